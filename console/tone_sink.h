@@ -1,0 +1,31 @@
+#pragma once
+// Where the tone generator's timeline goes: a sound card, a silent clock-paced sink, or a
+// recorder in tests. Times are seconds on the machine's clock.
+
+#include <string>
+
+namespace console {
+
+inline constexpr int kRestFrequency = 32767;  // a tone at this frequency is a silent rest
+inline constexpr double kTicksPerSecond = 18.2;
+
+struct ToneSegment {
+  int frequency = 0;  // Hz; kRestFrequency is silence
+  double start = 0;   // seconds on the machine clock
+  double end = 0;     // start of the next segment when they join
+};
+
+class ToneSink {
+ public:
+  virtual ~ToneSink() = default;
+  // Appends a segment. Segments come in order; one starts where the one before ended, or
+  // later when the queue had run dry. The sink renders the timeline as given.
+  virtual void play(const ToneSegment& segment) = 0;
+  // Stops what sounds at time `at` (with a short fade, never a click) and drops the rest.
+  virtual void stop(double at) = 0;
+  // One line for stderr once the program has ended (for example that it ran without
+  // sound, and why); empty when there is nothing to say.
+  virtual std::string afterEndNote() const { return {}; }
+};
+
+}  // namespace console
