@@ -16,6 +16,12 @@ namespace console {
 
 inline constexpr double kForever = std::numeric_limits<double>::infinity();
 
+// Thrown out of a platform call when SIGINT, SIGTERM or SIGHUP arrived: the program unwinds
+// (files close) and main restores the terminal and exits with 128 + signal.
+struct SignalStop {
+  int signal = 0;
+};
+
 class Platform {
  public:
   virtual ~Platform() = default;

@@ -1,0 +1,16 @@
+#pragma once
+// The real machine's platform: the terminal through ncursesw, the sound card, the steady
+// clock, the local time and the process's working directory.
+
+#include <memory>
+#include <string>
+
+#include "console/platform.h"
+
+namespace console {
+
+// Null with a one-line reason in `error` when there is no usable terminal (stdin or stdout
+// not a tty, a TERM that terminfo does not know); the terminal is then untouched.
+std::unique_ptr<Platform> openRealPlatform(std::string& error);
+
+}  // namespace console
