@@ -1,0 +1,54 @@
+# The README's commands: `make run` builds and starts ditdah1 in ./work, `make test` builds
+# and runs every test (the unit tests also under AddressSanitizer and UBSan), `make bench`
+# runs the benchmarks. Missing Debian packages are installed first.
+
+BUILD      := build
+SANITIZED  := build-sanitize
+WORKDIR    := work
+JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
+CMAKE_ARGS := -G Ninja
+ifdef CI
+CMAKE_ARGS += -DDITDAH_WERROR=ON
+endif
+
+.PHONY: all build run run2 test unit-test sanitize-test bench deps deps-test deps-bench clean
+
+all: build
+
+deps:
+	@scripts/install-deps.sh
+deps-test:
+	@scripts/install-deps.sh test
+deps-bench:
+	@scripts/install-deps.sh bench
+
+build: deps
+	@cmake -S . -B $(BUILD) $(CMAKE_ARGS) -DDITDAH_TESTS=OFF >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	@mkdir -p $(WORKDIR)
+	@cd $(WORKDIR) && ../$(BUILD)/ditdah1
+
+run2: build
+	@mkdir -p $(WORKDIR)
+	@cd $(WORKDIR) && ../$(BUILD)/ditdah2
+
+test: deps-test
+	@cmake -S . -B $(BUILD) $(CMAKE_ARGS) -DDITDAH_TESTS=ON >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS)
+	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	@cmake -S . -B $(SANITIZED) $(CMAKE_ARGS) -DDITDAH_TESTS=ON -DDITDAH_E2E=OFF -DDITDAH_SANITIZE=ON \
+	  -DCMAKE_BUILD_TYPE=Debug >/dev/null
+	@cmake --build $(SANITIZED) -j $(JOBS)
+	@ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  ctest --test-dir $(SANITIZED) --output-on-failure -j $(JOBS)
+
+bench: deps-bench
+	@cmake -S . -B $(BUILD) $(CMAKE_ARGS) -DDITDAH_TESTS=ON -DDITDAH_BENCH=ON >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS)
+	@if [ -x $(BUILD)/bench/ditdah_bench ]; then $(BUILD)/bench/ditdah_bench; fi
+	@for script in bench/*.py; do [ -f "$$script" ] && python3 "$$script" $(BUILD) || exit 1; done
+
+clean:
+	rm -rf $(BUILD) $(SANITIZED)

@@ -1,0 +1,31 @@
+#include "console/failure_screens.h"
+
+#include <string>
+
+namespace console {
+
+void showFailureNotice(Machine& machine, std::string_view message) {
+  machine.resetWindow();
+  machine.clearScreen();
+  machine.moveCursor(10, 10);
+  machine.print(message, Ending::NewLine);
+  machine.moveCursor(16, 27);
+  machine.print("Press any key to continue.");
+  machine.setCursorVisible(true);
+  machine.waitKey();
+}
+
+void failureStop(Machine& machine, const DeviceError& error, int status) {
+  const int row = machine.cursorRow();
+  const int column = machine.cursorColumn();
+  machine.resetWindow();
+  machine.moveCursor(row, column);
+  if (column != 1) machine.print("", Ending::NewLine);
+  machine.print(error.message() + " in " + error.where(), Ending::NewLine);
+  machine.print("Hit any key to return to system");
+  machine.setCursorVisible(true);
+  machine.waitKey();
+  throw ProgramExit{status};
+}
+
+}  // namespace console

@@ -1,0 +1,61 @@
+#pragma once
+// Files #1 and #2: at most two open at a time, named relative to the working directory.
+// Failures throw DeviceError with the user's message.
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace console {
+
+class OpenFile;
+
+enum class Access {
+  Output,          // created or emptied in place, for writing
+  AtomicOutput,    // written beside the target and renamed over it on a successful close
+  Input,           // an existing regular file, for reading
+  ByteAccess,      // read and write at a position; created empty when missing
+  ReadOnlyBytes,   // as ByteAccess, but never written (created empty when missing)
+  Replaced,        // byte access to a file emptied in place (created when missing)
+};
+
+class Files {
+ public:
+  explicit Files(std::filesystem::path workingDirectory);
+  ~Files();
+  Files(const Files&) = delete;
+  Files& operator=(const Files&) = delete;
+
+  void open(const std::string& name, int number, Access access);
+  void close(int number);  // closing a file that is not open does nothing
+  void closeAll();
+  bool isOpen(int number) const;
+
+  // Byte-wise and sequential access at the file's current position.
+  unsigned char getByte(int number);  // "Input past end of file" at the end
+  void putByte(int number, unsigned char byte);
+  bool atEnd(int number);
+  void write(int number, std::string_view text);
+
+  void deleteFile(const std::string& name);
+  // True when both names open the same existing file (same device and inode).
+  bool sameFile(const std::string& first, const std::string& second) const;
+  // The path a name opens for reading: the exact name when it exists, else the one entry of
+  // its directory whose name differs only in case.
+  std::filesystem::path pathForReading(const std::string& name) const;
+  // The path a name creates: an existing entry that differs only in case, else the name.
+  std::filesystem::path pathForWriting(const std::string& name) const;
+  const std::filesystem::path& workingDirectory() const { return root_; }
+
+ private:
+  OpenFile& file(int number, const char* operation);
+  std::filesystem::path resolve(const std::string& name) const;
+
+  std::filesystem::path root_;
+  std::array<std::unique_ptr<OpenFile>, 2> open_;
+};
+
+}  // namespace console

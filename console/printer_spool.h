@@ -1,0 +1,33 @@
+#pragma once
+// The printer: a spool file, LPT1.PRN in the working directory, appended to. Finished lines
+// end with CR LF; a line is folded after 80 characters. Each call is written through at once,
+// so nothing printed is lost if the program is stopped.
+
+#include <filesystem>
+#include <string_view>
+
+#include "console/screen_grid.h"
+
+namespace console {
+
+inline constexpr const char* kPrinterSpoolName = "LPT1.PRN";
+
+class PrinterSpool {
+ public:
+  explicit PrinterSpool(std::filesystem::path workingDirectory);
+  ~PrinterSpool();
+  PrinterSpool(const PrinterSpool&) = delete;
+  PrinterSpool& operator=(const PrinterSpool&) = delete;
+
+  void print(std::string_view text, Ending ending = Ending::None);
+  std::filesystem::path path() const { return path_; }
+
+ private:
+  void writeOut(const std::string& bytes);
+
+  std::filesystem::path path_;
+  int fd_ = -1;
+  int column_ = 0;  // characters already on the current line
+};
+
+}  // namespace console

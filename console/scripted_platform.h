@@ -1,0 +1,78 @@
+#pragma once
+// The scripted platform of the tests: a manual clock that moves only when the program waits
+// (straight to the next event), a key script whose keys can be due at given times, a
+// recorder of every tone, and a temporary working directory removed afterwards.
+
+#include <deque>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "console/platform.h"
+
+namespace console {
+
+// Thrown when the program would wait for ever: the script has no key left and nothing else
+// can happen. A test that sees it has found a hang.
+struct ScriptExhausted : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+class ToneRecorder final : public ToneSink {
+ public:
+  struct Stop {
+    double at;
+    size_t segmentsBefore;
+  };
+  void play(const ToneSegment& segment) override { segments.push_back(segment); }
+  void stop(double at) override { stops.push_back(Stop{at, segments.size()}); }
+  std::vector<ToneSegment> segments;
+  std::vector<Stop> stops;
+};
+
+class ScriptedPlatform final : public Platform {
+ public:
+  ScriptedPlatform();
+  ~ScriptedPlatform() override;
+  ScriptedPlatform(const ScriptedPlatform&) = delete;
+  ScriptedPlatform& operator=(const ScriptedPlatform&) = delete;
+
+  // Each character of `keys` is one key, available from `at` seconds (default: at once,
+  // after the keys already scripted).
+  void type(std::string_view keys, double at = 0);
+  void key(KeyString key, double at = 0);
+  size_t keysLeft() const { return keys_.size(); }
+  // The clock starts at this time of day (seconds after midnight).
+  void setStartTimeOfDay(int secondsAfterMidnight) { startTimeOfDay_ = secondsAfterMidnight; }
+  // How far one poll without waiting moves the clock.
+  void setPollStep(double seconds) { pollStep_ = seconds; }
+  void advance(double seconds) { now_ += seconds; }
+
+  double now() override { return now_; }
+  std::optional<KeyString> readKey() override;
+  void waitUntil(double deadline, bool wakeOnKey) override;
+  void pollWithoutWait() override;
+  void present(const ScreenGrid&) override { ++presents_; }
+  ToneSink& toneSink() override { return tones; }
+  std::string timeOfDay() override;
+  std::filesystem::path workingDirectory() override { return directory_; }
+
+  size_t presents() const { return presents_; }
+  ToneRecorder tones;
+
+ private:
+  struct ScriptedKey {
+    KeyString key;
+    double due;
+  };
+  std::deque<ScriptedKey> keys_;
+  std::filesystem::path directory_;
+  double now_ = 0;
+  double pollStep_ = 0.0005;
+  double horizon_ = 30.0 * 24 * 3600;  // no test runs longer than a month of scripted time
+  int startTimeOfDay_ = 10 * 3600 + 15 * 60 + 7;
+  size_t presents_ = 0;
+};
+
+}  // namespace console

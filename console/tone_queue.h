@@ -1,0 +1,39 @@
+#pragma once
+// The tone generator's model timeline. It decides when each tone starts and ends and when a
+// call to sound() may return; the sink renders what it is given. At most one tone waits
+// behind the one that plays.
+
+#include <optional>
+
+#include "console/tone_sink.h"
+
+namespace console {
+
+class ToneQueue {
+ public:
+  // `grace`: a tone queued this little after the previous one ended still starts exactly
+  // where the previous one ended, so scheduling jitter never moves an edge.
+  ToneQueue(ToneSink& sink, double grace) : sink_(sink), grace_(grace) {}
+
+  // The moment from which a tone may be queued: the last queued tone has started and has
+  // less than 1/16 tick left. At once (any time) when nothing is queued.
+  double readyAt() const;
+  // Queues a tone at `now` (which must not be before readyAt()). `ticks` > 0.
+  void queue(int frequency, float ticks, double now);
+  // Duration 0: stops the sound at `now` and drops the queue.
+  void stop(double now);
+  // When the last queued tone ends; nothing when the queue has run dry by `now`.
+  std::optional<double> endsAt(double now) const;
+
+ private:
+  ToneSink& sink_;
+  double grace_;
+  bool any_ = false;
+  double lastStart_ = 0;
+  double lastEnd_ = 0;
+};
+
+// A tick is 1/18.2 second; the durations are single precision as the programs compute them.
+inline double ticksToSeconds(float ticks) { return static_cast<double>(ticks) / kTicksPerSecond; }
+
+}  // namespace console

@@ -1,0 +1,33 @@
+#include <cstdlib>
+
+#include "practice/practice_program.h"
+
+namespace practice {
+
+void PracticeProgram::SETDEFAULTS() {
+  setup = defaultSetup();
+  quitRequested = "NO";
+  machine_.setScreen();
+  machine_.setColor(setup.foregroundColor, setup.backgroundColor);
+  escapeKey = std::string(1, console::kEsc);
+  restFrequency = console::kRestFrequency;
+  const std::string time = machine_.timeOfDay();
+  machine_.randomize(static_cast<uint32_t>(std::atoi(time.substr(time.size() - 2).c_str())));
+}
+
+void PracticeProgram::REDEFAULTS() {
+  machine_.clearScreen();
+  machine_.moveCursor(5, 20);
+  machine_.print("Re-establish default settings?  (Y/N)", console::Ending::NewLine);
+  machine_.moveCursor(16, 27);
+  if (console::upperKey(machine_.waitKey()) != "Y") return;
+  SETDEFAULTS();
+  machine_.clearScreen();
+  machine_.moveCursor(5, 19);
+  machine_.print("Default settings have been re-established.", console::Ending::NewLine);
+  machine_.moveCursor(16, 27);
+  machine_.print("Press any key to continue.", console::Ending::NewLine);
+  machine_.waitKey();
+}
+
+}  // namespace practice

@@ -1,0 +1,29 @@
+// ditdah1: the Morse code practice program on the real terminal and sound card.
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "console/machine.h"
+#include "console/real/real_platform.h"
+#include "practice/practice_program.h"
+
+int main() {
+  std::string error;
+  std::unique_ptr<console::Platform> platform = console::openRealPlatform(error);
+  if (!platform) {
+    std::fprintf(stderr, "ditdah1: %s\n", error.c_str());
+    return 2;
+  }
+  int status = 0;
+  try {
+    console::Machine machine(*platform);
+    practice::PracticeProgram program(machine);
+    status = program.run();
+  } catch (const console::SignalStop& stop) {
+    status = 128 + stop.signal;
+  }
+  const std::string note = platform->toneSink().afterEndNote();
+  platform.reset();  // restores the terminal
+  if (!note.empty()) std::fprintf(stderr, "%s\n", note.c_str());
+  return status;
+}

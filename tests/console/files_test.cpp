@@ -1,0 +1,147 @@
+#include "console/files.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "console/device_error.h"
+#include "console/scripted_platform.h"
+
+using console::Access;
+using console::DeviceError;
+using console::Files;
+
+namespace {
+class FilesTest : public ::testing::Test {
+ protected:
+  console::ScriptedPlatform platform;
+  Files files{platform.workingDirectory()};
+  std::filesystem::path path(const std::string& name) { return platform.workingDirectory() / name; }
+  std::string contents(const std::string& name) {
+    std::ifstream in(path(name), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  void make(const std::string& name, const std::string& bytes) { std::ofstream(path(name), std::ios::binary) << bytes; }
+  std::string messageOf(const std::function<void()>& action) {
+    try {
+      action();
+    } catch (const DeviceError& error) {
+      return error.message();
+    }
+    return "no error";
+  }
+};
+}  // namespace
+
+TEST_F(FilesTest, ByteAccessReadsToTheEndAndCreatesAMissingFile) {
+  make("IN.TXT", "cq\r\n");
+  files.open("IN.TXT", 1, Access::ReadOnlyBytes);
+  std::string read;
+  while (!files.atEnd(1)) read += static_cast<char>(files.getByte(1));
+  EXPECT_EQ(read, "cq\r\n");
+  EXPECT_EQ(messageOf([&] { files.getByte(1); }), "Input past end of file");
+  files.close(1);
+
+  files.open("NEW.TXT", 2, Access::ReadOnlyBytes);
+  EXPECT_TRUE(files.atEnd(2));
+  files.closeAll();
+  EXPECT_TRUE(std::filesystem::exists(path("NEW.TXT")));
+}
+
+TEST_F(FilesTest, ReplacedFilesAreEmptiedInPlaceKeepingPermissionsAndLinks) {
+  make("OUT.TXT", "old contents");
+  ::chmod(path("OUT.TXT").c_str(), 0640);
+  std::filesystem::create_symlink("OUT.TXT", path("LINK.TXT"));
+  files.open("LINK.TXT", 2, Access::Replaced);
+  files.putByte(2, 'C');
+  files.putByte(2, 'Q');
+  files.close(2);
+  EXPECT_TRUE(std::filesystem::is_symlink(path("LINK.TXT")));
+  EXPECT_EQ(contents("OUT.TXT"), "CQ");
+  struct stat info {};
+  ::stat(path("OUT.TXT").c_str(), &info);
+  EXPECT_EQ(info.st_mode & 0777, 0640u);
+}
+
+TEST_F(FilesTest, AtomicOutputLeavesTheOldFileUntilTheNewOneIsComplete) {
+  make("SETUP.CFG", "old");
+  files.open("SETUP.CFG", 1, Access::AtomicOutput);
+  files.write(1, "new");
+  EXPECT_EQ(contents("SETUP.CFG"), "old");
+  files.close(1);
+  EXPECT_EQ(contents("SETUP.CFG"), "new");
+  // Abandoned (the program unwinds before the close): the old file stays, no temporary remains.
+  {
+    Files other(platform.workingDirectory());
+    other.open("SETUP.CFG", 1, Access::AtomicOutput);
+    other.write(1, "half");
+  }
+  EXPECT_EQ(contents("SETUP.CFG"), "new");
+  size_t entries = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(platform.workingDirectory())) ++entries;
+  EXPECT_EQ(entries, 1u);
+}
+
+TEST_F(FilesTest, FailuresCarryTheUsersMessage) {
+  std::filesystem::create_directory(path("DIR"));
+  std::ofstream(path("RO.CFG")) << "x";
+  ::chmod(path("RO.CFG").c_str(), 0444);
+  ::mkfifo(path("FIFO").c_str(), 0600);
+  struct Case {
+    std::string name;
+    Access access;
+    std::string message;
+  };
+  std::vector<Case> cases = {
+      {"MISSING.CFG", Access::Input, "File not found"},
+      {"NODIR/X.CFG", Access::Input, "Path not found"},
+      {"NODIR/X.CFG", Access::AtomicOutput, "Path not found"},
+      {"", Access::Input, "Bad file name"},
+      {"DIR", Access::Input, "Bad file name"},
+      {"FIFO", Access::Input, "Bad file name"},
+      {"DIR", Access::Replaced, "Permission denied"},
+      {"DIR", Access::AtomicOutput, "Permission denied"},
+      {std::string(300, 'N'), Access::Input, "Bad file name"},
+  };
+  if (::geteuid() != 0) cases.push_back({"RO.CFG", Access::Replaced, "Permission denied"});
+  for (const auto& c : cases) {
+    EXPECT_EQ(messageOf([&] { files.open(c.name, 1, c.access); }), c.message) << c.name;
+    EXPECT_FALSE(files.isOpen(1));
+  }
+}
+
+TEST_F(FilesTest, AFullDiskIsReportedAtTheLatestOnClose) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  Files root("/dev");
+  root.open("full", 2, Access::Output);
+  root.write(2, "CQ CQ");
+  EXPECT_EQ(messageOf([&] { root.close(2); }), "Disk full");
+  EXPECT_FALSE(root.isOpen(2));
+}
+
+TEST_F(FilesTest, ReadingFindsANameThatDiffersOnlyInCase) {
+  make("my setup.cfg", "x");
+  files.open("MY SETUP.CFG", 1, Access::Input);
+  EXPECT_EQ(files.getByte(1), 'x');
+  files.close(1);
+  EXPECT_EQ(files.pathForWriting("MY SETUP.CFG"), path("my setup.cfg"));
+  make("A.TXT", "1");
+  make("a.txt", "2");
+  EXPECT_EQ(messageOf([&] { files.open("A.Txt", 1, Access::Input); }), "File not found");  // not unique
+  EXPECT_TRUE(files.sameFile("my setup.cfg", "MY SETUP.CFG"));
+  EXPECT_FALSE(files.sameFile("A.TXT", "a.txt"));
+}
+
+TEST_F(FilesTest, DeleteAndFileNumbers) {
+  make("GONE.TXT", "x");
+  files.deleteFile("GONE.TXT");
+  EXPECT_FALSE(std::filesystem::exists(path("GONE.TXT")));
+  EXPECT_EQ(messageOf([&] { files.deleteFile("GONE.TXT"); }), "File not found");
+  files.close(1);  // not open: nothing happens
+  files.open("A1", 1, Access::Output);
+  EXPECT_EQ(messageOf([&] { files.open("A2", 1, Access::Output); }), "File already open");
+  EXPECT_EQ(messageOf([&] { files.getByte(2); }), "Bad file number");
+}
