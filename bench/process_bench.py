@@ -1,0 +1,159 @@
+#!/usr/bin/env python3
+"""Whole-process figures of the built programs, on a pseudo-terminal of 80 x 25:
+start to first complete screen, CPU and wake-ups (all threads) while idle at the first menu,
+and resident memory. Run as: bench/process_bench.py BUILD_DIR [seconds]."""
+
+import fcntl
+import os
+import pty
+import select
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import termios
+import time
+
+FIRST_SCREEN = {"ditdah1": b"Enter your choice:", "ditdah2": b"Enter your choice:"}
+
+
+def task_counters(pid):
+    """CPU nanoseconds and context switches summed over every thread of pid."""
+    cpu_ns = 0
+    switches = 0
+    for task in os.listdir(f"/proc/{pid}/task"):
+        base = f"/proc/{pid}/task/{task}"
+        try:
+            with open(f"{base}/schedstat") as f:
+                cpu_ns += int(f.read().split()[0])
+            with open(f"{base}/status") as f:
+                for line in f:
+                    if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")):
+                        switches += int(line.split()[1])
+        except FileNotFoundError:
+            pass  # a thread that ended meanwhile
+    return cpu_ns, switches
+
+
+def resident_kib(pid):
+    with open(f"/proc/{pid}/status") as f:
+        fields = dict(line.split(":", 1) for line in f if ":" in line)
+    return int(fields["VmRSS"].split()[0]), int(fields["VmHWM"].split()[0])
+
+
+def spawn(program, workdir, env):
+    pid, fd = pty.fork()
+    if pid == 0:
+        os.chdir(workdir)
+        os.execve(program, [program], env)
+    fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+    return pid, fd
+
+
+def read_until(fd, marker, timeout):
+    seen = b""
+    deadline = time.monotonic() + timeout
+    while marker not in seen:
+        left = deadline - time.monotonic()
+        if left <= 0:
+            raise TimeoutError(f"no {marker!r} within {timeout} s; saw {seen[-300:]!r}")
+        ready, _, _ = select.select([fd], [], [], left)
+        if ready:
+            try:
+                seen += os.read(fd, 65536)
+            except OSError:
+                raise RuntimeError(f"program ended before {marker!r}; saw {seen[-300:]!r}")
+    return seen
+
+
+def drain(fd):
+    while select.select([fd], [], [], 0)[0]:
+        try:
+            if not os.read(fd, 65536):
+                return
+        except OSError:
+            return
+
+
+def measure(program, label, env, idle_seconds):
+    workdir = tempfile.mkdtemp(prefix="ditdah-bench-")
+    name = os.path.basename(program)
+    started = time.monotonic()
+    pid, fd = spawn(program, workdir, env)
+    try:
+        read_until(fd, FIRST_SCREEN[name], 10)
+        first_screen_ms = (time.monotonic() - started) * 1000
+        time.sleep(0.5)  # let the background device opening settle
+        drain(fd)
+        cpu0, sw0 = task_counters(pid)
+        t0 = time.monotonic()
+        end = t0 + idle_seconds
+        while time.monotonic() < end:
+            select.select([fd], [], [], end - time.monotonic())
+            drain(fd)
+        cpu1, sw1 = task_counters(pid)
+        elapsed = time.monotonic() - t0
+        rss, hwm = resident_kib(pid)
+        threads = len(os.listdir(f"/proc/{pid}/task"))
+    finally:
+        os.kill(pid, 15)
+        os.waitpid(pid, 0)
+        os.close(fd)
+        shutil.rmtree(workdir, ignore_errors=True)
+    cpu_percent = (cpu1 - cpu0) / 1e9 / elapsed * 100
+    wakeups = (sw1 - sw0) / elapsed
+    print(f"{name} {label}: first screen {first_screen_ms:.1f} ms (target < 50); "
+          f"idle CPU {cpu_percent:.3f} % of a core (target < 0.2); "
+          f"wake-ups {wakeups:.2f}/s over {threads} threads (target < 1); "
+          f"resident {rss / 1024:.1f} MB, peak {hwm / 1024:.1f} MB (target < 16)")
+    return first_screen_ms, cpu_percent, wakeups, hwm
+
+
+def pulse_server():
+    """A PulseAudio server with a null sink in a private runtime directory, or None."""
+    if not shutil.which("pulseaudio"):
+        return None, None
+    runtime = tempfile.mkdtemp(prefix="ditdah-pulse-")
+    env = dict(os.environ, XDG_RUNTIME_DIR=runtime, PULSE_RUNTIME_PATH=runtime, HOME=runtime)
+    proc = subprocess.Popen(
+        ["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--disable-shm=yes",
+         "--system=false", "-L", "module-native-protocol-unix", "-L",
+         "module-null-sink sink_name=bench norewinds=1", "--log-target=stderr"],
+        env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    for _ in range(100):
+        if subprocess.run(["pactl", "info"], env=env, capture_output=True).returncode == 0:
+            return proc, env
+        time.sleep(0.05)
+    proc.kill()
+    return None, None
+
+
+def main():
+    build = sys.argv[1] if len(sys.argv) > 1 else "build"
+    idle = float(sys.argv[2]) if len(sys.argv) > 2 else 10
+    base_env = dict(os.environ, TERM="xterm-256color")
+    programs = [p for p in (os.path.join(build, "ditdah1"), os.path.join(build, "ditdah2")) if os.path.exists(p)]
+    # No sound device: an ALSA configuration with no devices at all, and no sound server.
+    quiet = tempfile.NamedTemporaryFile("w", suffix=".conf", delete=False)
+    quiet.write("pcm.!default { type hw card 99 }\n")
+    quiet.close()
+    no_sound = dict(base_env, ALSA_CONFIG_PATH=quiet.name, PULSE_SERVER="unix:/nonexistent")
+    for program in programs:
+        measure(program, "without a sound device", no_sound, idle)
+    server, pulse_env = pulse_server()
+    if server:
+        try:
+            with_sound = dict(base_env, **{k: pulse_env[k] for k in ("XDG_RUNTIME_DIR", "PULSE_RUNTIME_PATH")})
+            for program in programs:
+                measure(program, "with a PulseAudio null sink", with_sound, idle)
+        finally:
+            server.terminate()
+            server.wait()
+    else:
+        print("no PulseAudio server could be started: the measurement with a sound device was skipped")
+    os.unlink(quiet.name)
+
+
+if __name__ == "__main__":
+    main()
