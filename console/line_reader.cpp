@@ -64,7 +64,7 @@ std::string Machine::readLine(std::string_view prompt) {
   for (;;) {
     grid_.print(prompt);
     grid_.print("? ");
-    const std::string line = trimmed(readEditedLine());
+    std::string line = trimmed(readEditedLine());
     if (line.find(',') == std::string::npos) return line;
     grid_.newLine();
     grid_.print("Redo from start", Ending::NewLine);

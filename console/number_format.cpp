@@ -22,7 +22,7 @@ std::string trimLeft(std::string text) {
 }
 
 namespace {
-std::string rightAligned(std::string digits, size_t width) {
+std::string rightAligned(const std::string& digits, size_t width) {
   if (digits.size() > width) return "%" + digits;
   return std::string(width - digits.size(), ' ') + digits;
 }

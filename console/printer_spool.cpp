@@ -10,8 +10,8 @@
 
 namespace console {
 
-PrinterSpool::PrinterSpool(std::filesystem::path workingDirectory)
-    : path_(std::move(workingDirectory) / kPrinterSpoolName) {}
+PrinterSpool::PrinterSpool(const std::filesystem::path& workingDirectory)
+    : path_(workingDirectory / kPrinterSpoolName) {}
 
 PrinterSpool::~PrinterSpool() {
   if (fd_ >= 0) ::close(fd_);

@@ -14,7 +14,7 @@ inline constexpr const char* kPrinterSpoolName = "LPT1.PRN";
 
 class PrinterSpool {
  public:
-  explicit PrinterSpool(std::filesystem::path workingDirectory);
+  explicit PrinterSpool(const std::filesystem::path& workingDirectory);
   ~PrinterSpool();
   PrinterSpool(const PrinterSpool&) = delete;
   PrinterSpool& operator=(const PrinterSpool&) = delete;

@@ -58,13 +58,13 @@ class ScreenGrid {
 
  private:
   static size_t index(int row, int column) {
-    return static_cast<size_t>((row - 1) * kColumns + (column - 1));
+    return static_cast<size_t>(row - 1) * kColumns + static_cast<size_t>(column - 1);
   }
   void putChar(unsigned char ch);
   void scrollWindow();
   void fillRows(int first, int last);
 
-  std::array<Cell, kRows * kColumns> cells_{};
+  std::array<Cell, size_t{kRows} * kColumns> cells_{};
   int row_ = 1;
   int column_ = 1;
   bool pendingWrap_ = false;  // the last print filled column 80; the next character wraps
