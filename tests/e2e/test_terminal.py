@@ -69,6 +69,20 @@ class TerminalTest(unittest.TestCase):
             s.send_keys("c")
             s.wait_until(lambda: not s.cursor_visible(), what="the cursor to hide")
 
+    def test_eight_colour_and_monochrome_terminals(self):
+        for term in ["xterm", "vt100"]:
+            with self.subTest(term), TmuxSession(f"env TERM={term} {DEMO}") as s:
+                s.wait_for("bottom row", row=25)
+                for fg in range(16):
+                    cell = s.cell(3, 4 + fg)
+                    self.assertEqual(cell.bold, fg >= 8, (term, fg))  # bright shown as bold
+                    self.assertEqual(cell.fg, (fg % 8) if term == "xterm" else None, (term, fg))
+                self.assertTrue(s.cell(3, 4 + 17).blink)
+                bgs = [s.cell(4, 4 + bg).bg for bg in range(16)]
+                self.assertEqual(bgs, [b % 8 for b in range(16)] if term == "xterm" else
+                                 [None] * 16)
+                self.assertTrue(s.row(1).startswith(TITLE))
+
     def test_keys_become_pc_key_strings(self):
         cases = [
             ("F1", "00 3B"), ("F10", "00 44"), ("F11", "00 85"), ("F12", "00 86"),
