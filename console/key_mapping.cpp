@@ -1,0 +1,185 @@
+#include "console/key_mapping.h"
+
+#include <array>
+#include <utility>
+
+namespace console {
+namespace {
+
+constexpr unsigned char kCtrlAtScan = 3;  // the PC's key string for Ctrl-@ (NUL)
+
+struct KeyRow {
+  TermKey key;
+  unsigned char scanCode;
+};
+
+constexpr std::array<KeyRow, 23> kScanCodes{{
+    {TermKey::ShiftTab, scan::kShiftTab},
+    {TermKey::F1, scan::kF1},
+    {TermKey::F2, scan::kF1 + 1},
+    {TermKey::F3, scan::kF1 + 2},
+    {TermKey::F4, scan::kF1 + 3},
+    {TermKey::F5, scan::kF1 + 4},
+    {TermKey::F6, scan::kF1 + 5},
+    {TermKey::F7, scan::kF1 + 6},
+    {TermKey::F8, scan::kF1 + 7},
+    {TermKey::F9, scan::kF1 + 8},
+    {TermKey::F10, scan::kF1 + 9},
+    {TermKey::F11, scan::kF11},
+    {TermKey::F12, scan::kF12},
+    {TermKey::Home, scan::kHome},
+    {TermKey::Up, scan::kUp},
+    {TermKey::PageUp, scan::kPageUp},
+    {TermKey::Left, scan::kLeft},
+    {TermKey::Right, scan::kRight},
+    {TermKey::End, scan::kEnd},
+    {TermKey::Down, scan::kDown},
+    {TermKey::PageDown, scan::kPageDown},
+    {TermKey::Insert, scan::kInsert},
+    {TermKey::Delete, scan::kDelete},
+}};
+
+bool isContinuation(unsigned char byte) { return byte >= 0x80 && byte <= 0xBF; }
+
+}  // namespace
+
+std::optional<KeyString> mapTermKey(TermKey key) {
+  if (key == TermKey::Enter) return KeyString(1, kEnter);
+  if (key == TermKey::Backspace) return KeyString(1, kBackspace);
+  for (const KeyRow& row : kScanCodes) {
+    if (row.key == key) return scanKey(row.scanCode);
+  }
+  return std::nullopt;  // resize, mouse, focus and keys the PC did not have
+}
+
+void KeyDecoder::ground(unsigned char byte) {
+  if (byte == 13 || byte == 10) {
+    emit(KeyString(1, kEnter));
+  } else if (byte == 8 || byte == 127) {
+    emit(KeyString(1, kBackspace));
+  } else if (byte == 27) {
+    state_ = State::Escape;
+  } else if (byte == 0) {
+    emit(scanKey(kCtrlAtScan));
+  } else if (byte < 0x80) {
+    emit(KeyString(1, static_cast<char>(byte)));
+  } else if (byte >= 0xC2 && byte <= 0xF4) {
+    state_ = State::Utf8;
+    remaining_ = byte < 0xE0 ? 1 : byte < 0xF0 ? 2 : 3;
+    dropUtf8_ = false;
+  } else {
+    emit(KeyString(1, kNonAsciiKey));  // a stray continuation byte or a legacy 8-bit character
+  }
+}
+
+void KeyDecoder::escape(unsigned char byte) {
+  state_ = State::Ground;
+  switch (byte) {
+    case '[':
+      state_ = State::Csi;
+      csiEmpty_ = true;
+      return;
+    case 'O':
+      state_ = State::Ss3;
+      return;
+    case ']':
+    case 'P':
+    case 'X':
+    case '^':
+    case '_':
+      state_ = State::Text;  // a control string, ended by BEL or ESC backslash
+      return;
+    case 27:
+      emit(KeyString(1, kEsc));  // Esc pressed twice: the first one stands alone
+      state_ = State::Escape;
+      return;
+    default:
+      if (byte >= 0xC2 && byte <= 0xF4) {
+        ground(byte);
+        dropUtf8_ = true;  // Alt with a non-ASCII character
+      }
+      return;  // Alt with a key: no PC key string, dropped with its Esc
+  }
+}
+
+void KeyDecoder::feedByte(unsigned char byte) {
+  switch (state_) {
+    case State::Ground:
+      ground(byte);
+      return;
+    case State::Escape:
+      escape(byte);
+      return;
+    case State::Csi:
+      if (byte >= 0x20 && byte <= 0x3F) {
+        csiEmpty_ = false;
+      } else if (byte >= 0x40 && byte <= 0x7E) {
+        // ESC [ M without parameters is an old-style mouse report: three raw bytes follow.
+        if (byte == 'M' && csiEmpty_) {
+          state_ = State::X10Mouse;
+          remaining_ = 3;
+        } else {
+          state_ = State::Ground;
+        }
+      } else if (byte == 27) {
+        state_ = State::Escape;
+      } else if (byte >= 0x80) {
+        state_ = State::Ground;
+        ground(byte);
+      }
+      return;  // other control bytes inside a sequence are swallowed with it
+    case State::Ss3:
+      state_ = State::Ground;
+      if (byte == 27) {
+        state_ = State::Escape;
+      } else if (byte < 0x20 || byte > 0x7E) {
+        ground(byte);
+      }
+      return;
+    case State::Text:
+      if (byte == 7) state_ = State::Ground;
+      if (byte == 27) state_ = State::TextEscape;
+      return;
+    case State::TextEscape:
+      if (byte == '\\') {
+        state_ = State::Ground;
+      } else {
+        escape(byte);
+      }
+      return;
+    case State::X10Mouse:
+      if (--remaining_ == 0) state_ = State::Ground;
+      return;
+    case State::Utf8:
+      if (!isContinuation(byte)) {
+        abandonPartial();
+        ground(byte);
+      } else if (--remaining_ == 0) {
+        state_ = State::Ground;
+        if (!dropUtf8_) emit(KeyString(1, kNonAsciiKey));
+      }
+      return;
+  }
+}
+
+void KeyDecoder::abandonPartial() {
+  if (state_ == State::Escape) emit(KeyString(1, kEsc));
+  if (state_ == State::Utf8 && !dropUtf8_) emit(KeyString(1, kNonAsciiKey));
+  state_ = State::Ground;
+}
+
+void KeyDecoder::feedKey(TermKey key) {
+  abandonPartial();
+  if (auto mapped = mapTermKey(key)) emit(std::move(*mapped));
+}
+
+void KeyDecoder::idle() { abandonPartial(); }
+
+std::optional<KeyString> KeyDecoder::nextKey() {
+  if (keys_.empty()) return std::nullopt;
+  KeyString key = std::move(keys_.front());
+  keys_.pop_front();
+  return key;
+}
+
+}  // namespace console

@@ -1,0 +1,63 @@
+#pragma once
+// Turns what a terminal delivers into the programs' key strings. The terminal front end
+// passes two kinds of input: raw bytes (0-255) and the keys that curses recognised, named by
+// TermKey so that this stays free of curses and can be tested by table.
+//
+// Rules: CR, LF and Enter are 13; BS, DEL and Backspace are 8; a lone Esc is 27; function
+// and cursor keys are a zero character and the PC scan code; escape sequences that curses did
+// not know are dropped whole (never read as Esc and letters); resize, mouse and focus are
+// never keys. A non-ASCII character (a UTF-8 sequence, or a stray byte of 128 or more) is one
+// key, kNonAsciiKey: byte 255, which has no Morse row (folded to 7 bits it is DEL).
+
+#include <deque>
+#include <optional>
+#include <string>
+
+#include "console/keys.h"
+
+namespace console {
+
+inline constexpr char kNonAsciiKey = static_cast<char>(255);
+
+enum class TermKey {
+  Enter,
+  Backspace,
+  ShiftTab,
+  F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+  Home, Up, PageUp, Left, Right, End, Down, PageDown, Insert, Delete,
+  Resize, Mouse, Focus,
+  Other,  // a key curses knows that has no PC counterpart
+};
+
+// The key string of a key curses recognised; nothing for events and keys without one.
+std::optional<KeyString> mapTermKey(TermKey key);
+
+// Groups bytes into keys. Feed everything as it comes and take the finished keys with
+// nextKey(). When the terminal has nothing more to give right now (after curses' Esc
+// delay), call idle(): a waiting Esc becomes a key then, and a half-received escape
+// sequence is dropped.
+class KeyDecoder {
+ public:
+  void feedByte(unsigned char byte);
+  void feedKey(TermKey key);
+  void idle();
+  std::optional<KeyString> nextKey();
+  // True while the bytes of an unfinished sequence wait; the terminal then gives the rest
+  // a moment to arrive before calling idle().
+  bool midSequence() const { return state_ != State::Ground && state_ != State::Escape; }
+
+ private:
+  enum class State { Ground, Escape, Csi, Ss3, Text, TextEscape, X10Mouse, Utf8 };
+  void ground(unsigned char byte);
+  void escape(unsigned char byte);
+  void abandonPartial();
+  void emit(KeyString key) { keys_.push_back(std::move(key)); }
+
+  State state_ = State::Ground;
+  int remaining_ = 0;         // bytes still to come of a UTF-8 character or a mouse report
+  bool csiEmpty_ = true;      // no parameter or intermediate byte yet
+  bool dropUtf8_ = false;     // the character came with Alt (after an Esc): not a key
+  std::deque<KeyString> keys_;
+};
+
+}  // namespace console

@@ -1,0 +1,131 @@
+#include "console/real/real_platform.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <csignal>
+#include <ctime>
+#include <deque>
+#include <system_error>
+
+#include "console/real/signal_pipe.h"
+#include "console/real/sound_output.h"
+#include "console/real/terminal.h"
+#include "console/steady_clock.h"
+
+namespace console {
+namespace {
+
+// Less than the sound sink's fixed latency, so a tone queued this late still joins.
+constexpr double kToneGrace = 0.030;
+
+class RealPlatform final : public Platform {
+ public:
+  RealPlatform(SignalPipe signals, std::unique_ptr<Terminal> terminal)
+      : signals_(std::move(signals)), terminal_(std::move(terminal)), sink_(openSoundOutput()) {}
+
+  ~RealPlatform() override {
+    // The terminal first: the shell must get it back even if the sound takes a moment.
+    terminal_->restore();
+  }
+
+  double now() override { return steadySeconds(); }
+
+  std::optional<KeyString> readKey() override {
+    handleSignals();
+    terminal_->readInput(keys_);
+    if (keys_.empty()) return std::nullopt;
+    KeyString key = std::move(keys_.front());
+    keys_.pop_front();
+    return key;
+  }
+
+  void waitUntil(double deadline, bool wakeOnKey) override {
+    handleSignals();
+    if (wakeOnKey) {
+      terminal_->readInput(keys_);
+      if (!keys_.empty()) return;
+    }
+    const double remaining = deadline - now();
+    if (remaining <= 0) return;
+    int timeoutMs = -1;
+    if (std::isfinite(remaining)) {
+      timeoutMs = static_cast<int>(std::min(std::ceil(remaining * 1000.0), double{INT_MAX}));
+    }
+    pollfd watched[2] = {{signals_.descriptor(), POLLIN, 0},
+                         {terminal_->inputDescriptor(), POLLIN, 0}};
+    const int ready = poll(watched, wakeOnKey ? 2 : 1, timeoutMs);
+    if (ready < 0 && errno != EINTR) {
+      throw std::system_error(errno, std::generic_category(), "poll");
+    }
+    if (wakeOnKey && (watched[1].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+      throw SignalStop{SIGHUP};  // the terminal has gone away
+    }
+    handleSignals();
+    if (wakeOnKey && (watched[1].revents & POLLIN) != 0) terminal_->readInput(keys_);
+  }
+
+  void pollWithoutWait() override { handleSignals(); }
+
+  void present(const ScreenGrid& grid) override {
+    handleSignals();
+    terminal_->present(grid);
+  }
+
+  ToneSink& toneSink() override { return *sink_; }
+
+  std::string timeOfDay() override {
+    const std::time_t seconds = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    char text[16];
+    std::strftime(text, sizeof text, "%H:%M:%S", &local);
+    return text;
+  }
+
+  std::filesystem::path workingDirectory() override { return std::filesystem::current_path(); }
+
+  double toneGrace() const override { return kToneGrace; }
+
+ private:
+  void handleSignals() {
+    signals_.drain();
+    if (auto signal = signals_.takeStopSignal()) throw SignalStop{*signal};
+    if (signals_.takeSuspendRequest()) {
+      sink_->stop(now());
+      terminal_->suspend();
+      signals_.stopProcess();
+      signals_.takeContinued();
+      terminal_->resume();
+    }
+    if (signals_.takeContinued()) terminal_->resume();  // stopped from outside: redraw
+  }
+
+  SignalPipe signals_;
+  std::unique_ptr<Terminal> terminal_;
+  std::unique_ptr<ToneSink> sink_;
+  std::deque<KeyString> keys_;
+};
+
+}  // namespace
+
+std::unique_ptr<Platform> openRealPlatform(std::string& error) {
+  if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) {
+    error = "standard input and output must be a terminal";
+    return nullptr;
+  }
+  // The handlers go in before curses starts, so curses leaves these signals to us.
+  auto signals = SignalPipe::install();
+  if (!signals) {
+    error = "cannot set up signal handling (is the terminal already in use?)";
+    return nullptr;
+  }
+  auto terminal = Terminal::open(error);
+  if (!terminal) return nullptr;
+  return std::make_unique<RealPlatform>(std::move(*signals), std::move(terminal));
+}
+
+}  // namespace console

@@ -1,0 +1,116 @@
+#include "console/real/signal_pipe.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+
+namespace console {
+namespace {
+
+// The handlers' only state. A handler may touch nothing else.
+volatile std::sig_atomic_t gStopSignal = 0;
+volatile std::sig_atomic_t gSuspendRequested = 0;
+volatile std::sig_atomic_t gContinued = 0;
+volatile std::sig_atomic_t gWakeDescriptor = -1;
+
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+void onSignal(int signal) {
+  const int savedErrno = errno;
+  if (signal == SIGTSTP) {
+    gSuspendRequested = 1;
+  } else if (signal == SIGCONT) {
+    gContinued = 1;
+  } else if (gStopSignal == 0) {
+    gStopSignal = signal;
+  }
+  const char byte = 0;
+  if (gWakeDescriptor >= 0) {
+    [[maybe_unused]] const auto written = write(gWakeDescriptor, &byte, 1);
+  }
+  errno = savedErrno;
+}
+
+void setHandler(int signal, void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(signal, &action, nullptr);
+}
+
+bool makePipe(int (&ends)[2]) {
+  if (pipe(ends) != 0) return false;
+  for (int end : ends) {
+    fcntl(end, F_SETFD, FD_CLOEXEC);
+    fcntl(end, F_SETFL, fcntl(end, F_GETFL) | O_NONBLOCK);
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<SignalPipe> SignalPipe::install() {
+  if (gWakeDescriptor >= 0) return std::nullopt;
+  int ends[2];
+  if (!makePipe(ends)) return std::nullopt;
+  gStopSignal = 0;
+  gSuspendRequested = 0;
+  gContinued = 0;
+  gWakeDescriptor = ends[1];
+  for (int signal : kStopSignals) setHandler(signal, onSignal);
+  setHandler(SIGTSTP, onSignal);
+  setHandler(SIGCONT, onSignal);
+  return SignalPipe(ends[0], ends[1]);
+}
+
+SignalPipe::SignalPipe(SignalPipe&& other) noexcept
+    : readEnd_(other.readEnd_), writeEnd_(other.writeEnd_) {
+  other.readEnd_ = -1;
+  other.writeEnd_ = -1;
+}
+
+SignalPipe::~SignalPipe() {
+  if (writeEnd_ < 0) return;
+  for (int signal : kStopSignals) setHandler(signal, SIG_DFL);
+  setHandler(SIGTSTP, SIG_DFL);
+  setHandler(SIGCONT, SIG_DFL);
+  gWakeDescriptor = -1;
+  close(readEnd_);
+  close(writeEnd_);
+}
+
+void SignalPipe::drain() {
+  char buffer[64];
+  while (read(readEnd_, buffer, sizeof buffer) > 0) {
+  }
+}
+
+std::optional<int> SignalPipe::takeStopSignal() {
+  const int signal = gStopSignal;
+  if (signal == 0 || signal < 0) return std::nullopt;
+  gStopSignal = -1;  // reported once; later stop signals are not reported again
+  return signal;
+}
+
+bool SignalPipe::takeSuspendRequest() {
+  if (gSuspendRequested == 0) return false;
+  gSuspendRequested = 0;
+  return true;
+}
+
+bool SignalPipe::takeContinued() {
+  if (gContinued == 0) return false;
+  gContinued = 0;
+  return true;
+}
+
+void SignalPipe::stopProcess() {
+  setHandler(SIGTSTP, SIG_DFL);
+  raise(SIGTSTP);  // the process stops here until it is continued
+  setHandler(SIGTSTP, onSignal);
+}
+
+}  // namespace console

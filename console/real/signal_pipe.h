@@ -1,0 +1,37 @@
+#pragma once
+// The signals the real platform reacts to, turned into a descriptor that poll() can wait on
+// (the self-pipe): SIGINT, SIGTERM and SIGHUP ask the program to stop; SIGTSTP (Ctrl-Z) asks
+// it to suspend; SIGCONT says it was resumed. The handlers only record and wake; the
+// platform acts at its next call. One instance at a time: the handlers need process-wide
+// state.
+
+#include <optional>
+
+namespace console {
+
+class SignalPipe {
+ public:
+  // Null when another instance exists or no pipe can be had.
+  static std::optional<SignalPipe> install();
+  SignalPipe(SignalPipe&& other) noexcept;
+  SignalPipe(const SignalPipe&) = delete;
+  SignalPipe& operator=(const SignalPipe&) = delete;
+  SignalPipe& operator=(SignalPipe&&) = delete;
+  ~SignalPipe();
+
+  int descriptor() const { return readEnd_; }
+  // Empties the pipe. The stop signal, once one arrived, is returned once.
+  void drain();
+  std::optional<int> takeStopSignal();
+  bool takeSuspendRequest();
+  bool takeContinued();
+  // Stops the process as Ctrl-Z would have, returning when it is continued.
+  void stopProcess();
+
+ private:
+  SignalPipe(int readEnd, int writeEnd) : readEnd_(readEnd), writeEnd_(writeEnd) {}
+  int readEnd_;
+  int writeEnd_;
+};
+
+}  // namespace console

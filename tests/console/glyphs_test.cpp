@@ -1,0 +1,46 @@
+#include "console/glyphs.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace console {
+namespace {
+
+bool isControl(char32_t ch) { return ch < 0x20 || (ch >= 0x7F && ch <= 0x9F); }
+
+TEST(Glyphs, TextShowsAsItself) {
+  for (int byte = 32; byte <= 126; ++byte) {
+    EXPECT_EQ(cellGlyph(static_cast<unsigned char>(byte)), static_cast<char32_t>(byte));
+    EXPECT_EQ(asciiCellGlyph(static_cast<unsigned char>(byte)), static_cast<char>(byte));
+  }
+}
+
+TEST(Glyphs, NoByteReachesTheTerminalAsAControl) {
+  std::set<char32_t> pictures;
+  for (int byte = 0; byte <= 255; ++byte) {
+    const auto b = static_cast<unsigned char>(byte);
+    EXPECT_FALSE(isControl(cellGlyph(b))) << byte;
+    const auto ascii = static_cast<unsigned char>(asciiCellGlyph(b));
+    EXPECT_TRUE(ascii >= 32 && ascii < 127) << byte;
+    if (byte != 0 && byte != 255 && byte != 32) pictures.insert(cellGlyph(b));
+  }
+  EXPECT_EQ(pictures.size(), 253u) << "every visible byte has a picture of its own";
+}
+
+TEST(Glyphs, ThePcPictures) {
+  struct Case {
+    unsigned char byte;
+    char32_t glyph;
+  };
+  const Case cases[] = {
+      {0, U' '},        {1, U'\u263A'},   {7, U'\u2022'},   {13, U'\u266A'},
+      {27, U'\u2190'},  {31, U'\u25BC'},  {127, U'\u2302'}, {128, U'\u00C7'},
+      {155, U'\u00A2'}, {176, U'\u2591'}, {196, U'\u2500'}, {219, U'\u2588'},
+      {224, U'\u03B1'}, {254, U'\u25A0'}, {255, U' '},
+  };
+  for (const Case& c : cases) EXPECT_EQ(cellGlyph(c.byte), c.glyph) << int{c.byte};
+}
+
+}  // namespace
+}  // namespace console
