@@ -104,12 +104,14 @@ class Ditdah1Test(unittest.TestCase):
             self.assertEqual(s.row(24), expected_row(26, "Press any key to continue."))
             self.assertEqual(s.cursor(), (24, 53))
             s.send_keys("Space")
+            # The shell's line starts on the last row; its own line end scrolls the screen by
+            # one, and the notice stays above it.
             line = s.status_line()
-            self.assertEqual(line, 25)
-            self.assertTrue(s.row(25).startswith("status=0"))
-            # The notice stays above the shell's line, which is white on black.
-            self.assertIn("DITDAH1: a Morse code practice utility", s.row(2))
-            after = s.cell(25, 1)
+            self.assertEqual(line, 24)
+            self.assertTrue(s.row(24).startswith("status=0"))
+            self.assertIn("DITDAH1: a Morse code practice utility", s.row(1))
+            self.assertEqual(s.row(23), expected_row(26, "Press any key to continue."))
+            after = s.cell(24, 1)
             self.assertIn(after.fg, (None, 7))
             self.assertIn(after.bg, (None, 0))
             self.assertEqual(s.stderr().count("\n"), 1)
@@ -119,7 +121,8 @@ class Ditdah1Test(unittest.TestCase):
         with Ditdah1Session(self.workdir, env=self.no_sound) as s:
             s.wait_for("Enter your choice:", row=21)
             pid = int(s.tmux("display-message", "-p", "#{pane_pid}").strip())
-            children = open(f"/proc/{pid}/task/{pid}/children").read().split()
+            with open(f"/proc/{pid}/task/{pid}/children") as f:
+                children = f.read().split()
             os.kill(int(children[0]), signal.SIGTERM)
             s.status_line()
             screen = s.screen()
