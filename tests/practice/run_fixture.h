@@ -27,12 +27,19 @@ class RunFixture : public PracticeFixture {
     program.MORSELOOP();
   }
 
+  // Keys a user types while the program waits for them: one every `step` seconds, so that no
+  // source that polls the keyboard between characters takes them first.
+  void typeSpaced(const std::vector<console::KeyString>& keys, double step = 10) {
+    double at = platform.now();
+    for (const auto& key : keys) platform.key(key, at += step);
+  }
+
   const std::vector<console::ToneSegment>& tones() const { return platform.tones.segments; }
   static double length(const console::ToneSegment& s) { return s.end - s.start; }
   static double seconds(float ticks) { return static_cast<double>(ticks) / 18.2; }
 
   // The characters the tones spell, a word space as a blank. A tone or rest of a length the
-  // timing model does not have shows as '#', a pattern without a row as '?'.
+  // timing model does not have shows as '#', a pattern without a row as '~'.
   std::string sounded() const {
     std::string text;
     std::string pattern;
@@ -75,6 +82,6 @@ class RunFixture : public PracticeFixture {
     for (int r = 1; r <= program.tableCount; ++r) {
       if (program.morsePattern[static_cast<size_t>(r)] == pattern) return program.morseChar[static_cast<size_t>(r)];
     }
-    return "?";
+    return "~";
   }
 };
