@@ -30,11 +30,14 @@ class PracticeRunTest : public RunFixture {
     }
     return true;
   }
-  // When each character's pause after it was handed to the tone queue.
-  std::vector<double> pauseQueuedAt() const {
+  // When the last step of each character (its pause, or a word space) was handed to the tone
+  // queue: a sixteenth of a tick before it started.
+  std::vector<double> lastStepQueuedAt() const {
     std::vector<double> at;
     for (const auto& s : tones()) {
-      if (s.frequency == console::kRestFrequency && std::fabs(length(s) - seconds(program.charPauseTicks)) < 1e-9) {
+      const bool rest = s.frequency == console::kRestFrequency;
+      if (rest && (std::fabs(length(s) - seconds(program.charPauseTicks)) < 1e-9 ||
+                   std::fabs(length(s) - seconds(program.wordPauseTicks)) < 1e-9)) {
         at.push_back(s.start - kSixteenthTick);
       }
     }
@@ -181,45 +184,31 @@ TEST_F(PracticeRunTest, EscWhileAnAnswerIsAwaitedEndsTheRunWithoutScoring) {
   EXPECT_FALSE(machine.files().isOpen(1));
 }
 
-TEST_F(PracticeRunTest, EscDuringTheTonesEndsTheRunBeforeTheNextCharacter) {
-  for (const char* source : {"GROUP", "RANDOM", "FILE"}) {
-    console::ScriptedPlatform p;
-    console::Machine m(p);
-    practice::PracticeProgram prog(m);
-    prog.SETDEFAULTS();
-    prog.LOADTABLE();
-    std::ofstream(m.workingDirectory() / "QSO-1.TXT") << "PARIS PARIS PARIS";
-    prog.setup.characterSource = source;
-    prog.SETTIMING();
-    m.disarmTimer();
-    p.key(kEsc, 2.0);
-    p.type(" ");
-    prog.MORSELOOP();
-    ASSERT_FALSE(p.tones.segments.empty()) << source;
-    const double lastPause = p.tones.segments.back().start - kSixteenthTick;
-    size_t pauses = 0;
-    double previousPause = 0;
-    for (const auto& s : p.tones.segments) {
-      if (s.frequency == console::kRestFrequency && std::fabs(s.end - s.start - 6.0 / 15) < 1e-6) {
-        if (s.start - kSixteenthTick < lastPause) previousPause = s.start - kSixteenthTick;
-        ++pauses;
-      }
-    }
-    // The character being sent at 2 s is finished, and none follows it.
-    EXPECT_GE(lastPause + 0.0005, 2.0) << source;
-    EXPECT_LT(previousPause, 2.0) << source;
-    EXPECT_GT(pauses, 1u) << source;
-    EXPECT_EQ(testing_support::trimmedRow(m.screen(), 24), rowWith(20, "Practice is over: press any key to continue."));
-    EXPECT_FALSE(m.files().isOpen(1)) << source;
-    EXPECT_EQ(p.keysLeft(), 0u) << source;
-  }
+class EscDuringTheTonesTest : public PracticeRunTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(EscDuringTheTonesTest, EndsTheRunBeforeTheNextCharacter) {
+  writeFile("QSO-1.TXT", "PARIS PARIS PARIS");
+  program.setup.characterSource = GetParam();
+  platform.key(kEsc, 2.0);
+  platform.type(" ");
+  practise();
+  // The character being sent at 2 s is finished, and none follows it.
+  const auto lastSteps = lastStepQueuedAt();
+  ASSERT_GE(lastSteps.size(), 2u);
+  EXPECT_GE(lastSteps.back() + 0.0005, 2.0);  // one poll after it
+  EXPECT_LT(lastSteps[lastSteps.size() - 2], 2.0);
+  EXPECT_EQ(row(24), rowWith(20, "Practice is over: press any key to continue."));
+  EXPECT_FALSE(machine.files().isOpen(1));
+  EXPECT_EQ(platform.keysLeft(), 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(PollingSources, EscDuringTheTonesTest, ::testing::Values("GROUP", "RANDOM", "FILE"));
 
 TEST_F(PracticeRunTest, MinuteLimitEndsTheRunAfterTheCharacterDuringWhichItRanOut) {
   program.setup.minuteLimit = 1;
   platform.type(" ", 300);
   practise();
-  const auto pauses = pauseQueuedAt();
+  const auto pauses = lastStepQueuedAt();
   ASSERT_GE(pauses.size(), 2u);
   EXPECT_GE(pauses.back(), 60.0);
   EXPECT_LT(pauses[pauses.size() - 2], 60.0);
@@ -242,10 +231,11 @@ TEST_F(PracticeRunTest, MinuteLimitFiresOnlyBetweenCharacters) {
 
 TEST_F(PracticeRunTest, MinuteLimitOf1000DoesNotCutARunShort) {
   program.setup.minuteLimit = 1000;
-  platform.key(kEsc, 600);
-  platform.type(" ");
+  platform.type(" ", 70000);
   practise();
-  EXPECT_GT(tones().back().end, 600.0);
+  const auto pauses = lastStepQueuedAt();
+  EXPECT_GE(pauses.back(), 60000.0);
+  EXPECT_LT(pauses[pauses.size() - 2], 60000.0);
   EXPECT_EQ(platform.keysLeft(), 0u);
 }
 
