@@ -53,13 +53,15 @@ bool PracticeProgram::takeCharacter() {
 
 void PracticeProgram::drawRandomCharacter() {
   const bool fromGroups = setup.characterSource == "GROUP";
-  const int choices = fromGroups ? std::min(practiceLength, static_cast<int>(practiceTable.size()) - 1) : tableCount;
+  const int choices =
+      fromGroups ? std::min(practiceLength, static_cast<int>(practiceTable.size()) - 1) : tableCount;
   // With one distinct character in the groups there is nothing else to draw: it may follow itself.
   const bool mayRepeat = fromGroups && groupsHaveOneCharacter_;
   setCurrentChar(" ");
   while (currentChar == " " || (currentChar == previousChar && !mayRepeat)) {
     // random() < 1, and the product is exact in double, so the position stays in range.
-    const auto position = static_cast<size_t>(std::floor(static_cast<double>(machine_.random()) * choices)) + 1;
+    const auto position =
+        static_cast<size_t>(std::floor(static_cast<double>(machine_.random()) * choices)) + 1;
     setCurrentChar(fromGroups ? std::string(1, practiceTable[position]) : morseChar[position]);
   }
   previousChar = currentChar;

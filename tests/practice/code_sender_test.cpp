@@ -19,7 +19,8 @@ TEST_F(CodeSenderTest, AAtTheDefaultsIsFiveStepsBackToBack) {
   program.SETTIMING();
   send('A');
   const double dot = 1.2 / 22, dash = 3.6 / 22, pause = 6.0 / 15;
-  const std::pair<int, double> expected[] = {{700, dot}, {kRest, dot}, {700, dash}, {kRest, dot}, {kRest, pause}};
+  const std::pair<int, double> expected[] = {
+      {700, dot}, {kRest, dot}, {700, dash}, {kRest, dot}, {kRest, pause}};
   ASSERT_EQ(tones().size(), std::size(expected));
   for (size_t i = 0; i < tones().size(); ++i) {
     EXPECT_EQ(tones()[i].frequency, expected[i].first) << i;
@@ -38,8 +39,8 @@ TEST_F(CodeSenderTest, DurationsFollowTheElementAndPauseRates) {
     double dotMs, charPauseMs, wordPauseMs;
   };
   const Case cases[] = {
-      {5, 5, 240, 1200, 1680},       {15, 15, 80, 400, 560},     {22, 22, 54.5454, 272.727, 381.818},
-      {100, 100, 12, 60, 84},        {22, 15, 54.5454, 400, 560}, {100, 5, 12, 1200, 1680},
+      {5, 5, 240, 1200, 1680}, {15, 15, 80, 400, 560},      {22, 22, 54.5454, 272.727, 381.818},
+      {100, 100, 12, 60, 84},  {22, 15, 54.5454, 400, 560}, {100, 5, 12, 1200, 1680},
   };
   for (const auto& c : cases) {
     platform.tones.segments.clear();

@@ -29,10 +29,11 @@ TEST_F(MorseTableTest, LoadsFortyFourRowsWithTheirOffsets) {
   }
   // The order the lookup relies on.
   for (int code = 43; code <= 57; ++code) EXPECT_EQ(program.morseCode[static_cast<size_t>(code - 42)], code);
-  for (int code = 'A'; code <= 'Z'; ++code) EXPECT_EQ(program.morseCode[static_cast<size_t>(code - 49)], code);
+  for (int code = 'A'; code <= 'Z'; ++code)
+    EXPECT_EQ(program.morseCode[static_cast<size_t>(code - 49)], code);
 
   const std::pair<size_t, const char*> patterns[] = {
-      {1, "010102   "},  {2, "1100112  "}, {3, "1000012  "}, {6, "111112   "}, {16, "012      "},
+      {1, "010102   "},  {2, "1100112  "},  {3, "1000012  "},  {6, "111112   "},  {16, "012      "},
       {20, "02       "}, {35, "12       "}, {42, "3        "}, {43, "100012   "}, {44, "0011002  "},
   };
   for (const auto& [r, pattern] : patterns) EXPECT_EQ(program.morsePattern[r], pattern) << r;
@@ -45,16 +46,40 @@ TEST_F(MorseTableTest, FindCodeNormalisesAndFindsTheRow) {
     int normalised;
   };
   const Case cases[] = {
-      {'a', 16, 'A'},   {'A', 16, 'A'},   {65 + 128, 16, 'A'}, {'z', 41, 'Z'},   {'z' + 128, 41, 'Z'},
-      {'+', 1, '+'},    {'9', 15, '9'},   {'-', 3, '-'},       {'=', 43, '='},   {'?', 44, '?'},
-      {' ', 42, ' '},   {32 + 128, 42, ' '},
+      {'a', 16, 'A'},
+      {'A', 16, 'A'},
+      {65 + 128, 16, 'A'},
+      {'z', 41, 'Z'},
+      {'z' + 128, 41, 'Z'},
+      {'+', 1, '+'},
+      {'9', 15, '9'},
+      {'-', 3, '-'},
+      {'=', 43, '='},
+      {'?', 44, '?'},
+      {' ', 42, ' '},
+      {32 + 128, 42, ' '},
       // Control codes, also with the top bit, become 255 and have no row.
-      {'\r', 999, 255}, {'\n', 999, 255}, {'\t', 999, 255},    {27, 999, 255},   {0, 999, 255},
+      {'\r', 999, 255},
+      {'\n', 999, 255},
+      {'\t', 999, 255},
+      {27, 999, 255},
+      {0, 999, 255},
       {13 + 128, 999, 255},
       // Not in the library.
-      {'!', 999, '!'},  {':', 999, ':'},  {';', 999, ';'},     {'(', 999, '('},  {')', 999, ')'},
-      {'\'', 999, '\''}, {'"', 999, '"'}, {'@', 999, '@'},     {'*', 999, '*'},  {'[', 999, '['},
-      {'{', 999, '{'},  {127, 999, 127},  {255, 999, 127},     {'@' + 128, 999, '@'},
+      {'!', 999, '!'},
+      {':', 999, ':'},
+      {';', 999, ';'},
+      {'(', 999, '('},
+      {')', 999, ')'},
+      {'\'', 999, '\''},
+      {'"', 999, '"'},
+      {'@', 999, '@'},
+      {'*', 999, '*'},
+      {'[', 999, '['},
+      {'{', 999, '{'},
+      {127, 999, 127},
+      {255, 999, 127},
+      {'@' + 128, 999, '@'},
   };
   for (const auto& c : cases) {
     program.currentChar = std::string(1, static_cast<char>(c.in));

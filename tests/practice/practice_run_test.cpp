@@ -250,7 +250,8 @@ TEST_F(PracticeRunTest, GroupCharacterWithoutARowUsesUpItsPlace) {
   std::string line = row(9);
   ASSERT_EQ(line.substr(0, 4), "    ");
   line = line.substr(4);
-  EXPECT_TRUE(line == "EEE EE EEE EE EEE EE EEE EE EEE EE EEE EE" || line == "EE EEE EE EEE EE EEE EE EEE EE EEE EE EEE")
+  EXPECT_TRUE(line == "EEE EE EEE EE EEE EE EEE EE EEE EE EEE EE" ||
+              line == "EE EEE EE EEE EE EEE EE EEE EE EEE EE EEE")
       << line;
   EXPECT_EQ(row(10), "");
 }

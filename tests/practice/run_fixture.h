@@ -80,7 +80,8 @@ class RunFixture : public PracticeFixture {
   std::string characterOf(std::string pattern) const {
     pattern.resize(9, ' ');
     for (int r = 1; r <= program.tableCount; ++r) {
-      if (program.morsePattern[static_cast<size_t>(r)] == pattern) return program.morseChar[static_cast<size_t>(r)];
+      if (program.morsePattern[static_cast<size_t>(r)] == pattern)
+        return program.morseChar[static_cast<size_t>(r)];
     }
     return "~";
   }
