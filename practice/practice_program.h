@@ -110,7 +110,7 @@ class PracticeProgram {
   std::string previousChar;
 
  private:
-  // The steps of one practice run (practice/practice_run*.cpp).
+  // The steps of one practice run (practice_run.cpp, practice_sources.cpp, practice_outputs.cpp).
   void practiceRun();
   void startRun();
   bool takeCharacter();  // false when the run ends
@@ -124,7 +124,6 @@ class PracticeProgram {
   bool groupsHaveOneCharacter_ = false;
 
  public:
-
   console::Machine& machine() { return machine_; }
 
  private:
