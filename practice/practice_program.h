@@ -4,6 +4,7 @@
 // in the file of its subsystem (practice/, practice/setupfiles/, practice/menus/).
 
 #include <array>
+#include <cstdint>
 #include <string>
 
 #include "console/machine.h"
@@ -89,18 +90,40 @@ class PracticeProgram {
   int equalsRow = 0;
   int questionRow = 0;
   int currentRow = 0;
+  static constexpr int kNoRow = 999;  // FINDCODE's row for a character without one
   int charCode = 0;
 
   // --- practice run state ---
-  long hits = 0;
-  long misses = 0;
-  long responses = 0;
+  // 32-bit counters: a run of more than 32767 answers must not wrap the score.
+  std::int32_t hits = 0;
+  std::int32_t misses = 0;
+  std::int64_t responses = 0;
   float accuracy = 0;
   int groupCount = 0;
   int groupsOnLine = 0;
   int savedRow = 0;
   int savedColumn = 0;
+  std::string keyText;
+  int sentCount = 0;
+  std::string savedSource;
+  float repeatsLeft = 0;
+  std::string previousChar;
 
+ private:
+  // The steps of one practice run (practice_run.cpp, practice_sources.cpp, practice_outputs.cpp).
+  void practiceRun();
+  void startRun();
+  bool takeCharacter();  // false when the run ends
+  void drawRandomCharacter();
+  bool prepareGroupDraw();  // false when the groups hold nothing to draw
+  void sendToOutputs();
+  bool takeAnswer();  // false on Esc
+  void endRun();
+  void abandonRun(const std::string& message);
+  [[noreturn]] void malfunctionStop();
+  bool groupsHaveOneCharacter_ = false;
+
+ public:
   console::Machine& machine() { return machine_; }
 
  private:

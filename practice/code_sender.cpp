@@ -1,0 +1,33 @@
+// The code sender: one character's element pattern as tones and silent rests on the one
+// tone queue. Marks and the gap after each run at the element rate; the pause after a
+// character and the word space at the pause rate. The durations come from SETTIMING, once
+// per run. Every rest is a tone at the rest frequency, so the program draws and shows the
+// next character while the end of this one still sounds.
+#include "practice/practice_program.h"
+
+namespace practice {
+
+void PracticeProgram::SENDCODE() {
+  for (const char elementDigit : morsePattern[static_cast<size_t>(currentRow)]) {
+    switch (elementDigit) {
+      case '0':
+        machine_.sound(setup.toneFrequency, dotTicks);
+        machine_.sound(restFrequency, dotTicks);
+        break;
+      case '1':
+        machine_.sound(setup.toneFrequency, dashTicks);
+        machine_.sound(restFrequency, dotTicks);
+        break;
+      case '2':
+        machine_.sound(restFrequency, charPauseTicks);
+        return;
+      case '3':
+        machine_.sound(restFrequency, wordPauseTicks);
+        return;
+      default:
+        break;  // the blanks after a pattern
+    }
+  }
+}
+
+}  // namespace practice

@@ -1,0 +1,81 @@
+// Where the characters of a practice run come from: typed keys, random characters from the
+// selected groups or from the whole table in groups of five, the bytes of the input text
+// file, or the missed character once more.
+#include <algorithm>
+#include <cmath>
+
+#include "practice/practice_program.h"
+
+namespace practice {
+
+namespace {
+constexpr int kGroupPlaces = 6;  // five characters and the blank between groups
+constexpr int kGroupsPerLine = 12;
+}  // namespace
+
+bool PracticeProgram::takeCharacter() {
+  const std::string& source = setup.characterSource;
+  if (source == "KEYBOARD") {
+    keyText.clear();
+    setCurrentChar(console::upperKey(machine_.waitKey()));
+    return currentChar != escapeKey;
+  }
+  if (source == "GROUP" || source == "RANDOM") {
+    setCurrentChar(console::upperKey(machine_.pollKey()));
+    if (currentChar == escapeKey) return false;
+    if (++groupCount == kGroupPlaces) {
+      groupCount = 0;
+      if (++groupsOnLine == kGroupsPerLine) groupsOnLine = 0;
+      setCurrentChar(" ");
+    } else {
+      drawRandomCharacter();
+    }
+    return true;
+  }
+  if (source == "FILE") {
+    auto& files = machine_.files();
+    setCurrentChar(console::upperKey(machine_.pollKey()));
+    if (currentChar == escapeKey || files.atEnd(1)) {
+      files.close(1);
+      return false;
+    }
+    setCurrentChar(std::string(1, static_cast<char>(files.getByte(1))));
+    return true;
+  }
+  // A run that starts in the repetition state has nothing to repeat: its source is undefined.
+  if (source == "AGAIN" && savedSource != "AGAIN") {
+    repeatsLeft -= 1;
+    if (repeatsLeft < 1) setup.characterSource = savedSource;
+    return true;  // currentChar still holds the missed character
+  }
+  malfunctionStop();
+}
+
+void PracticeProgram::drawRandomCharacter() {
+  const bool fromGroups = setup.characterSource == "GROUP";
+  const int choices =
+      fromGroups ? std::min(practiceLength, static_cast<int>(practiceTable.size()) - 1) : tableCount;
+  // With one distinct character in the groups there is nothing else to draw: it may follow itself.
+  const bool mayRepeat = fromGroups && groupsHaveOneCharacter_;
+  setCurrentChar(" ");
+  while (currentChar == " " || (currentChar == previousChar && !mayRepeat)) {
+    // random() < 1, and the product is exact in double, so the position stays in range.
+    const auto position =
+        static_cast<size_t>(std::floor(static_cast<double>(machine_.random()) * choices)) + 1;
+    setCurrentChar(fromGroups ? std::string(1, practiceTable[position]) : morseChar[position]);
+  }
+  previousChar = currentChar;
+}
+
+bool PracticeProgram::prepareGroupDraw() {
+  const int length = std::min(practiceLength, static_cast<int>(practiceTable.size()) - 1);
+  std::string distinct;
+  for (int i = 1; i <= length; ++i) {
+    const char ch = practiceTable[static_cast<size_t>(i)];
+    if (ch != ' ' && distinct.find(ch) == std::string::npos) distinct += ch;
+  }
+  groupsHaveOneCharacter_ = distinct.size() == 1;
+  return !distinct.empty();
+}
+
+}  // namespace practice

@@ -1,0 +1,198 @@
+// Practice runs with files: the input text file, the output text file and the printer, the
+// failures that end a run, and the runs that have nothing to send.
+#include <filesystem>
+#include <functional>
+
+#include "practice/run_fixture.h"
+
+using testing_support::rowWith;
+
+namespace {
+
+class PracticeRunFilesTest : public RunFixture {
+ protected:
+  void fromFile(const std::string& bytes) {
+    writeFile("QSO-1.TXT", bytes);
+    program.setup.characterSource = "FILE";
+  }
+  // The run was abandoned with `message`, the user pressed a key, and nothing was left behind.
+  void expectAbandoned(const std::string& message, const std::string& source) {
+    EXPECT_EQ(row(10), rowWith(10, message));
+    EXPECT_EQ(row(16), rowWith(27, "Press any key to continue."));
+    EXPECT_EQ(program.setup.characterSource, source);
+    EXPECT_EQ(program.repeatsLeft, 0);
+    EXPECT_FALSE(machine.files().isOpen(1));
+    EXPECT_FALSE(machine.files().isOpen(2));
+    EXPECT_EQ(platform.keysLeft(), 0u);
+  }
+};
+
+TEST_F(PracticeRunFilesTest, FileBytesAreSentAsUpperCaseSevenBitCharacters) {
+  const std::string input = "cq\r\n d\n\xe5\x8d";  // e and CR with the top bit set
+  fromFile(input);
+  program.setup.fileOutput = "YES";
+  platform.type(" ", 100);
+  practise();
+  EXPECT_EQ(row(2), rowWith(19, "Characters are being read from QSO-1.TXT"));
+  EXPECT_EQ(row(3), rowWith(19, "Characters are being sent to   DITDAH1.TXT"));
+  EXPECT_EQ(window(), "CQ DE");
+  EXPECT_EQ(sounded(), "CQ DE");
+  EXPECT_EQ(readFile("DITDAH1.TXT"), "CQ DE");
+  EXPECT_EQ(readFile("QSO-1.TXT"), input);
+  EXPECT_TRUE(backToBack());
+  EXPECT_EQ(platform.keysLeft(), 0u);
+}
+
+TEST_F(PracticeRunFilesTest, EmptyOrMissingInputFileEndsTheRunAtOnce) {
+  for (const bool exists : {true, false}) {
+    std::filesystem::remove(file("QSO-1.TXT"));
+    if (exists) writeFile("QSO-1.TXT", "");
+    writeFile("DITDAH1.TXT", "last run's text");
+    program.setup.characterSource = "FILE";
+    program.setup.fileOutput = "YES";
+    platform.type(" ", platform.now() + 100);
+    practise();
+    EXPECT_EQ(window(), "") << exists;
+    EXPECT_EQ(row(24), rowWith(20, "Practice is over: press any key to continue.")) << exists;
+    EXPECT_TRUE(tones().empty());
+    EXPECT_TRUE(std::filesystem::exists(file("QSO-1.TXT")));
+    EXPECT_EQ(readFile("QSO-1.TXT"), "");
+    EXPECT_EQ(readFile("DITDAH1.TXT"), "");  // emptied even by a run that sent nothing
+  }
+}
+
+TEST_F(PracticeRunFilesTest, OutputFileThatIsTheInputFileIsRefusedBeforeItIsEmptied) {
+  writeFile("IN.TXT", "CQ CQ");
+  std::filesystem::create_symlink("IN.TXT", file("LINK.TXT"));
+  for (const char* output : {"in.txt", "LINK.TXT"}) {
+    program.setup.characterSource = "FILE";
+    program.setup.inputFileName = "IN.TXT";
+    program.setup.outputFileName = output;
+    program.setup.fileOutput = "YES";
+    platform.type(" ");
+    practise();
+    expectAbandoned("The output text file is the input text file; choose another name.", "FILE");
+    EXPECT_EQ(readFile("IN.TXT"), "CQ CQ") << output;
+    EXPECT_TRUE(tones().empty());
+  }
+}
+
+TEST_F(PracticeRunFilesTest, FileAndPrinterFailuresEndTheRunWithTheirMessage) {
+  struct Case {
+    const char* what;
+    std::function<void()> arrange;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"input is a directory",
+       [this] {
+         std::filesystem::create_directory(file("QSO-1.TXT"));
+         program.setup.characterSource = "FILE";
+       },
+       "Bad file name"},
+      {"output is a directory",
+       [this] {
+         std::filesystem::create_directory(file("OUT"));
+         program.setup.outputFileName = "OUT";
+         program.setup.fileOutput = "YES";
+       },
+       "Permission denied"},
+      {"output disk full",
+       [this] {
+         program.setup.outputFileName = "/dev/full";
+         program.setup.fileOutput = "YES";
+         program.setup.characterLimit = 72;
+         platform.type(" ", platform.now() + 1000);  // leaves the end lines; the full disk shows at the close
+       },
+       "Disk full"},
+      {"printer disk full",
+       [this] {
+         std::filesystem::create_symlink("/dev/full", file("LPT1.PRN"));
+         program.setup.printerOutput = "YES";
+       },
+       "Disk full"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    // A fresh run each time, in the same working directory.
+    program.SETDEFAULTS();
+    platform.tones.segments.clear();
+    c.arrange();
+    const std::string source = program.setup.characterSource;
+    platform.type(" ", platform.now() + 2000);
+    practise();
+    expectAbandoned(c.message, source);
+    std::error_code ec;
+    std::filesystem::remove_all(file("QSO-1.TXT"), ec);
+    std::filesystem::remove_all(file("LPT1.PRN"), ec);
+  }
+}
+
+TEST_F(PracticeRunFilesTest, IllegalToneDurationsEndTheRunInsteadOfHanging) {
+  struct Case {
+    int element, pause, pitch;
+  };
+  const Case cases[] = {{0, 15, 700}, {22, 0, 700}, {-5, 15, 700}, {22, -1, 700}, {22, 15, 20}};
+  for (const auto& c : cases) {
+    program.SETDEFAULTS();
+    program.setup.elementRate = c.element;
+    program.setup.pauseRate = c.pause;
+    program.setup.toneFrequency = c.pitch;
+    platform.type(" ", platform.now() + 100);
+    practise();
+    expectAbandoned("Illegal function call", "RANDOM");
+  }
+}
+
+TEST_F(PracticeRunFilesTest, AFailureDuringTheRepetitionsRestoresTheSource) {
+  fromFile("A");
+  program.setup.keyboardResponse = "YES";
+  program.setup.speakerOutput = "NO";
+  program.setup.elementRate = 0;  // only Tab sounds anything, and that fails
+  typeSpaced({"x", "\t", " "});
+  practise();
+  expectAbandoned("Illegal function call", "FILE");
+}
+
+TEST_F(PracticeRunFilesTest, GroupsWithOneDistinctCharacterSendIt) {
+  program.setup.characterSource = "GROUP";
+  program.setup.practiceChars = "K K";
+  program.setup.characterLimit = 12;
+  platform.type(" ", 1000);
+  practise();
+  EXPECT_EQ(row(9), "    KKKKK KKKKK");
+  EXPECT_EQ(sounded(), "KKKKK KKKKK ");
+}
+
+TEST_F(PracticeRunFilesTest, GroupsWithNothingToDrawEndTheRunWithAMessage) {
+  for (const char* chars : {"", "   "}) {
+    program.setup.characterSource = "GROUP";
+    program.setup.practiceChars = chars;
+    program.setup.printerOutput = "YES";
+    platform.type(" ");
+    practise();
+    EXPECT_EQ(row(9), "The selected groups hold no characters to send.");
+    EXPECT_EQ(row(24), rowWith(20, "Practice is over: press any key to continue."));
+    EXPECT_TRUE(tones().empty());
+    EXPECT_EQ(platform.keysLeft(), 0u);
+  }
+}
+
+TEST_F(PracticeRunFilesTest, AnUndefinedSourceStopsTheProgram) {
+  for (const char* source : {"AGAIN", "XYZ", "random"}) {
+    program.setup.characterSource = source;
+    program.setup.fileOutput = "YES";
+    try {
+      practise();
+      ADD_FAILURE() << source << " did not stop the program";
+    } catch (const console::ProgramExit& exit) {
+      EXPECT_NE(exit.status, 0);
+    }
+    EXPECT_EQ(row(10), rowWith(10, "MORSELOOP MALFUNCTION: UNDEFINED SOURCE.")) << source;
+    for (int r : {1, 2, 5, 9, 24}) EXPECT_EQ(row(r), "") << source;
+    EXPECT_FALSE(machine.files().isOpen(2));
+    EXPECT_TRUE(tones().empty());
+  }
+}
+
+}  // namespace
