@@ -44,7 +44,8 @@ std::string selectedGroupChars(const Setup& setup) {
     if (isOn(setup.groupSelected[static_cast<size_t>(g)])) chars += setup.groupChars[static_cast<size_t>(g)];
   }
   for (int c = 1; c <= 3; ++c) {
-    if (isOn(setup.customSelected[static_cast<size_t>(c)])) chars += setup.customChars[static_cast<size_t>(c)];
+    if (isOn(setup.customSelected[static_cast<size_t>(c)]))
+      chars += setup.customChars[static_cast<size_t>(c)];
   }
   return chars;
 }
@@ -65,13 +66,13 @@ void PracticeProgram::GROUPMENU() {
     s.text(6, 9, "Select the group(s) which contain the desired practice characters.");
     for (size_t g = 1; g <= 6; ++g) {
       s.text(static_cast<int>(7 + g), 22,
-             groupLine("(" + std::to_string(g) + ") Group " + std::to_string(g) + ":   ", setup.groupSelected[g],
-                       setup.groupChars[g]));
+             groupLine("(" + std::to_string(g) + ") Group " + std::to_string(g) + ":   ",
+                       setup.groupSelected[g], setup.groupChars[g]));
     }
     for (size_t c = 1; c <= 3; ++c) {
       s.text(static_cast<int>(13 + c), 22,
-             groupLine("(" + std::to_string(6 + c) + ") Custom " + std::to_string(c) + ":  ", setup.customSelected[c],
-                       setup.customChars[c]));
+             groupLine("(" + std::to_string(6 + c) + ") Custom " + std::to_string(c) + ":  ",
+                       setup.customSelected[c], setup.customChars[c]));
     }
     s.exitLine(18);
     s.choicePrompt(20);

@@ -30,10 +30,22 @@ void PracticeProgram::LIMITSMENU() {
   // A loaded limit need not be a multiple of 72 or within range; it still moves by the step.
   runMenu(machine_, screen,
           {
-              {"1", [this] { if (setup.minuteLimit < kMostMinutes) ++setup.minuteLimit; }},
-              {"2", [this] { if (setup.minuteLimit > 0) --setup.minuteLimit; }},
-              {"3", [this] { if (setup.characterLimit < kCharacterCeiling) setup.characterLimit += kCharacterStep; }},
-              {"4", [this] { if (setup.characterLimit > 0) setup.characterLimit -= kCharacterStep; }},
+              {"1",
+               [this] {
+                 if (setup.minuteLimit < kMostMinutes) ++setup.minuteLimit;
+               }},
+              {"2",
+               [this] {
+                 if (setup.minuteLimit > 0) --setup.minuteLimit;
+               }},
+              {"3",
+               [this] {
+                 if (setup.characterLimit < kCharacterCeiling) setup.characterLimit += kCharacterStep;
+               }},
+              {"4",
+               [this] {
+                 if (setup.characterLimit > 0) setup.characterLimit -= kCharacterStep;
+               }},
           });
 }
 

@@ -49,8 +49,14 @@ void PracticeProgram::RESPONSEMENU() {
   };
   runMenu(machine_, screen,
           {
-              {"1", [this] { if (setup.repeatMissed < kMostRepeats) ++setup.repeatMissed; }},
-              {"2", [this] { if (setup.repeatMissed > 0) --setup.repeatMissed; }},
+              {"1",
+               [this] {
+                 if (setup.repeatMissed < kMostRepeats) ++setup.repeatMissed;
+               }},
+              {"2",
+               [this] {
+                 if (setup.repeatMissed > 0) --setup.repeatMissed;
+               }},
               {"C", cycleSource},
               {"K", switchMode},
               {"S", [this] { TOGGLESPEAKER(); }},

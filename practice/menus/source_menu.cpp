@@ -38,13 +38,16 @@ void PracticeProgram::SOURCEMENU() {
     s.text(5, 22, "(K) Keyboard:          " + yesNo(source == "KEYBOARD"));
     s.text(6, 22, "(G) Practice group:    " + yesNo(source == "GROUP"));
     s.text(7, 22, "(R) Random characters: " + yesNo(source == "RANDOM"));
-    s.text(8, 22, source == "FILE" ? "(I) Input text file:   YES  from " + setup.inputFileName
-                                   : std::string("(I) Input text file:   NO"));
+    s.text(8, 22,
+           source == "FILE" ? "(I) Input text file:   YES  from " + setup.inputFileName
+                            : std::string("(I) Input text file:   NO"));
     s.text(11, 22, "Character outputs (choose any):");
-    s.text(13, 22, isOn(setup.printerOutput) ? "(P) Printer:           YES  to   LPT1" : "(P) Printer:           NO");
+    s.text(13, 22,
+           isOn(setup.printerOutput) ? "(P) Printer:           YES  to   LPT1" : "(P) Printer:           NO");
     s.text(14, 22, "(S) Speaker:           " + yesNo(isOn(setup.speakerOutput)));
-    s.text(15, 22, isOn(setup.fileOutput) ? "(O) Output text file:  YES  to   " + setup.outputFileName
-                                          : std::string("(O) Output text file:  NO"));
+    s.text(15, 22,
+           isOn(setup.fileOutput) ? "(O) Output text file:  YES  to   " + setup.outputFileName
+                                  : std::string("(O) Output text file:  NO"));
     s.text(16, 22, "(V) Video screen:      " + setup.videoDisplay + "  characters");
     s.exitLine(18);
     s.choicePrompt(20);
@@ -56,7 +59,10 @@ void PracticeProgram::SOURCEMENU() {
   };
   runMenu(machine_, screen,
           {
-              {"K", [this] { if (setup.keyboardResponse == "NO") setup.characterSource = "KEYBOARD"; }},
+              {"K",
+               [this] {
+                 if (setup.keyboardResponse == "NO") setup.characterSource = "KEYBOARD";
+               }},
               {"G", [this] { GROUPMENU(); }},
               {"R", [this] { setup.characterSource = "RANDOM"; }},
               {"I", [this] { ASKINPUTFILE(); }},

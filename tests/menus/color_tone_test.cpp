@@ -36,8 +36,10 @@ TEST_F(MenuFixture, ColoursStepAndWrapOnlyAtExactly15And0) {
     program.setup.foregroundColor = c.foreground;
     program.setup.backgroundColor = c.background;
     ASSERT_TRUE(runMenu(&PracticeProgram::COLORMENU, c.keys + "\x1b"));
-    EXPECT_EQ(program.setup.foregroundColor, c.wantForeground) << c.foreground << "/" << c.background << " " << c.keys;
-    EXPECT_EQ(program.setup.backgroundColor, c.wantBackground) << c.foreground << "/" << c.background << " " << c.keys;
+    EXPECT_EQ(program.setup.foregroundColor, c.wantForeground)
+        << c.foreground << "/" << c.background << " " << c.keys;
+    EXPECT_EQ(program.setup.backgroundColor, c.wantBackground)
+        << c.foreground << "/" << c.background << " " << c.keys;
   }
 }
 
@@ -49,12 +51,7 @@ TEST_F(MenuFixture, ColourKeysApplyTheColoursToTheWholeScreenAtOnce) {
   };
   const Case cases[] = {
       {"x", 3, 5},  // not in the key table: nothing is applied
-      {"1", 11, 0},
-      {"2", 9, 0},
-      {"3", 10, 1},
-      {"4", 10, 15},
-      {"M", 7, 0},
-      {"3x", 10, 1},
+      {"1", 11, 0}, {"2", 9, 0}, {"3", 10, 1}, {"4", 10, 15}, {"M", 7, 0}, {"3x", 10, 1},
   };
   for (const auto& c : cases) {
     program.SETDEFAULTS();
@@ -64,7 +61,8 @@ TEST_F(MenuFixture, ColourKeysApplyTheColoursToTheWholeScreenAtOnce) {
       EXPECT_EQ(screen().cell(r, 80), (console::Cell{' ', int16_t(c.foreground), int16_t(c.background)}))
           << c.keys << " row " << r;
     }
-    EXPECT_EQ(screen().cell(4, 18), (console::Cell{'S', int16_t(c.foreground), int16_t(c.background)})) << c.keys;
+    EXPECT_EQ(screen().cell(4, 18), (console::Cell{'S', int16_t(c.foreground), int16_t(c.background)}))
+        << c.keys;
     expectCursorBehindPrompt(16, 30);
   }
 }

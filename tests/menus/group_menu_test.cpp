@@ -49,16 +49,15 @@ const KeyCase kCases[] = {
        s.customSelected[3] = "YES";
        s.practiceChars = "";
      }},
-    {"AGroupWordOtherThanYesIsOff", &PracticeProgram::GROUPMENU, [](Setup& s) { s.groupSelected[1] = "yes"; }, "",
-     [](Setup& s) {
-       s.practiceChars = "";
-     }},
+    {"AGroupWordOtherThanYesIsOff", &PracticeProgram::GROUPMENU, [](Setup& s) { s.groupSelected[1] = "yes"; },
+     "", [](Setup& s) { s.practiceChars = ""; }},
     {"ToggledGroupIsOffAgain", &PracticeProgram::GROUPMENU, noEdit, "44",
      [](Setup& s) { s.characterSource = "GROUP"; }},
 
     // Selecting a custom group asks for its characters; deselecting only deselects.
     {"DeselectingACustomGroupAsksNothing", &PracticeProgram::GROUPMENU,
-     [](Setup& s) { s.customSelected[2] = "YES"; }, "8", [](Setup& s) {
+     [](Setup& s) { s.customSelected[2] = "YES"; }, "8",
+     [](Setup& s) {
        s.customSelected[2] = "NO";
        s.characterSource = "GROUP";
      }},
@@ -76,7 +75,9 @@ class GroupKeys : public MenuFixture, public ::testing::WithParamInterface<KeyCa
 TEST_P(GroupKeys, ChangeExactlyWhatTheyShould) { expectKeyCase(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(Groups, GroupKeys, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<KeyCase>& param) { return std::string(param.param.name); });
+                         [](const ::testing::TestParamInfo<KeyCase>& param) {
+                           return std::string(param.param.name);
+                         });
 
 // What a typed line makes of custom group 1 (which holds A to Z before).
 TEST_F(MenuFixture, CustomGroupEntryTakesTwoToThirtyCharactersAsTyped) {
@@ -126,7 +127,9 @@ TEST_F(MenuFixture, CustomGroupEntryScreenIsDrawnAfreshForEachTry) {
 
 TEST_F(MenuFixture, SelectedGroupsShowTheirCharacters) {
   program.setup.customSelected[3] = "YES";
-  ASSERT_FALSE(runMenu(&PracticeProgram::GROUPMENU, "16" "8ab\r"));
+  ASSERT_FALSE(runMenu(&PracticeProgram::GROUPMENU,
+                       "16"
+                       "8ab\r"));
   EXPECT_EQ(row(8), rowWith(22, "(1) Group 1:   NO"));
   EXPECT_EQ(row(13), rowWith(22, "(6) Group 6:   YES   GQZ7KCY"));
   EXPECT_EQ(row(15), rowWith(22, "(8) Custom 2:  YES   AB"));

@@ -36,14 +36,21 @@ TEST_F(MainMenuKeys, EachKeyOpensItsMenu) {
     practice::PracticeProgram prog(m);
     p.type(c.key);
     EXPECT_THROW(prog.run(), console::ScriptExhausted);
-    EXPECT_EQ(testing_support::trimmedRow(m.screen(), c.row), testing_support::rowWith(c.column, c.heading)) << c.key;
+    EXPECT_EQ(testing_support::trimmedRow(m.screen(), c.row), testing_support::rowWith(c.column, c.heading))
+        << c.key;
   }
 }
 
 TEST_F(MainMenuKeys, APracticeRunIsSetUpByKeysAloneAndTheMainMenuComesBack) {
   // A slow Farnsworth-style run with a low pause rate, a one-minute limit, keyboard response
   // on groups 1 and 2, the printer on, and new colours.
-  runProgram("T" + std::string(10, '4') + "\x1b" "F1\r" "P1\x1b" "KK1\x1b" "IG2\x1bP\x1b" "C3\r");
+  runProgram("T" + std::string(10, '4') +
+             "\x1b"
+             "F1\r"
+             "P1\x1b"
+             "KK1\x1b"
+             "IG2\x1bP\x1b"
+             "C3\r");
   EXPECT_EQ(platform.keysLeft(), 0u);
   practice::Setup expected = practice::defaultSetup();
   expected.pauseRate = 5;

@@ -12,10 +12,10 @@ namespace practice {
 inline void PrintTo(const Setup& s, std::ostream* os) {
   *os << "{rates " << s.elementRate << "/" << s.pauseRate << ", tone " << s.toneFrequency << ", colours "
       << s.foregroundColor << "/" << s.backgroundColor << ", source " << s.characterSource << ", speaker "
-      << s.speakerOutput << ", printer " << s.printerOutput << ", file " << s.fileOutput << " " << s.outputFileName
-      << ", input " << s.inputFileName << ", video " << s.videoDisplay << ", response " << s.keyboardResponse
-      << ", repeat " << s.repeatMissed << ", limits " << s.minuteLimit << " min " << s.characterLimit
-      << " chars, groups";
+      << s.speakerOutput << ", printer " << s.printerOutput << ", file " << s.fileOutput << " "
+      << s.outputFileName << ", input " << s.inputFileName << ", video " << s.videoDisplay << ", response "
+      << s.keyboardResponse << ", repeat " << s.repeatMissed << ", limits " << s.minuteLimit << " min "
+      << s.characterLimit << " chars, groups";
   for (size_t g = 1; g <= 6; ++g) *os << " " << s.groupSelected[g];
   for (size_t c = 1; c <= 3; ++c) *os << " " << s.customSelected[c] << ":'" << s.customChars[c] << "'";
   *os << ", practice '" << s.practiceChars << "'}";
@@ -74,7 +74,8 @@ class MenuFixture : public PracticeFixture {
     std::vector<std::string> rows(26);
     for (const auto& t : expected) {
       std::string& text = rows[static_cast<size_t>(t.row)];
-      if (text.size() < static_cast<size_t>(t.column - 1)) text.resize(static_cast<size_t>(t.column - 1), ' ');
+      if (text.size() < static_cast<size_t>(t.column - 1))
+        text.resize(static_cast<size_t>(t.column - 1), ' ');
       text.replace(static_cast<size_t>(t.column - 1), t.text.size(), t.text);
     }
     for (int r = 1; r <= 25; ++r) {

@@ -6,8 +6,9 @@ namespace {
 
 using practice::PracticeProgram;
 
-const Menu kMenus[] = {&PracticeProgram::RATESMENU,    &PracticeProgram::TONEMENU,  &PracticeProgram::LIMITSMENU,
-                       &PracticeProgram::RESPONSEMENU, &PracticeProgram::SOURCEMENU, &PracticeProgram::GROUPMENU,
+const Menu kMenus[] = {&PracticeProgram::RATESMENU,  &PracticeProgram::TONEMENU,
+                       &PracticeProgram::LIMITSMENU, &PracticeProgram::RESPONSEMENU,
+                       &PracticeProgram::SOURCEMENU, &PracticeProgram::GROUPMENU,
                        &PracticeProgram::COLORMENU};
 
 class MenuLoop : public MenuFixture, public ::testing::WithParamInterface<Menu> {};

@@ -129,6 +129,8 @@ TEST_P(MenuScreenTest, DrawsItsRowsAndWaitsBehindThePrompt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AtTheDefaults, MenuScreenTest, ::testing::ValuesIn(kScreens),
-                         [](const ::testing::TestParamInfo<MenuScreenCase>& param) { return std::string(param.param.name); });
+                         [](const ::testing::TestParamInfo<MenuScreenCase>& param) {
+                           return std::string(param.param.name);
+                         });
 
 }  // namespace

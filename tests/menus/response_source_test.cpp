@@ -37,8 +37,8 @@ const KeyCase kCases[] = {
 
     // The source cycle: KEYBOARD, RANDOM, (groups), (input file), FILE back to KEYBOARD, or
     // to RANDOM while the mode is on.
-    {"CycleKeyboardToRandom", &PracticeProgram::RESPONSEMENU, [](Setup& s) { s.characterSource = "KEYBOARD"; },
-     "C", [](Setup& s) { s.characterSource = "RANDOM"; }},
+    {"CycleKeyboardToRandom", &PracticeProgram::RESPONSEMENU,
+     [](Setup& s) { s.characterSource = "KEYBOARD"; }, "C", [](Setup& s) { s.characterSource = "RANDOM"; }},
     {"CycleFileToKeyboard", &PracticeProgram::RESPONSEMENU, [](Setup& s) { s.characterSource = "FILE"; }, "C",
      [](Setup& s) { s.characterSource = "KEYBOARD"; }},
     {"CycleFileToRandomInTheMode", &PracticeProgram::RESPONSEMENU,
@@ -58,16 +58,17 @@ const KeyCase kCases[] = {
        s.groupSelected[1] = "NO";
        s.practiceChars = "";
      }},
-    {"CycleGroupAsksForTheInputFile", &PracticeProgram::RESPONSEMENU, [](Setup& s) { s.characterSource = "GROUP"; },
-     "C\r", [](Setup& s) { s.characterSource = "FILE"; }},
-    {"CycleLeavesAnUnknownSource", &PracticeProgram::RESPONSEMENU, [](Setup& s) { s.characterSource = "AGAIN"; },
-     "CC", noEdit},
+    {"CycleGroupAsksForTheInputFile", &PracticeProgram::RESPONSEMENU,
+     [](Setup& s) { s.characterSource = "GROUP"; }, "C\r", [](Setup& s) { s.characterSource = "FILE"; }},
+    {"CycleLeavesAnUnknownSource", &PracticeProgram::RESPONSEMENU,
+     [](Setup& s) { s.characterSource = "AGAIN"; }, "CC", noEdit},
 
     // The speaker cannot be switched off in the mode; the display never reaches ALL in it.
-    {"SpeakerOffAndOn", &PracticeProgram::RESPONSEMENU, noEdit, "S", [](Setup& s) { s.speakerOutput = "NO"; }},
+    {"SpeakerOffAndOn", &PracticeProgram::RESPONSEMENU, noEdit, "S",
+     [](Setup& s) { s.speakerOutput = "NO"; }},
     {"SpeakerStaysOnInTheMode", &PracticeProgram::RESPONSEMENU, modeOn, "SSS", noEdit},
-    {"SpeakerOfAnyOtherWordGoesOn", &PracticeProgram::SOURCEMENU, [](Setup& s) { s.speakerOutput = "yes"; }, "S",
-     [](Setup& s) { s.speakerOutput = "YES"; }},
+    {"SpeakerOfAnyOtherWordGoesOn", &PracticeProgram::SOURCEMENU, [](Setup& s) { s.speakerOutput = "yes"; },
+     "S", [](Setup& s) { s.speakerOutput = "YES"; }},
     {"DisplayNoToMissed", &PracticeProgram::SOURCEMENU, [](Setup& s) { s.videoDisplay = "NO"; }, "V",
      [](Setup& s) { s.videoDisplay = "MISSED"; }},
     {"DisplayMissedToAll", &PracticeProgram::SOURCEMENU, [](Setup& s) { s.videoDisplay = "MISSED"; }, "V",
@@ -77,15 +78,17 @@ const KeyCase kCases[] = {
      [](Setup& s) { s.videoDisplay = "NO"; }},
     {"DisplayAllLeftOverBecomesNoInTheMode", &PracticeProgram::RESPONSEMENU,
      [](Setup& s) { s.keyboardResponse = "YES"; }, "VV", [](Setup& s) { s.videoDisplay = "MISSED"; }},
-    {"DisplayOfAnyOtherWordStays", &PracticeProgram::SOURCEMENU, [](Setup& s) { s.videoDisplay = "SOME"; }, "V",
-     noEdit},
+    {"DisplayOfAnyOtherWordStays", &PracticeProgram::SOURCEMENU, [](Setup& s) { s.videoDisplay = "SOME"; },
+     "V", noEdit},
 
     // The sources menu's keys.
-    {"KeyboardSource", &PracticeProgram::SOURCEMENU, noEdit, "K", [](Setup& s) { s.characterSource = "KEYBOARD"; }},
+    {"KeyboardSource", &PracticeProgram::SOURCEMENU, noEdit, "K",
+     [](Setup& s) { s.characterSource = "KEYBOARD"; }},
     {"NoKeyboardSourceInTheMode", &PracticeProgram::SOURCEMENU, modeOn, "K", noEdit},
     {"RandomSource", &PracticeProgram::SOURCEMENU, [](Setup& s) { s.characterSource = "KEYBOARD"; }, "R",
      [](Setup& s) { s.characterSource = "RANDOM"; }},
-    {"GroupSource", &PracticeProgram::SOURCEMENU, noEdit, "G\r", [](Setup& s) { s.characterSource = "GROUP"; }},
+    {"GroupSource", &PracticeProgram::SOURCEMENU, noEdit, "G\r",
+     [](Setup& s) { s.characterSource = "GROUP"; }},
     {"InputFileKeepingTheName", &PracticeProgram::SOURCEMENU, noEdit, "I\r",
      [](Setup& s) { s.characterSource = "FILE"; }},
     {"InputFileNamed", &PracticeProgram::SOURCEMENU, noEdit, "Iqso-7.txt\r",
@@ -94,8 +97,8 @@ const KeyCase kCases[] = {
        s.inputFileName = "QSO-7.TXT";
      }},
     {"PrinterOnOff", &PracticeProgram::SOURCEMENU, noEdit, "PPP", [](Setup& s) { s.printerOutput = "YES"; }},
-    {"PrinterOfAnyOtherWordGoesOn", &PracticeProgram::SOURCEMENU, [](Setup& s) { s.printerOutput = "MAYBE"; }, "P",
-     [](Setup& s) { s.printerOutput = "YES"; }},
+    {"PrinterOfAnyOtherWordGoesOn", &PracticeProgram::SOURCEMENU, [](Setup& s) { s.printerOutput = "MAYBE"; },
+     "P", [](Setup& s) { s.printerOutput = "YES"; }},
     {"OutputFileOffWithoutAScreen", &PracticeProgram::SOURCEMENU, [](Setup& s) { s.fileOutput = "YES"; }, "O",
      [](Setup& s) { s.fileOutput = "NO"; }},
     {"OutputFileOnAndNamed", &PracticeProgram::SOURCEMENU, noEdit, "Ocopy.txt\r",
@@ -110,7 +113,9 @@ class SourceAndResponseKeys : public MenuFixture, public ::testing::WithParamInt
 TEST_P(SourceAndResponseKeys, ChangeExactlyWhatTheyShould) { expectKeyCase(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(Rules, SourceAndResponseKeys, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<KeyCase>& param) { return std::string(param.param.name); });
+                         [](const ::testing::TestParamInfo<KeyCase>& param) {
+                           return std::string(param.param.name);
+                         });
 
 // The lines of the sources menu that depend on the setup.
 TEST_F(MenuFixture, SourcesMenuShowsTheSetupAsItIs) {
@@ -146,7 +151,8 @@ TEST_F(MenuFixture, SourcesMenuShowsTheSetupAsItIs) {
         {14, 22, "(S) Speaker:           NO"},
         {22, 20, ">> Keyboard response mode is ENABLED. <<"},
         {24, 10, "To disable it, go to the 'Keyboard response parameter' section."}}},
-      {"an unknown source shows no source", [](practice::Setup& s) { s.characterSource = "random"; },
+      {"an unknown source shows no source",
+       [](practice::Setup& s) { s.characterSource = "random"; },
        {{7, 22, "(R) Random characters: NO"}}},
       {"a mode word other than YES is off", [](practice::Setup& s) { s.keyboardResponse = "yes"; }, {}},
   };

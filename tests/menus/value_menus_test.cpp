@@ -12,9 +12,10 @@ const KeyCase kCases[] = {
     // Rates: 5 to 100 each, independent of each other.
     {"ElementUpDown", &PracticeProgram::RATESMENU, noEdit, "1121", [](Setup& s) { s.elementRate = 24; }},
     {"PauseUpDown", &PracticeProgram::RATESMENU, noEdit, "3343", [](Setup& s) { s.pauseRate = 17; }},
-    {"PauseMayPassElement", &PracticeProgram::RATESMENU, noEdit, std::string(15, '3'), [](Setup& s) { s.pauseRate = 30; }},
-    {"RatesStopAt100", &PracticeProgram::RATESMENU, [](Setup& s) { s.elementRate = s.pauseRate = 99; }, "1133",
-     [](Setup& s) { s.elementRate = s.pauseRate = 100; }},
+    {"PauseMayPassElement", &PracticeProgram::RATESMENU, noEdit, std::string(15, '3'),
+     [](Setup& s) { s.pauseRate = 30; }},
+    {"RatesStopAt100", &PracticeProgram::RATESMENU, [](Setup& s) { s.elementRate = s.pauseRate = 99; },
+     "1133", [](Setup& s) { s.elementRate = s.pauseRate = 100; }},
     {"RatesStopAt5", &PracticeProgram::RATESMENU, [](Setup& s) { s.elementRate = s.pauseRate = 6; }, "2244",
      [](Setup& s) { s.elementRate = s.pauseRate = 5; }},
     {"LoadedRatesOutsideTheRange", &PracticeProgram::RATESMENU,
@@ -27,13 +28,14 @@ const KeyCase kCases[] = {
     // Tone: a step is taken only when it stays within 50 to 4000 Hz; nothing is clamped.
     {"ToneEachStep", &PracticeProgram::TONEMENU, noEdit, "11223", [](Setup& s) { s.toneFrequency = 921; }},
     {"ToneDownSteps", &PracticeProgram::TONEMENU, noEdit, "4556", [](Setup& s) { s.toneFrequency = 579; }},
-    {"At3950OnlyTheSmallStepsGoUp", &PracticeProgram::TONEMENU, [](Setup& s) { s.toneFrequency = 3950; }, "12",
-     [](Setup& s) { s.toneFrequency = 3960; }},
+    {"At3950OnlyTheSmallStepsGoUp", &PracticeProgram::TONEMENU, [](Setup& s) { s.toneFrequency = 3950; },
+     "12", [](Setup& s) { s.toneFrequency = 3960; }},
     {"At4000NothingGoesUp", &PracticeProgram::TONEMENU, [](Setup& s) { s.toneFrequency = 4000; }, "123",
      noEdit},
-    {"At50NothingGoesDown", &PracticeProgram::TONEMENU, [](Setup& s) { s.toneFrequency = 50; }, "456", noEdit},
-    {"At149TheBigStepDownIsRefused", &PracticeProgram::TONEMENU, [](Setup& s) { s.toneFrequency = 149; }, "65",
-     [](Setup& s) { s.toneFrequency = 139; }},
+    {"At50NothingGoesDown", &PracticeProgram::TONEMENU, [](Setup& s) { s.toneFrequency = 50; }, "456",
+     noEdit},
+    {"At149TheBigStepDownIsRefused", &PracticeProgram::TONEMENU, [](Setup& s) { s.toneFrequency = 149; },
+     "65", [](Setup& s) { s.toneFrequency = 139; }},
     {"At59TheTenStepDownIsRefused", &PracticeProgram::TONEMENU, [](Setup& s) { s.toneFrequency = 59; }, "54",
      [](Setup& s) { s.toneFrequency = 58; }},
     {"LoadedToneAbove4000", &PracticeProgram::TONEMENU, [](Setup& s) { s.toneFrequency = 5000; }, "1234",
@@ -54,10 +56,10 @@ const KeyCase kCases[] = {
      [](Setup& s) { s.characterLimit = 10008; }},
     {"CharactersDown", &PracticeProgram::LIMITSMENU, [](Setup& s) { s.characterLimit = 144; }, "4",
      [](Setup& s) { s.characterLimit = 72; }},
-    {"LoadedCharactersOffTheStep", &PracticeProgram::LIMITSMENU, [](Setup& s) { s.characterLimit = 100; }, "444",
-     [](Setup& s) { s.characterLimit = -44; }},
-    {"LoadedNegativeCharactersGoUp", &PracticeProgram::LIMITSMENU, [](Setup& s) { s.characterLimit = -44; }, "3",
-     [](Setup& s) { s.characterLimit = 28; }},
+    {"LoadedCharactersOffTheStep", &PracticeProgram::LIMITSMENU, [](Setup& s) { s.characterLimit = 100; },
+     "444", [](Setup& s) { s.characterLimit = -44; }},
+    {"LoadedNegativeCharactersGoUp", &PracticeProgram::LIMITSMENU, [](Setup& s) { s.characterLimit = -44; },
+     "3", [](Setup& s) { s.characterLimit = 28; }},
     {"LoadedCharactersJustBelowTheCeiling", &PracticeProgram::LIMITSMENU,
      [](Setup& s) { s.characterLimit = 9999; }, "33", [](Setup& s) { s.characterLimit = 10071; }},
     {"LoadedMinutesAbove1000", &PracticeProgram::LIMITSMENU, [](Setup& s) { s.minuteLimit = 5000; }, "12",
@@ -76,7 +78,9 @@ class ValueMenuKeys : public MenuFixture, public ::testing::WithParamInterface<K
 TEST_P(ValueMenuKeys, ChangeExactlyWhatTheyShould) { expectKeyCase(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(Steps, ValueMenuKeys, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<KeyCase>& param) { return std::string(param.param.name); });
+                         [](const ::testing::TestParamInfo<KeyCase>& param) {
+                           return std::string(param.param.name);
+                         });
 
 // The values on screen after stepping, with print number's blanks on each side.
 class SteppedValuesOnScreen : public MenuFixture {};
@@ -90,7 +94,8 @@ TEST_F(SteppedValuesOnScreen, ShowTheNewValues) {
     std::string text;
   };
   const Case cases[] = {
-      {&PracticeProgram::RATESMENU, std::string(8, '3'), 13, 19, "Current intercharacter pause rate:  23  wpm"},
+      {&PracticeProgram::RATESMENU, std::string(8, '3'), 13, 19,
+       "Current intercharacter pause rate:  23  wpm"},
       {&PracticeProgram::TONEMENU, "666666", 6, 22, "Current frequency of tone:  100  Hz"},
       {&PracticeProgram::LIMITSMENU, std::string(139, '3') + "1", 7, 30, "In characters:  10008"},
       {&PracticeProgram::LIMITSMENU, "1", 6, 30, "In minutes:     1"},
