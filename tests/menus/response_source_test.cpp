@@ -191,13 +191,18 @@ TEST_F(MenuFixture, SubScreensReturnToTheirMenuWhichShowsTheResult) {
   EXPECT_EQ(row(6), testing_support::rowWith(22, "(G) Practice group:    NO"));
   EXPECT_EQ(row(7), testing_support::rowWith(22, "(R) Random characters: YES"));
   // I keeping the name shows it as the source, the other three off.
-  ASSERT_FALSE(runMenu(&PracticeProgram::SOURCEMENU, "\x1bI\r"));
+  ASSERT_FALSE(runMenu(&PracticeProgram::SOURCEMENU, "I\r"));
   EXPECT_EQ(row(7), testing_support::rowWith(22, "(R) Random characters: NO"));
   EXPECT_EQ(row(8), testing_support::rowWith(22, "(I) Input text file:   YES  from QSO-1.TXT"));
-  // From the keyboard response menu the groups come back to it, as does the name screen.
-  ASSERT_FALSE(runMenu(&PracticeProgram::RESPONSEMENU, "\x1bKC\r\r"));
+  // The keyboard response menu's source cycle: groups, then the name screen, each returning.
+  program.setup.characterSource = "RANDOM";
+  program.setup.groupSelected[1] = "YES";
+  ASSERT_FALSE(runMenu(&PracticeProgram::RESPONSEMENU, "C\r"));
   EXPECT_EQ(row(4), testing_support::rowWith(22, "Keyboard response parameters:"));
-  EXPECT_EQ(row(8), testing_support::rowWith(22, "(C) Character source:          RANDOM"));
+  EXPECT_EQ(row(8), testing_support::rowWith(22, "(C) Character source:          GROUP"));
+  ASSERT_FALSE(runMenu(&PracticeProgram::RESPONSEMENU, "C\r"));
+  EXPECT_EQ(row(4), testing_support::rowWith(22, "Keyboard response parameters:"));
+  EXPECT_EQ(row(8), testing_support::rowWith(22, "(C) Character source:          FILE"));
 }
 
 }  // namespace
