@@ -40,12 +40,11 @@ void enterCustomGroup(console::Machine& machine, int n, std::string& chars) {
 
 std::string selectedGroupChars(const Setup& setup) {
   std::string chars;
-  for (int g = 1; g <= 6; ++g) {
-    if (isOn(setup.groupSelected[static_cast<size_t>(g)])) chars += setup.groupChars[static_cast<size_t>(g)];
+  for (size_t g = 1; g <= 6; ++g) {
+    if (isOn(setup.groupSelected[g])) chars += setup.groupChars[g];
   }
-  for (int c = 1; c <= 3; ++c) {
-    if (isOn(setup.customSelected[static_cast<size_t>(c)]))
-      chars += setup.customChars[static_cast<size_t>(c)];
+  for (size_t c = 1; c <= 3; ++c) {
+    if (isOn(setup.customSelected[c])) chars += setup.customChars[c];
   }
   return chars;
 }

@@ -38,8 +38,9 @@ void PracticeProgram::TONEMENU() {
   for (const auto& step : kSteps) {
     keys.push_back({step.key, [this, change = step.change] {
                       const int stepped = setup.toneFrequency + change;
-                      if (change > 0 ? stepped <= kHighestTone : stepped >= kLowestTone)
+                      if (change > 0 ? stepped <= kHighestTone : stepped >= kLowestTone) {
                         setup.toneFrequency = stepped;
+                      }
                     }});
   }
   // The tone is queued and the call returns, so the menu redraws while it sounds and several
