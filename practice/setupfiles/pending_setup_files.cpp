@@ -9,8 +9,5 @@ void PracticeProgram::READSETUP() {}
 void PracticeProgram::LOADMENU() {}
 void PracticeProgram::SAVEMENU() {}
 void PracticeProgram::SHOWSETUP() {}
-void PracticeProgram::ASKINPUTFILE() {}
-void PracticeProgram::ASKOUTPUTFILE() {}
-void PracticeProgram::VIEWDIRECTORY() {}
 
 }  // namespace practice

@@ -1,0 +1,101 @@
+// Selecting the practice groups and typing the three custom groups.
+#include "console/keys.h"
+#include "practice/menus/group_selection.h"
+#include "practice/menus/menu_loop.h"
+#include "practice/practice_program.h"
+
+namespace practice {
+
+namespace {
+constexpr size_t kShortestCustom = 2;
+constexpr size_t kLongestCustom = 30;
+
+void toggle(std::string& flag) { flag = isOn(flag) ? "NO" : "YES"; }
+
+std::string groupLine(const std::string& label, const std::string& flag, const std::string& chars) {
+  return label + (isOn(flag) ? "YES   " + chars : std::string("NO"));
+}
+
+// Asks for the characters of custom group `n` until the answer has 2 to 30 characters or is
+// empty; an empty answer keeps the old characters.
+void enterCustomGroup(console::Machine& machine, int n, std::string& chars) {
+  for (;;) {
+    machine.clearScreen();
+    machine.moveCursor(4, 15);
+    machine.print("Custom" + std::to_string(n) + " currently contains " + chars, console::Ending::NewLine);
+    machine.moveCursor(6, 15);
+    machine.print("Note: enter 2 to 30 characters.", console::Ending::NewLine);
+    machine.moveCursor(8, 15);
+    machine.print("Enter the new characters for this practice group.", console::Ending::NewLine);
+    machine.moveCursor(10, 15);
+    const std::string typed = machine.readRawLine("");
+    if (typed.empty()) return;
+    if (typed.size() >= kShortestCustom && typed.size() <= kLongestCustom) {
+      chars = customGroupText(typed);
+      return;
+    }
+  }
+}
+}  // namespace
+
+std::string selectedGroupChars(const Setup& setup) {
+  std::string chars;
+  for (size_t g = 1; g <= 6; ++g) {
+    if (isOn(setup.groupSelected[g])) chars += setup.groupChars[g];
+  }
+  for (size_t c = 1; c <= 3; ++c) {
+    if (isOn(setup.customSelected[c])) chars += setup.customChars[c];
+  }
+  return chars;
+}
+
+std::string customGroupText(const std::string& typed) {
+  std::string text = console::upperKey(typed);
+  for (char& ch : text) {
+    if (ch == '"') ch = '\'';
+  }
+  return text;
+}
+
+void PracticeProgram::GROUPMENU() {
+  setup.characterSource = "GROUP";
+  auto screen = [this] {
+    MenuScreen s(22);
+    s.text(4, 22, "Character group selection and definition");
+    s.text(6, 9, "Select the group(s) which contain the desired practice characters.");
+    for (size_t g = 1; g <= 6; ++g) {
+      s.text(static_cast<int>(7 + g), 22,
+             groupLine("(" + std::to_string(g) + ") Group " + std::to_string(g) + ":   ",
+                       setup.groupSelected[g], setup.groupChars[g]));
+    }
+    for (size_t c = 1; c <= 3; ++c) {
+      s.text(static_cast<int>(13 + c), 22,
+             groupLine("(" + std::to_string(6 + c) + ") Custom " + std::to_string(c) + ":  ",
+                       setup.customSelected[c], setup.customChars[c]));
+    }
+    s.exitLine(18);
+    s.choicePrompt(20);
+    return s;
+  };
+  std::vector<MenuKey> keys;
+  for (size_t g = 1; g <= 6; ++g) {
+    keys.push_back({std::to_string(g), [this, g] { toggle(setup.groupSelected[g]); }});
+  }
+  for (size_t c = 1; c <= 3; ++c) {
+    // Selecting a custom group asks for its characters; deselecting it does nothing more.
+    keys.push_back({std::to_string(6 + c), [this, c] {
+                      if (isOn(setup.customSelected[c])) {
+                        setup.customSelected[c] = "NO";
+                      } else {
+                        setup.customSelected[c] = "YES";
+                        enterCustomGroup(machine_, static_cast<int>(c), setup.customChars[c]);
+                      }
+                    }});
+  }
+  runMenu(machine_, screen, keys);
+
+  setup.practiceChars = selectedGroupChars(setup);
+  if (setup.practiceChars.empty()) setup.characterSource = "RANDOM";
+}
+
+}  // namespace practice

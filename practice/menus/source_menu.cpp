@@ -1,0 +1,76 @@
+// Where practice characters come from (one source) and where they go (any outputs), and the
+// two switches that keyboard response mode constrains.
+#include "practice/menus/menu_loop.h"
+#include "practice/practice_program.h"
+
+namespace practice {
+
+namespace {
+std::string yesNo(bool on) { return on ? "YES" : "NO"; }
+}  // namespace
+
+void PracticeProgram::TOGGLESPEAKER() {
+  // In keyboard response mode the user must hear the characters: the speaker stays on.
+  if (!isOn(setup.speakerOutput)) {
+    setup.speakerOutput = "YES";
+  } else if (setup.keyboardResponse == "NO") {
+    setup.speakerOutput = "NO";
+  }
+}
+
+void PracticeProgram::CYCLEDISPLAY() {
+  // With keyboard response mode on, showing every character would give the answers away.
+  std::string& video = setup.videoDisplay;
+  if (video == "NO") {
+    video = "MISSED";
+  } else if (video == "MISSED") {
+    video = setup.keyboardResponse == "NO" ? "ALL" : "NO";
+  } else if (video == "ALL") {
+    video = "NO";
+  }
+}
+
+void PracticeProgram::SOURCEMENU() {
+  auto screen = [this] {
+    const std::string& source = setup.characterSource;
+    MenuScreen s(22);
+    s.text(3, 22, "Character sources (choose 1):");
+    s.text(5, 22, "(K) Keyboard:          " + yesNo(source == "KEYBOARD"));
+    s.text(6, 22, "(G) Practice group:    " + yesNo(source == "GROUP"));
+    s.text(7, 22, "(R) Random characters: " + yesNo(source == "RANDOM"));
+    s.text(8, 22,
+           source == "FILE" ? "(I) Input text file:   YES  from " + setup.inputFileName
+                            : std::string("(I) Input text file:   NO"));
+    s.text(11, 22, "Character outputs (choose any):");
+    s.text(13, 22,
+           isOn(setup.printerOutput) ? "(P) Printer:           YES  to   LPT1" : "(P) Printer:           NO");
+    s.text(14, 22, "(S) Speaker:           " + yesNo(isOn(setup.speakerOutput)));
+    s.text(15, 22,
+           isOn(setup.fileOutput) ? "(O) Output text file:  YES  to   " + setup.outputFileName
+                                  : std::string("(O) Output text file:  NO"));
+    s.text(16, 22, "(V) Video screen:      " + setup.videoDisplay + "  characters");
+    s.exitLine(18);
+    s.choicePrompt(20);
+    if (isOn(setup.keyboardResponse)) {
+      s.text(22, 20, ">> Keyboard response mode is ENABLED. <<");
+      s.text(24, 10, "To disable it, go to the 'Keyboard response parameter' section.");
+    }
+    return s;
+  };
+  runMenu(machine_, screen,
+          {
+              {"K",
+               [this] {
+                 if (setup.keyboardResponse == "NO") setup.characterSource = "KEYBOARD";
+               }},
+              {"G", [this] { GROUPMENU(); }},
+              {"R", [this] { setup.characterSource = "RANDOM"; }},
+              {"I", [this] { ASKINPUTFILE(); }},
+              {"P", [this] { setup.printerOutput = isOn(setup.printerOutput) ? "NO" : "YES"; }},
+              {"S", [this] { TOGGLESPEAKER(); }},
+              {"O", [this] { ASKOUTPUTFILE(); }},
+              {"V", [this] { CYCLEDISPLAY(); }},
+          });
+}
+
+}  // namespace practice
