@@ -4,10 +4,12 @@
 // in the file of its subsystem (practice/, practice/setupfiles/, practice/menus/).
 
 #include <array>
+#include <optional>
 #include <string>
 
 #include "console/machine.h"
 #include "practice/setup.h"
+#include "practice/setupfiles/setup_item_reader.h"
 
 namespace practice {
 
@@ -46,6 +48,11 @@ class PracticeProgram {
   void ASKOUTPUTFILE();
   void VIEWDIRECTORY();
   void NOTICE();
+
+  // --- setup file state: items 1 and 2 of the file being loaded, and its reader ---
+  std::string fileIdentifier;
+  std::string fileVersion;
+  std::optional<SetupItemReader> setupReader;
 
   // --- settings menus (practice/menus/) ---
   void RATESMENU();
