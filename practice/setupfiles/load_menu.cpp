@@ -20,6 +20,19 @@ void PracticeProgram::LOADMENU() {
   const SetupFileMenuText text{"Setup file specification and loading", "(L) Load the configuration", "L"};
   runSetupFileMenu(*this, text, [this]() -> std::string {
     auto& files = machine_.files();
+    // However the load ends (a refusal, a failure, the program stopped at a key), the file
+    // is closed when it does.
+    struct CloseSetupFile {
+      PracticeProgram& program;
+      ~CloseSetupFile() {
+        program.setupReader.reset();
+        try {
+          program.machine().files().close(1);
+        } catch (const console::DeviceError&) {
+          // Nothing was written to it; there is nothing to lose.
+        }
+      }
+    } closeSetupFile{*this};
     showSetupFileProgress(machine_, "Loading " + setup.setupFileName);
     try {
       files.open(setup.setupFileName, 1, console::Access::Input);
@@ -31,7 +44,6 @@ void PracticeProgram::LOADMENU() {
         identified = false;  // not even a first item of ours: some other file
       }
       if (!identified || fileIdentifier != setup.programName) {
-        setupReader.reset();
         files.close(1);
         machine_.resetWindow();
         machine_.clearWindow();
@@ -49,7 +61,6 @@ void PracticeProgram::LOADMENU() {
       READSETUP();
     } catch (const console::DeviceError& error) {
       // Nothing was applied; the user is back at the load menu with the setup as it was.
-      setupReader.reset();
       files.close(1);
       console::showFailureNotice(machine_, error.message());
       return {};
