@@ -61,7 +61,7 @@ void showSetupFileProgress(console::Machine& machine, const std::string& text) {
 
 std::string waitAtPressAnyKey(console::Machine& machine) {
   machine.moveCursor(16, 27);
-  machine.print("Press any key to continue.", Ending::NewLine);
+  machine.print("Press any key to continue.");
   return console::upperKey(machine.waitKey());
 }
 
