@@ -6,7 +6,8 @@
 namespace practice {
 
 void PracticeProgram::SAVEMENU() {
-  const SetupFileMenuText text{"Setup file specification and saving", "(S) Save the current setup to disk", "S"};
+  const SetupFileMenuText text{"Setup file specification and saving", "(S) Save the current setup to disk",
+                               "S"};
   runSetupFileMenu(*this, text, [this]() -> std::string {
     showSetupFileProgress(machine_, "Saving " + setup.setupFileName);
     try {

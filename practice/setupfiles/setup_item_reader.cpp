@@ -46,7 +46,8 @@ void SetupItemReader::finishItem(int item, const char* damage) {
 
 std::string SetupItemReader::readText(int item) {
   int byte = skipBlanks();
-  if (byte == kEnd) throw console::DeviceError(console::kInputPastEnd, "read setup item " + std::to_string(item));
+  if (byte == kEnd)
+    throw console::DeviceError(console::kInputPastEnd, "read setup item " + std::to_string(item));
   std::string text;
   if (byte == '"') {
     for (byte = next(); byte != '"'; byte = next()) {
@@ -69,7 +70,8 @@ std::string SetupItemReader::readText(int item) {
 
 int SetupItemReader::readInteger(int item) {
   int byte = skipBlanks();
-  if (byte == kEnd) throw console::DeviceError(console::kInputPastEnd, "read setup item " + std::to_string(item));
+  if (byte == kEnd)
+    throw console::DeviceError(console::kInputPastEnd, "read setup item " + std::to_string(item));
   std::string digits;
   for (; !endsItem(byte) && byte != ' '; byte = next()) {
     digits += static_cast<char>(byte);

@@ -12,9 +12,12 @@ class SaveMenu : public SetupFixture {
  protected:
   void expectSaveMenu(const std::string& fileName) {
     const std::pair<int, const char*> lines[] = {
-        {4, "Setup file specification and saving"},   {8, "Choices:"},
-        {10, "(C) Change the file name"},             {11, "(D) Display the current setup"},
-        {12, "(V) View the current working directory"}, {13, "(S) Save the current setup to disk"},
+        {4, "Setup file specification and saving"},
+        {8, "Choices:"},
+        {10, "(C) Change the file name"},
+        {11, "(D) Display the current setup"},
+        {12, "(V) View the current working directory"},
+        {13, "(S) Save the current setup to disk"},
     };
     for (const auto& [r, text] : lines) EXPECT_EQ(row(r), rowWith(20, text)) << text;
     EXPECT_EQ(row(6), rowWith(20, "The current setup file name is " + fileName));

@@ -5,7 +5,6 @@
 
 #include <functional>
 
-
 namespace {
 const std::string kDefaultFile =
     "\"DITDAH1\",\"2.3\"\r\n"
@@ -73,23 +72,47 @@ TEST(SetupFileFormat, WritingReadingAndWritingAgainGivesTheSameBytes) {
     std::function<void(practice::Setup&)> change;
   };
   const Case cases[] = {
-      {"group 2's comma", [](practice::Setup& s) { s.groupSelected[2] = "YES"; s.practiceChars = "EISH5-TMO0,/"; }},
-      {"empty texts", [](practice::Setup& s) { s.customChars[1] = ""; s.practiceChars = ""; s.customChars[3] = ""; }},
+      {"group 2's comma",
+       [](practice::Setup& s) {
+         s.groupSelected[2] = "YES";
+         s.practiceChars = "EISH5-TMO0,/";
+       }},
+      {"empty texts",
+       [](practice::Setup& s) {
+         s.customChars[1] = "";
+         s.practiceChars = "";
+         s.customChars[3] = "";
+       }},
       {"keyboard", [](practice::Setup& s) { s.characterSource = "KEYBOARD"; }},
       {"group", [](practice::Setup& s) { s.characterSource = "GROUP"; }},
       {"file", [](practice::Setup& s) { s.characterSource = "FILE"; }},
-      {"an unknown word", [](practice::Setup& s) { s.characterSource = "AGAIN"; s.videoDisplay = "MISSED"; }},
-      {"extreme integers", [](practice::Setup& s) {
-         s.characterLimit = -44; s.minuteLimit = 32767; s.toneFrequency = -32768;
-         s.foregroundColor = 31; s.backgroundColor = -1; s.repeatMissed = 0;
+      {"an unknown word",
+       [](practice::Setup& s) {
+         s.characterSource = "AGAIN";
+         s.videoDisplay = "MISSED";
+       }},
+      {"extreme integers",
+       [](practice::Setup& s) {
+         s.characterLimit = -44;
+         s.minuteLimit = 32767;
+         s.toneFrequency = -32768;
+         s.foregroundColor = 31;
+         s.backgroundColor = -1;
+         s.repeatMissed = 0;
        }},
       {"blanks and commas kept", [](practice::Setup& s) { s.inputFileName = " MY TEXT, PART 2.TXT  "; }},
-      {"every other field", [](practice::Setup& s) {
-         s.elementRate = 100; s.pauseRate = 5; s.outputFileName = "OUT.TXT";
+      {"every other field",
+       [](practice::Setup& s) {
+         s.elementRate = 100;
+         s.pauseRate = 5;
+         s.outputFileName = "OUT.TXT";
          for (size_t n = 1; n <= 6; ++n) s.groupSelected[n] = "YES";
          for (size_t n = 1; n <= 3; ++n) s.customSelected[n] = "YES";
-         s.customChars[2] = "?.,"; s.fileOutput = "YES"; s.printerOutput = "YES";
-         s.speakerOutput = "NO"; s.keyboardResponse = "YES";
+         s.customChars[2] = "?.,";
+         s.fileOutput = "YES";
+         s.printerOutput = "YES";
+         s.speakerOutput = "NO";
+         s.keyboardResponse = "YES";
        }},
   };
   for (const auto& c : cases) {
@@ -120,7 +143,8 @@ TEST(SetupFileFormat, HandEditedFormsReadToTheSameSetup) {
   for (size_t at; (at = oneLine.find("\r\n")) != std::string::npos;) oneLine.replace(at, 2, ",");
   oneLine.pop_back();  // no line end at all after the last item
   std::string onePerLine = kDefaultFile;
-  for (size_t at = 0; (at = onePerLine.find("\",\"", at)) != std::string::npos;) onePerLine.replace(at + 1, 1, "\r\n");
+  for (size_t at = 0; (at = onePerLine.find("\",\"", at)) != std::string::npos;)
+    onePerLine.replace(at + 1, 1, "\r\n");
   std::string lfOnly, crOnly;
   for (char ch : kDefaultFile) {
     if (ch != '\r') lfOnly += ch;
@@ -131,13 +155,16 @@ TEST(SetupFileFormat, HandEditedFormsReadToTheSameSetup) {
       {"texts one to a line", onePerLine},
       {"LF line ends", lfOnly},
       {"CR line ends", crOnly},
-      {"blanks around items", replaced(replaced(replaced(kDefaultFile, "0,15,", "  0 ,  15   ,"), "\"ALL\"", "   \"ALL\"   "),
-                                       "22,10,", "22 , 10,")},
+      {"blanks around items",
+       replaced(replaced(replaced(kDefaultFile, "0,15,", "  0 ,  15   ,"), "\"ALL\"", "   \"ALL\"   "),
+                "22,10,", "22 , 10,")},
       {"unquoted words, trailing blanks dropped",
-       replaced(replaced(replaced(kDefaultFile, "\"YES\",\"NO\",\"NO\"", "YES,  NO  ,NO   "), "\"RANDOM\"", "RANDOM"),
+       replaced(replaced(replaced(kDefaultFile, "\"YES\",\"NO\",\"NO\"", "YES,  NO  ,NO   "), "\"RANDOM\"",
+                         "RANDOM"),
                 "700,\"NO\",\"ALL\"", "700,NO,ALL")},
       {"signs and leading zeros", replaced(replaced(kDefaultFile, "22,10,", "+22,010,"), "700,", "00700,")},
-      {"text after the last item", kDefaultFile + "\x1a" "anything at all, \"\r\n"},
+      {"text after the last item", kDefaultFile + "\x1a"
+                                                  "anything at all, \"\r\n"},
   };
   for (const auto& [what, bytes] : cases) {
     SCOPED_TRACE(what);
@@ -164,7 +191,8 @@ TEST(SetupFileFormat, DamagedFilesAreRefusedWithTheItemAndTheReason) {
       {replaced(kDefaultFile, "\"NO\",4,", "\"NO\",-,"), "Item 26" + notWhole},
       {replaced(kDefaultFile, "700,", "32768,"), "Item 29 of the setup file is outside -32768 to 32767"},
       {replaced(kDefaultFile, "700,", "-32769,"), "Item 29 of the setup file is outside -32768 to 32767"},
-      {replaced(kDefaultFile, "700,", "99999999999999999999,"), "Item 29 of the setup file is outside -32768 to 32767"},
+      {replaced(kDefaultFile, "700,", "99999999999999999999,"),
+       "Item 29 of the setup file is outside -32768 to 32767"},
       {replaced(kDefaultFile, "\"ALL\"\r\n", "\"ALL\r\n"), "Item 31 of the setup file has no closing quote"},
       {replaced(kDefaultFile, "\"YES\",\"NO\",\"NO\"", "\"YES\"S,\"NO\",\"NO\""),
        "Item 9 of the setup file has text after its closing quote"},
