@@ -8,9 +8,9 @@ namespace {
 enum class Kind { Text, Integer };
 
 struct Item {
-  Kind kind;
   std::string& (*text)(Setup&);
   int& (*integer)(Setup&);
+  Kind kind;
   bool endsLine;
 };
 
@@ -36,10 +36,10 @@ std::string& customChars(Setup& setup) {
 }
 
 constexpr Item text(std::string& (*field)(Setup&), bool endsLine = false) {
-  return Item{Kind::Text, field, nullptr, endsLine};
+  return Item{field, nullptr, Kind::Text, endsLine};
 }
 constexpr Item integer(int& (*field)(Setup&), bool endsLine = false) {
-  return Item{Kind::Integer, nullptr, field, endsLine};
+  return Item{nullptr, field, Kind::Integer, endsLine};
 }
 constexpr bool kLineEnd = true;
 

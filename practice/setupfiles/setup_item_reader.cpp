@@ -33,6 +33,10 @@ void SetupItemReader::damaged(int item, const std::string& what) const {
                          "read setup item " + std::to_string(item));
 }
 
+void SetupItemReader::pastEnd(int item) const {
+  throw console::DeviceError(console::kInputPastEnd, "read setup item " + std::to_string(item));
+}
+
 void SetupItemReader::finishItem(int item, const char* damage) {
   const int byte = skipBlanks();
   if (byte == kCR) {
@@ -46,8 +50,7 @@ void SetupItemReader::finishItem(int item, const char* damage) {
 
 std::string SetupItemReader::readText(int item) {
   int byte = skipBlanks();
-  if (byte == kEnd)
-    throw console::DeviceError(console::kInputPastEnd, "read setup item " + std::to_string(item));
+  if (byte == kEnd) pastEnd(item);
   std::string text;
   if (byte == '"') {
     for (byte = next(); byte != '"'; byte = next()) {
@@ -70,8 +73,7 @@ std::string SetupItemReader::readText(int item) {
 
 int SetupItemReader::readInteger(int item) {
   int byte = skipBlanks();
-  if (byte == kEnd)
-    throw console::DeviceError(console::kInputPastEnd, "read setup item " + std::to_string(item));
+  if (byte == kEnd) pastEnd(item);
   std::string digits;
   for (; !endsItem(byte) && byte != ' '; byte = next()) {
     digits += static_cast<char>(byte);

@@ -38,6 +38,7 @@ class SetupItemReader {
   // Blanks, then the comma, line end or end of file that ends the item.
   void finishItem(int item, const char* damage);
   [[noreturn]] void damaged(int item, const std::string& what) const;
+  [[noreturn]] void pastEnd(int item) const;
 
   NextByte nextByte_;
   int pushedBack_ = -2;  // -2: nothing put back
