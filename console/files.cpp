@@ -132,6 +132,14 @@ class OpenFile {
 
   // Flushes and closes; for an atomic output, renames the finished file over the target.
   void close() {
+    if (writeFailed_ && !tempPath_.empty()) {
+      // The caller has had the error; an unfinished file must never replace the old one.
+      ::close(fd_);
+      fd_ = -1;
+      ::unlink(tempPath_.c_str());
+      tempPath_.clear();
+      return;
+    }
     flushWrites();
     if (!tempPath_.empty()) {
       if (::fsync(fd_) != 0) fail(errno, path_, where_);
@@ -183,6 +191,8 @@ class OpenFile {
     struct stat old {};
     const bool existed = ::stat(target_.c_str(), &old) == 0;
     if (existed && S_ISDIR(old.st_mode)) throw DeviceError("Permission denied", where_);
+    // Renaming over a device or FIFO would replace the node itself.
+    if (existed && !S_ISREG(old.st_mode)) throw DeviceError(kBadFileName, where_);
     std::string pattern = target_.string() + ".XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
@@ -222,6 +232,7 @@ class OpenFile {
       if (put < 0) {
         if (errno == EINTR) continue;
         writeBuffer_.clear();
+        writeFailed_ = true;
         fail(errno, path_, where_);
       }
       done += static_cast<size_t>(put);
@@ -240,6 +251,7 @@ class OpenFile {
   std::vector<unsigned char> readBuffer_;
   size_t readPos_ = 0;
   std::string writeBuffer_;
+  bool writeFailed_ = false;
 };
 
 Files::Files(fs::path workingDirectory) : root_(std::move(workingDirectory)) {}

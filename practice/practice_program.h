@@ -5,10 +5,12 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "console/machine.h"
 #include "practice/setup.h"
+#include "practice/setupfiles/setup_item_reader.h"
 
 namespace practice {
 
@@ -47,6 +49,11 @@ class PracticeProgram {
   void ASKOUTPUTFILE();
   void VIEWDIRECTORY();
   void NOTICE();
+
+  // --- setup file state: items 1 and 2 of the file being loaded, and its reader ---
+  std::string fileIdentifier;
+  std::string fileVersion;
+  std::optional<SetupItemReader> setupReader;
 
   // --- settings menus (practice/menus/) ---
   void RATESMENU();

@@ -32,8 +32,8 @@ TEST_F(FileNameScreens, ShortEmptyOrUnstorableAnswersKeepTheOldName) {
     const char* keys;
     bool notice;  // a refused name is explained before the screen returns
   };
-  const Case cases[] = {{"\r", false},         {"x\r", false},      {"   \r", false},
-                        {"A\"B.TXT\r", true},  {" q \r", false}};
+  const Case cases[] = {
+      {"\r", false}, {"x\r", false}, {"   \r", false}, {"A\"B.TXT\r", true}, {" q \r", false}};
   for (const auto& c : cases) {
     program.setup.characterSource = "RANDOM";
     platform.type(c.keys);

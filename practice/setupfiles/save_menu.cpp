@@ -1,0 +1,26 @@
+// The setup save screen.
+#include "console/failure_screens.h"
+#include "practice/practice_program.h"
+#include "practice/setupfiles/setup_file_menu.h"
+
+namespace practice {
+
+void PracticeProgram::SAVEMENU() {
+  const SetupFileMenuText text{"Setup file specification and saving", "(S) Save the current setup to disk",
+                               "S"};
+  runSetupFileMenu(*this, text, [this]() -> std::string {
+    showSetupFileProgress(machine_, "Saving " + setup.setupFileName);
+    try {
+      WRITESETUP();
+    } catch (const console::DeviceError& error) {
+      // The old file, if any, is untouched; the user is back at the save menu.
+      console::showFailureNotice(machine_, error.message());
+      return {};
+    }
+    machine_.moveCursor(5, 27);
+    machine_.print("Done saving " + setup.setupFileName, console::Ending::NewLine);
+    return waitAtPressAnyKey(machine_);
+  });
+}
+
+}  // namespace practice

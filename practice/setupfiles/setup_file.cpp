@@ -1,0 +1,38 @@
+// Writing and reading the setup file as file #1.
+#include "practice/practice_program.h"
+#include "practice/setupfiles/setup_file_format.h"
+
+namespace practice {
+
+void PracticeProgram::WRITESETUP() {
+  auto& files = machine_.files();
+  // Written beside the old file and renamed over it only once complete, so a failed save
+  // leaves the old file as it was.
+  files.open(setup.setupFileName, 1, console::Access::AtomicOutput);
+  try {
+    files.write(1, setupFileText(setup));
+  } catch (const console::DeviceError&) {
+    files.close(1);  // an output that failed to write is dropped, not renamed
+    throw;
+  }
+  files.close(1);
+}
+
+void PracticeProgram::READSETUP() {
+  auto& files = machine_.files();
+  if (!setupReader) throw console::DeviceError("Bad file number", "read setup");
+  // Read into a copy: a setup is applied only when every item was read.
+  Setup loaded = setup;
+  try {
+    readSetupItems(*setupReader, loaded);
+  } catch (const console::DeviceError&) {
+    setupReader.reset();
+    files.close(1);
+    throw;
+  }
+  setupReader.reset();
+  files.close(1);
+  setup = loaded;
+}
+
+}  // namespace practice

@@ -1,0 +1,60 @@
+// The current setup on one screen, read-only.
+#include "practice/practice_program.h"
+
+namespace practice {
+
+void PracticeProgram::SHOWSETUP() {
+  using console::Ending;
+  console::Machine& m = machine_;
+  const Setup& s = setup;
+  // Every line ends with a new line, so a long file name runs on at column 1 of the next row.
+  auto line = [&m](int row, int column, const std::string& text) {
+    m.moveCursor(row, column);
+    m.print(text, Ending::NewLine);
+  };
+  // A number as the screens write them, with a blank on each side.
+  auto numberLine = [&m](int row, int column, const std::string& label, int value, const std::string& tail) {
+    m.moveCursor(row, column);
+    m.print(label);
+    m.printNumber(value);
+    m.print(tail, Ending::NewLine);
+  };
+  auto source = [&s](const char* word) { return std::string(s.characterSource == word ? "YES" : "NO"); };
+
+  m.resetWindow();
+  m.clearWindow();
+  line(2, 32, "Current settings:");
+  numberLine(5, 3, "Element transmission rate: ", s.elementRate, "wpm");
+  numberLine(6, 3, "Intercharacter pause rate: ", s.pauseRate, "wpm");
+  numberLine(7, 3, "Tone frequency:   ", s.toneFrequency, "Hz");
+  line(9, 3, "Keyboard response mode:   " + s.keyboardResponse);
+  numberLine(10, 3, "Repeat missed characters:", s.repeatMissed, "times");
+  line(12, 3, "Keyboard input:  " + source("KEYBOARD"));
+  line(13, 3, "Group input:     " + source("GROUP"));
+  line(14, 3, "Random input:    " + source("RANDOM"));
+  line(15, 3, "File input:      " + source("FILE"));
+  line(17, 3, "Screen displays  " + s.videoDisplay + " characters");
+  line(18, 3, "Speaker output:  " + s.speakerOutput);
+  line(19, 3, "Printer output:  " + s.printerOutput);
+  line(20, 3, "File output:     " + s.fileOutput);
+  line(5, 43, "Setup data file:  " + s.setupFileName);
+  line(6, 43, "Input text file:  " + s.inputFileName);
+  line(7, 43, "Output text file: " + s.outputFileName);
+  numberLine(9, 43, "Session limit: ", s.minuteLimit, " minutes");
+  numberLine(10, 43, "Session limit: ", s.characterLimit, " characters");
+  // Column by column, as the lines are listed: a long loaded value runs over its neighbours in
+  // this order.
+  for (size_t n = 1; n <= 6; ++n) {
+    const int row = 12 + static_cast<int>((n - 1) % 3);
+    line(row, n <= 3 ? 28 : 45, "Group" + std::to_string(n) + ":  " + s.groupSelected[n]);
+  }
+  for (size_t n = 1; n <= 3; ++n) {
+    line(11 + static_cast<int>(n), 62, "Custom" + std::to_string(n) + ":  " + s.customSelected[n]);
+  }
+  numberLine(17, 43, "Foreground color: ", s.foregroundColor, "");
+  numberLine(18, 43, "Background color: ", s.backgroundColor, "");
+  line(23, 27, "Press any key to continue.");
+  m.waitKey();
+}
+
+}  // namespace practice
