@@ -8,7 +8,8 @@ void GeneratorProgram::GENMENU() {
     machine_.resetWindow();
     machine_.clearWindow();
     machine_.moveCursor(6, 15);
-    machine_.print(programName + ":  QSO Practice File Generator, version " + programVersion, Ending::NewLine);
+    machine_.print(programName + ":  QSO Practice File Generator, version " + programVersion,
+                   Ending::NewLine);
     machine_.moveCursor(9, 26);
     machine_.print("(H) Help information", Ending::NewLine);
     machine_.moveCursor(11, 26);

@@ -36,9 +36,9 @@ void GeneratorProgram::ending() {
 
 PhraseTable* GeneratorProgram::tableInOrder(int number) {
   const std::array<PhraseTable*, kTableCount> tables = {
-      &antennaTable,  &greetingTable,     &weatherTable,  &nameTable,      &experienceTable, &nameIntroTable,
-      &cityTable,     &qthTable,          &powerTable,    &prefixTable,    &copyQuestionTable,
-      &questionTable, &receiverTable,     &rstPhraseTable, &rigTable,      &transmitterTable};
+      &antennaTable,  &greetingTable,  &weatherTable, &nameTable,       &experienceTable,   &nameIntroTable,
+      &cityTable,     &qthTable,       &powerTable,   &prefixTable,     &copyQuestionTable, &questionTable,
+      &receiverTable, &rstPhraseTable, &rigTable,     &transmitterTable};
   if (number < 1 || number > kTableCount) return nullptr;
   return tables[static_cast<size_t>(number - 1)];
 }

@@ -7,9 +7,35 @@
 namespace generator {
 
 enum class Piece : unsigned char {
-  To, From, Greet, Intro, Name, Place, Town, Wx, GotA, RigIs, MyRig, XmitIs, RecIs, AntIs, Using,
-  RigRun, RigWith, XmitRun, PowerDot, PowerTo, AntennaDot, ReceiverDot, ReportLead, Report,
-  CopyQuestion, Experience, Years, Question, SignOff,
+  To,
+  From,
+  Greet,
+  Intro,
+  Name,
+  Place,
+  Town,
+  Wx,
+  GotA,
+  RigIs,
+  MyRig,
+  XmitIs,
+  RecIs,
+  AntIs,
+  Using,
+  RigRun,
+  RigWith,
+  XmitRun,
+  PowerDot,
+  PowerTo,
+  AntennaDot,
+  ReceiverDot,
+  ReportLead,
+  Report,
+  CopyQuestion,
+  Experience,
+  Years,
+  Question,
+  SignOff,
 };
 
 inline constexpr int kGeneralCall = 1;

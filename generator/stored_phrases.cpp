@@ -7,6 +7,7 @@ constexpr std::string_view kEnd = kEndMarker;
 
 // Equal texts at different positions (questions 16 and 19, rigs 13 and 15) are kept: they are
 // distinct positions for the no-repeat draw.
+// clang-format off
 constexpr std::string_view kStoredPhrases[] = {
     // 1: antennaTable (58)
     "2 ELEMENT QUAD", "3 ELEMENT QUAD", "QUAD", "BEAT-UP QUAD", "QUAD UP 25 FT", "QUAD UP 30 FT",
@@ -111,6 +112,7 @@ constexpr std::string_view kStoredPhrases[] = {
     "COLLINS 32S1", "COLLINS 32S3", "DRAKE 2NT", "HALLICRAFTERS HT32B", "HOME BREW UNIT",
     "JOHNSON RANGER", kEnd,
 };
+// clang-format on
 }  // namespace
 
 std::span<const std::string_view> storedPhrases() { return kStoredPhrases; }
