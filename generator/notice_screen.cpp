@@ -19,7 +19,7 @@ constexpr NoticeLine kNotice[] = {
     {11, "Its source code is part of every copy of ditdah: build it,"},
     {12, "read it and change it as you like. README.md in the source"},
     {13, "tree tells how to build and run it and what it needs."},
-    {15, "The files it wrote are plain text: practice them with DITDAH1,"},
+    {15, "The files it writes are plain text: practice them with DITDAH1,"},
     {16, "whose input file is QSO-1.TXT unless you choose another."},
     {18, "Good listening, and 73."},
 };
