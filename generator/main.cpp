@@ -1,0 +1,28 @@
+// ditdah2: the QSO practice file generator on the real terminal.
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "console/machine.h"
+#include "console/real/real_platform.h"
+#include "generator/generator_program.h"
+
+int main() {
+  std::string error;
+  std::unique_ptr<console::Platform> platform = console::openRealPlatform(error);
+  if (!platform) {
+    std::fprintf(stderr, "ditdah2: %s\n", error.c_str());
+    return 2;
+  }
+  int status = 0;
+  try {
+    console::Machine machine(*platform);
+    generator::GeneratorProgram program(machine);
+    status = program.run();
+  } catch (const console::SignalStop& stop) {
+    status = 128 + stop.signal;
+  }
+  // No note about the sound card: this program never sounds a tone.
+  platform.reset();  // restores the terminal
+  return status;
+}
