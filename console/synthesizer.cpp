@@ -26,6 +26,10 @@ std::int64_t Synthesizer::sampleAt(double seconds) const {
   return std::llround((seconds - origin_) * config_.sampleRate);
 }
 
+double Synthesizer::timeOfSample(std::int64_t sample) const {
+  return origin_ + static_cast<double>(sample) / config_.sampleRate;
+}
+
 void Synthesizer::setTimeOfNextSample(double seconds) {
   const double wanted = seconds - static_cast<double>(position_) / config_.sampleRate;
   const std::int64_t delta = std::llround((origin_ - wanted) * config_.sampleRate);

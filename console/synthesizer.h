@@ -47,8 +47,9 @@ class Synthesizer {
   void render(float* out, std::size_t frames);
 
   std::int64_t position() const { return position_; }
-  // Sample index of a moment on the machine clock.
+  // Sample index of a moment on the machine clock, and the moment of a sample.
   std::int64_t sampleAt(double seconds) const;
+  double timeOfSample(std::int64_t sample) const;
   double sampleRate() const { return config_.sampleRate; }
   // Nothing sounds and nothing waits: what follows is zeros until the next play().
   bool quiet() const;
