@@ -75,6 +75,7 @@ struct PortAudioSink::Engine {
   bool initialized = false;
   bool running = false;
   PaStream* stream = nullptr;
+  PaStreamParameters outputParams{};
   double sampleRate = kPreferredRate;
   unsigned long framesPerBuffer = 1024;
   std::atomic<double> deviceLatency{0};
@@ -99,6 +100,7 @@ struct PortAudioSink::Engine {
   bool open();
   void service();
   void start();
+  PaError openStream();
   void abortStream();
   void close();
   void fail(std::string reason);
@@ -230,8 +232,8 @@ bool PortAudioSink::Engine::open() {
     SynthesizerConfig config;
     config.sampleRate = sampleRate;
     synth.emplace(config);
-    error = Pa_OpenStream(&stream, nullptr, &params, sampleRate, framesPerBuffer, paClipOff,
-                          &renderCallback, this);
+    outputParams = params;
+    error = openStream();
   }
   if (error != paNoError) {
     stream = nullptr;
@@ -277,10 +279,30 @@ void PortAudioSink::Engine::service() {
     return;
   }
   abortStream();
+  // Closed too: an open but stopped stream still wakes the sound server's client thread.
+  {
+    QuietStderr silence;
+    Pa_CloseStream(stream);
+  }
+  stream = nullptr;
   if (!queue.empty() || !synth->quiet()) start();
 }
 
+PaError PortAudioSink::Engine::openStream() {
+  QuietStderr quiet;
+  const PaError error = Pa_OpenStream(&stream, nullptr, &outputParams, sampleRate,
+                                      framesPerBuffer, paClipOff, &renderCallback, this);
+  if (error != paNoError) stream = nullptr;
+  return error;
+}
+
 void PortAudioSink::Engine::start() {
+  if (stream == nullptr) {
+    if (const PaError error = openStream(); error != paNoError) {
+      fail("the sound device did not open again: " + errorText(error));
+      return;
+    }
+  }
   previousCallback = -1;
   previousPaced = false;
   burstCallbacks = 0;
