@@ -223,12 +223,16 @@ TEST(SoundWithoutDevice, RunsSilentlyAndSaysWhyAfterTheEnd) {
         std::ofstream(config) << "pcm.!default { type hw card 99 }\nctl.!default { type hw card 99 }\n";
         setenv("ALSA_CONFIG_PATH", config.c_str(), 1);
         unsetenv("PULSE_SERVER");
-        PortAudioSink sink;
-        sink.waitUntilOpen(5);
-        const double before = steadySeconds();
-        sink.play({700, before, before + 0.05});
-        const bool quick = steadySeconds() - before < 0.01;
-        const std::string note = sink.afterEndNote();
+        bool quick = false;
+        std::string note;
+        {
+          PortAudioSink sink;
+          sink.waitUntilOpen(5);
+          const double before = steadySeconds();
+          sink.play({700, before, before + 0.05});
+          quick = steadySeconds() - before < 0.01;
+          note = sink.afterEndNote();
+        }
         std::fprintf(stderr, "%s\n", note.c_str());
         std::exit(quick && note.rfind("ditdah: ran without sound (", 0) == 0 ? 0 : 1);
       },
