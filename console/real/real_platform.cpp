@@ -19,8 +19,10 @@
 namespace console {
 namespace {
 
-// Less than the sound sink's fixed latency, so a tone queued this late still joins.
-constexpr double kToneGrace = 0.030;
+// A tone queued this late still joins the one before it. The sink has rendered up to about
+// 10 ms behind the model clock when a tone is handed over, so a later start would be clipped;
+// past the grace the tone starts when it is queued instead.
+constexpr double kToneGrace = 0.008;
 
 class RealPlatform final : public Platform {
  public:

@@ -1,0 +1,243 @@
+// The real audio path, end to end and headless: tones go through the PortAudio sink into a
+// private PulseAudio server, are recorded from its monitor, and every edge is measured
+// against the timeline the machine asked for.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+#include <vector>
+
+#include "console/real/portaudio_sink.h"
+#include "console/steady_clock.h"
+#include "pulse_null_sink.h"
+
+namespace console {
+namespace {
+
+using testing::PulseNullSink;
+using namespace std::chrono_literals;
+
+// A quarter of the sample rate: the envelope of every sample is exact from its neighbours.
+constexpr int kProbeFrequency = 12000;
+constexpr double kRate = PulseNullSink::kRate;
+
+void sleepUntil(double seconds) {
+  const double wait = seconds - steadySeconds();
+  if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+}
+
+void waitFor(const std::function<bool()>& done, double seconds) {
+  const double until = steadySeconds() + seconds;
+  while (!done() && steadySeconds() < until) std::this_thread::sleep_for(10ms);
+}
+
+// Hands tones to the sink the way the machine's tone queue does: each one as soon as the
+// one before has less than a sixteenth of a tick left, which is the least warning a sink
+// ever gets. Remembers the model time of every tone edge.
+class Player {
+ public:
+  explicit Player(ToneSink& sink) : sink_(sink), t_(steadySeconds() + 0.02) {}
+  void sound(int frequency, float ticks) {
+    const double end = t_ + static_cast<double>(ticks) / kTicksPerSecond;
+    sleepUntil(t_ - 1.0 / 16 / kTicksPerSecond);
+    sink_.play({frequency, t_, end});
+    if (frequency != kRestFrequency) {
+      edges.push_back(t_);
+      edges.push_back(end);
+    }
+    t_ = end;
+  }
+  // Letters of dots and dashes at `wpm`, with the code sender's spacing.
+  void send(const char* pattern, float wpm, int repeats) {
+    const float dot = 21.84f / wpm;
+    for (int r = 0; r < repeats; ++r) {
+      for (const char* p = pattern; *p != '\0'; ++p) {
+        if (*p == ' ') {
+          sound(kRestFrequency, 109.2f / wpm);
+          continue;
+        }
+        sound(kProbeFrequency, *p == '-' ? dot * 3 : dot);
+        sound(kRestFrequency, dot);
+      }
+    }
+  }
+  void finish() { sleepUntil(t_ + 0.2); }
+  std::vector<double> edges;
+
+ private:
+  ToneSink& sink_;
+  double t_;
+};
+
+struct Edge {
+  double at;          // sample, to a fraction
+  double riseTime;    // 10 % to 90 % of a rising edge, in samples (0 for a falling one)
+};
+
+std::vector<Edge> measureEdges(const std::vector<float>& x, double peak) {
+  std::vector<Edge> edges;
+  double last = 0;
+  double at10 = 0;
+  double at90 = 0;
+  const auto crossed = [&](double a, double b, double level, std::size_t n) {
+    return static_cast<double>(n) - 1 + (level - a) / (b - a);
+  };
+  for (std::size_t n = 1; n + 1 < x.size(); ++n) {
+    const double q = (static_cast<double>(x[n + 1]) - x[n - 1]) / 2;
+    const double env = std::sqrt(static_cast<double>(x[n]) * x[n] + q * q) / peak;
+    if (last < 0.1 && env >= 0.1) at10 = crossed(last, env, 0.1, n);
+    if (last < 0.9 && env >= 0.9) {
+      at90 = crossed(last, env, 0.9, n);
+      if (!edges.empty() && edges.back().riseTime < 0) edges.back().riseTime = at90 - at10;
+    }
+    if ((last < 0.5) != (env < 0.5)) edges.push_back({crossed(last, env, 0.5, n), env >= 0.5 ? -1.0 : 0.0});
+    last = env;
+  }
+  return edges;
+}
+
+struct Fit {
+  double worst = 0;  // samples, after removing the constant latency
+  double drift = 0;  // samples, last edges against first edges
+};
+
+// Compares captured edges with model edges (seconds) of one stretch of playing.
+Fit compare(const std::vector<Edge>& captured, std::size_t from, const std::vector<double>& model) {
+  double offset = 0;
+  for (std::size_t k = 0; k < model.size(); ++k) offset += captured[from + k].at - model[k] * kRate;
+  offset /= static_cast<double>(model.size());
+  Fit fit;
+  const auto residual = [&](std::size_t k) { return captured[from + k].at - model[k] * kRate - offset; };
+  for (std::size_t k = 0; k < model.size(); ++k) fit.worst = std::max(fit.worst, std::abs(residual(k)));
+  double first = 0;
+  double lastFew = 0;
+  for (std::size_t k = 0; k < 10; ++k) {
+    first += residual(k) / 10;
+    lastFew += residual(model.size() - 1 - k) / 10;
+  }
+  fit.drift = lastFew - first;
+  return fit;
+}
+
+class SoundCapture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string why;
+    if (!pulse_.start(why)) GTEST_SKIP() << "no sound server for the capture: " << why;
+  }
+  PulseNullSink pulse_;
+};
+
+TEST_F(SoundCapture, EveryEdgeLandsOnTheModelAndTheStreamStopsWhenIdle) {
+  std::string why;
+  if (!pulse_.startRecording(why)) GTEST_SKIP() << why;
+  PortAudioSink sink;
+  ASSERT_TRUE(sink.waitUntilOpen(5)) << sink.afterEndNote();
+
+  Player first(sink);
+  first.send(".-- -.-. ", 25, 4);  // 48 ms dots
+  first.send("-.-- ..-. ", 60, 6);  // 20 ms dots
+  first.finish();
+  const SoundStats playing = sink.stats();
+  EXPECT_TRUE(playing.running);
+
+  waitFor([&] { return !sink.stats().running; }, 6);
+  const SoundStats idle = sink.stats();
+  ASSERT_FALSE(idle.running) << "the stream must stop a few seconds after the last tone";
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(sink.stats().callbacks, idle.callbacks) << "an idle sink must not be called back";
+
+  Player second(sink);  // after a restart
+  second.send("-.-. --.- ", 25, 2);
+  second.finish();
+  const SoundStats end = sink.stats();
+  const std::vector<float> x = pulse_.stopRecording();
+
+  const std::vector<Edge> edges = measureEdges(x, 0.5);
+  if (const char* dump = std::getenv("DITDAH_CAPTURE_DUMP")) {
+    std::ofstream(dump, std::ios::binary).write(reinterpret_cast<const char*>(x.data()), static_cast<std::streamsize>(x.size() * sizeof(float)));
+    std::ofstream model(std::string(dump) + ".model");
+    for (double t : first.edges) model << t << "\n";
+    model << "restart\n";
+    for (double t : second.edges) model << t << "\n";
+  }
+  ASSERT_EQ(edges.size(), first.edges.size() + second.edges.size());
+  const Fit a = compare(edges, 0, first.edges);
+  const Fit b = compare(edges, first.edges.size(), second.edges);
+  double slowestRise = 0;
+  double fastestRise = 1e9;
+  for (const Edge& e : edges) {
+    if (e.riseTime <= 0) continue;
+    slowestRise = std::max(slowestRise, e.riseTime);
+    fastestRise = std::min(fastestRise, e.riseTime);
+  }
+  std::printf("capture: %zu edges; worst error %.3f samples (%.4f ms) then %.3f after restart; "
+              "drift %.3f samples; rise 10-90 %% %.2f-%.2f ms; render lag %.1f ms, device "
+              "latency %.1f ms; closest block end %.1f ms ahead of the clock; late tones %llu, shifts %llu, underflows %llu, starts %llu\n",
+              edges.size(), a.worst, a.worst / kRate * 1e3, b.worst, a.drift,
+              fastestRise / kRate * 1e3, slowestRise / kRate * 1e3, end.renderLag * 1e3,
+              end.deviceLatency * 1e3, end.closestAhead * 1e3, static_cast<unsigned long long>(end.lateSegments),
+              static_cast<unsigned long long>(end.shifts),
+              static_cast<unsigned long long>(end.underflows),
+              static_cast<unsigned long long>(end.streamStarts));
+  EXPECT_LE(a.worst, 1.0);
+  EXPECT_LE(b.worst, 1.0);
+  EXPECT_LE(std::abs(a.drift), 1.0);
+  EXPECT_EQ(end.lateSegments, 0u);
+  EXPECT_EQ(end.shifts, 0u) << "a shifted rest breaks the model's timing";
+  EXPECT_EQ(end.streamStarts, 2u);
+  // Every onset is whole (a clipped one rises abruptly): the 5 ms raised cosine takes
+  // 2.95 ms from 10 % to 90 %.
+  EXPECT_NEAR(fastestRise / kRate * 1e3, 2.95, 0.15);
+  EXPECT_NEAR(slowestRise / kRate * 1e3, 2.95, 0.15);
+  EXPECT_EQ(sink.afterEndNote(), "");
+}
+
+TEST_F(SoundCapture, ADeviceThatStopsAnsweringFallsBackToSilenceAndSaysSo) {
+  PortAudioSink sink;
+  ASSERT_TRUE(sink.waitUntilOpen(5));
+  Player player(sink);
+  player.send("...", 25, 1);
+  pulse_.freeze();
+  player.send("... --- ...", 25, 1);
+  waitFor([&] { return sink.stats().failed; }, 3);
+  const bool failed = sink.stats().failed;
+  const std::string note = sink.afterEndNote();
+  pulse_.thaw();
+  EXPECT_TRUE(failed);
+  EXPECT_EQ(note, "ditdah: ran without sound (the sound device stopped responding)");
+}
+
+TEST(SoundWithoutDevice, RunsSilentlyAndSaysWhyAfterTheEnd) {
+  // A child process, so that the empty ALSA configuration touches nothing else.
+  EXPECT_EXIT(
+      {
+        const std::string config = ::testing::TempDir() + "/ditdah-no-devices.conf";
+        // A default device on a card that does not exist.
+        std::ofstream(config) << "pcm.!default { type hw card 99 }\nctl.!default { type hw card 99 }\n";
+        setenv("ALSA_CONFIG_PATH", config.c_str(), 1);
+        unsetenv("PULSE_SERVER");
+        bool quick = false;
+        std::string note;
+        {
+          PortAudioSink sink;
+          sink.waitUntilOpen(5);
+          const double before = steadySeconds();
+          sink.play({700, before, before + 0.05});
+          quick = steadySeconds() - before < 0.01;
+          note = sink.afterEndNote();
+        }
+        std::fprintf(stderr, "%s\n", note.c_str());
+        std::exit(quick && note.rfind("ditdah: ran without sound (", 0) == 0 ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "ran without sound");
+}
+
+}  // namespace
+}  // namespace console
