@@ -114,8 +114,8 @@ class Ditdah1Test(unittest.TestCase):
             after = s.cell(24, 1)
             self.assertIn(after.fg, (None, 7))
             self.assertIn(after.bg, (None, 0))
-            self.assertEqual(s.stderr().count("\n"), 1)
-            self.assertIn("without sound", s.stderr())
+            # Nothing was to be heard, so there is nothing to say about the sound.
+            self.assertEqual(s.stderr(), "")
 
     def test_sigterm_restores_the_terminal(self):
         with Ditdah1Session(self.workdir, env=self.no_sound) as s:
@@ -156,6 +156,17 @@ class Ditdah1Test(unittest.TestCase):
             text = s.text()
             for noise in ("ALSA", "alsa", "jack", "JACK", "PortAudio", "Cannot"):
                 self.assertNotIn(noise, text)
+            # A practice run keeps its pace on the silent sink.
+            s.send_keys("e")
+            s.wait_for("Press Esc to exit.", row=24)
+            t0 = time.monotonic()
+            s.wait_until(lambda: len(s.row(9).strip()) >= 6, timeout=10, what="six characters")
+            # Six characters at 22 and 15 wpm take well over two seconds.
+            self.assertGreater(time.monotonic() - t0, 1.5)
+            s.send_keys("Escape")
+            s.wait_for("Practice is over: press any key to continue.", row=24)
+            s.send_keys("x")
+            s.wait_for("Enter your choice:", row=21)
             s.send_keys("q")
             s.wait_for("Press any key to continue.", row=24)
             s.send_keys("Enter")
