@@ -62,6 +62,8 @@ std::string SetupItemReader::readText(int item) {
     return text;
   }
   for (; !endsItem(byte); byte = next()) {
+    // Such a text could not be written back: the format has no escape for a quote.
+    if (byte == '"') damaged(item, "has a double quote inside an unquoted text");
     text += static_cast<char>(byte);
     if (text.size() > kLongestItem) damaged(item, "is longer than 255 characters");
   }

@@ -1,7 +1,8 @@
 #pragma once
 // Reads the items of a setup file one at a time, by tolerant rules a hand-edited file can
 // meet: blanks before an item are skipped; a quoted text runs to the next double quote; an
-// unquoted text runs to the next comma or line end and loses its trailing blanks; an integer
+// unquoted text runs to the next comma or line end, loses its trailing blanks and may hold
+// no double quote; an integer
 // runs to the next comma, blank or line end. After an item come blanks, then one comma or
 // line end (CR LF, LF or CR), so the items may be split into lines in any way.
 //

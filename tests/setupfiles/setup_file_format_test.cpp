@@ -196,6 +196,11 @@ TEST(SetupFileFormat, DamagedFilesAreRefusedWithTheItemAndTheReason) {
       {replaced(kDefaultFile, "\"ALL\"\r\n", "\"ALL\r\n"), "Item 31 of the setup file has no closing quote"},
       {replaced(kDefaultFile, "\"YES\",\"NO\",\"NO\"", "\"YES\"S,\"NO\",\"NO\""),
        "Item 9 of the setup file has text after its closing quote"},
+      // A quote inside an unquoted text could never be saved back: the text is damaged.
+      {replaced(kDefaultFile, "\"ABCDEFGHIJKLMNOPQRSTUVWXYZ\"", "DEFGHIJKLMNOPQRSTUVWXYZ\""),
+       "Item 16 of the setup file has a double quote inside an unquoted text"},
+      {replaced(kDefaultFile, "\"YES\",\"NO\",\"NO\"", "YE\"S,\"NO\",\"NO\""),
+       "Item 9 of the setup file has a double quote inside an unquoted text"},
       {replaced(kDefaultFile, "\"EISH5-\"", "\"" + std::string(256, 'E') + "\""),
        "Item 8 of the setup file is longer than 255 characters"},
       {replaced(kDefaultFile, "\"QSO-1.TXT\"", std::string(256, 'Q')),
