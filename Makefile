@@ -43,6 +43,7 @@ test: deps-test
 	@cmake --build $(SANITIZED) -j $(JOBS)
 	@ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir $(SANITIZED) --output-on-failure -j $(JOBS)
+	@$(MAKE) --no-print-directory fuzz-smoke
 
 bench: deps-bench
 	@cmake -S . -B $(BUILD) $(CMAKE_ARGS) -DDITDAH_TESTS=ON -DDITDAH_BENCH=ON >/dev/null
@@ -51,4 +52,47 @@ bench: deps-bench
 	@for script in bench/*.py; do [ -f "$$script" ] && python3 "$$script" $(BUILD) || exit 1; done
 
 clean:
-	rm -rf $(BUILD) $(SANITIZED)
+	rm -rf $(BUILD) $(SANITIZED) $(FUZZ_BUILD)
+
+# Reliability: the fuzz targets (clang, libFuzzer) over the corpora in fuzz/corpus, briefly in
+# `make test`, longer with `make fuzz-long` (FUZZ_TIME seconds each); new inputs go to a
+# scratch directory, so the corpora stay as committed. `make explore` runs the key-sequence
+# explorer with a larger budget; `make soak` runs the ten-minute real run in tmux.
+FUZZ_BUILD      := build-fuzz
+FUZZ_TIME       ?= 15
+FUZZ_LONG_TIME  ?= 600
+FUZZ_TARGETS    := setup_reader file_run screen
+FUZZ_CXX        ?= $(shell command -v clang++-14 || command -v clang++)
+FUZZ_CC         ?= $(shell command -v clang-14 || command -v clang)
+EXPLORE_SEQUENCES ?= 50000
+
+.PHONY: fuzz fuzz-smoke fuzz-long explore soak
+
+fuzz: deps-test
+	@[ -n "$(FUZZ_CXX)" ] || { echo "fuzz: clang++ is missing"; exit 1; }
+	@CC=$(FUZZ_CC) CXX=$(FUZZ_CXX) cmake -S . -B $(FUZZ_BUILD) $(CMAKE_ARGS) -DDITDAH_FUZZ=ON -DDITDAH_TESTS=OFF \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(addsuffix _fuzz,$(FUZZ_TARGETS))
+
+fuzz-smoke: fuzz
+	@for target in $(FUZZ_TARGETS); do \
+	  scratch=$$(mktemp -d); \
+	  echo "fuzz: $$target for $(FUZZ_TIME) s"; \
+	  ASAN_OPTIONS=detect_leaks=1 $(FUZZ_BUILD)/fuzz/$${target}_fuzz -max_total_time=$(FUZZ_TIME) -max_len=4096 \
+	    -print_final_stats=1 -artifact_prefix=$(FUZZ_BUILD)/$${target}- $$scratch fuzz/corpus/$$target \
+	    2>$(FUZZ_BUILD)/$$target.log || { tail -40 $(FUZZ_BUILD)/$$target.log; rm -rf $$scratch; exit 1; }; \
+	  grep -h "stat::number_of_executed_units" $(FUZZ_BUILD)/$$target.log; \
+	  rm -rf $$scratch; \
+	done
+
+fuzz-long:
+	@$(MAKE) --no-print-directory fuzz-smoke FUZZ_TIME=$(FUZZ_LONG_TIME)
+
+explore: deps-test
+	@cmake -S . -B $(BUILD) $(CMAKE_ARGS) -DDITDAH_TESTS=ON >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target test_reliability
+	@DITDAH_EXPLORE_SEQUENCES=$(EXPLORE_SEQUENCES) DITDAH_EXPLORE_SEED=$${DITDAH_EXPLORE_SEED:-$$(date +%s)} \
+	  $(BUILD)/tests/test_reliability --gtest_filter='KeySequenceExplorer.*'
+
+soak: build
+	@python3 tests/soak/real_soak.py $(BUILD)

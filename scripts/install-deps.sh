@@ -4,7 +4,7 @@
 set -euo pipefail
 
 build_packages=(cmake ninja-build g++ make pkg-config libncurses-dev portaudio19-dev)
-test_packages=(libgtest-dev googletest tmux python3 ncurses-base pulseaudio pulseaudio-utils sox)
+test_packages=(libgtest-dev googletest tmux python3 ncurses-base pulseaudio pulseaudio-utils sox clang-14 libclang-rt-14-dev)
 bench_packages=(libbenchmark-dev)
 
 wanted=("${build_packages[@]}")
