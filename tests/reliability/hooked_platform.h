@@ -25,6 +25,8 @@ class HookedPlatform final : public console::Platform {
   std::function<void(size_t keysTaken)> beforeKey;
   // Runs at every poll without waiting, with the number of polls so far.
   std::function<void(size_t polls)> atPoll;
+  // Runs at every platform call, with the number of calls so far (a signal can strike here).
+  std::function<void(size_t steps)> atStep;
   size_t stepBudget = 5'000'000;
   // A run that sends until Esc, polled after the script's last key, would run for ever by
   // design: end the script there, as the user's last key would.
@@ -63,6 +65,7 @@ class HookedPlatform final : public console::Platform {
 
  private:
   void step() {
+    if (atStep) atStep(steps_ + 1);
     if (++steps_ > stepBudget) throw StepBudgetExceeded("the program ran " + std::to_string(steps_) +
                                                         " platform steps without ending");
   }
