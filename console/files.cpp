@@ -193,6 +193,8 @@ class OpenFile {
     if (existed && S_ISDIR(old.st_mode)) throw DeviceError("Permission denied", where_);
     // Renaming over a device or FIFO would replace the node itself.
     if (existed && !S_ISREG(old.st_mode)) throw DeviceError(kBadFileName, where_);
+    // The rename would replace a file its owner made read-only; writing it in place would not.
+    if (existed && ::access(target_.c_str(), W_OK) != 0) fail(errno, target_, where_);
     std::string pattern = target_.string() + ".XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');

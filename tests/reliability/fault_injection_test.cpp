@@ -202,6 +202,12 @@ TEST(FaultInjection, PermissionFaultsAreReportedAndTouchNothing) {
     const char* untouched;                  // a file whose bytes must stay
   };
   const Case cases[] = {
+      {"saving over a read-only setup file",
+       [](Session& s) {
+         writeBytes(s.file("DITDAH1.CFG"), "kept\r\n");
+         ::chmod(s.file("DITDAH1.CFG").c_str(), 0444);
+       },
+       "SS", "Permission denied", "DITDAH1.CFG"},
       {"saving into a read-only directory",
        [](Session& s) {
          fs::create_directory(s.file("RO"));
