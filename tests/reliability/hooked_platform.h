@@ -25,6 +25,9 @@ class HookedPlatform final : public console::Platform {
   std::function<void(size_t keysTaken)> beforeKey;
   // Runs at every poll without waiting, with the number of polls so far.
   std::function<void(size_t polls)> atPoll;
+  // Asked for a key when the program waits for one and the script has none: a user who
+  // answers what he sees. Nothing: the script has ended.
+  std::function<std::optional<console::KeyString>()> keyWhenWaiting;
   // Runs at every platform call, with the number of calls so far (a signal can strike here).
   std::function<void(size_t steps)> atStep;
   size_t stepBudget = 5'000'000;
@@ -45,6 +48,9 @@ class HookedPlatform final : public console::Platform {
   }
   void waitUntil(double deadline, bool wakeOnKey) override {
     step();
+    if (wakeOnKey && keyWhenWaiting && inner_.keysLeft() == 0) {
+      if (auto key = keyWhenWaiting()) inner_.key(*key, inner_.now());
+    }
     inner_.waitUntil(deadline, wakeOnKey);
   }
   void pollWithoutWait() override {
