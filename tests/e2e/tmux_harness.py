@@ -112,6 +112,18 @@ def parse_styled_line(line):
     return cells
 
 
+def _zombie_status(pid):
+    """The exit status of an ended process its parent has not collected, else None."""
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+    except OSError:
+        return None
+    if fields[0] != "Z" or len(fields) < 50:
+        return None
+    return str((int(fields[-1]) >> 8) & 0xFF)  # the wait status: the exit code in bits 8-15
+
+
 class TmuxSession:
     """One program in its own tmux server. Rows and columns count from 1."""
 
@@ -259,8 +271,11 @@ class TmuxSession:
 
     def wait_exit(self, timeout=DEFAULT_TIMEOUT):
         """Waits for the program to end and returns its exit status."""
+        pid = self.pane_pid()
         self.wait_until(self.is_dead, timeout, "the program to exit")
-        # tmux may mark the pane dead a moment before it has the status.
-        status = self.wait_until(lambda: self.display("#{pane_dead_status}"), timeout,
-                                 "the exit status")
+        # tmux may mark the pane dead a moment before it has the status, and now and then
+        # leaves the ended program a zombie for good (it missed the SIGCHLD): then the status
+        # is read from the zombie itself.
+        status = self.wait_until(lambda: self.display("#{pane_dead_status}") or _zombie_status(pid),
+                                 timeout, "the exit status")
         return int(status)
