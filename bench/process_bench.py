@@ -130,7 +130,7 @@ def pulse_server():
 
 
 def main():
-    build = sys.argv[1] if len(sys.argv) > 1 else "build"
+    build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build")
     idle = float(sys.argv[2]) if len(sys.argv) > 2 else 10
     base_env = dict(os.environ, TERM="xterm-256color")
     programs = [p for p in (os.path.join(build, "ditdah1"), os.path.join(build, "ditdah2")) if os.path.exists(p)]
