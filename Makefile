@@ -47,8 +47,10 @@ test: deps-test
 bench: deps-bench
 	@cmake -S . -B $(BUILD) $(CMAKE_ARGS) -DDITDAH_TESTS=ON -DDITDAH_BENCH=ON >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
-	@if [ -x $(BUILD)/bench/ditdah_bench ]; then $(BUILD)/bench/ditdah_bench; fi
-	@for script in bench/*.py; do [ -f "$$script" ] && python3 "$$script" $(BUILD) || exit 1; done
+	@$(BUILD)/bench/ditdah_bench
+	@python3 bench/process_bench.py $(BUILD)
+	@python3 bench/e2e_latency.py --build-dir $(BUILD) --program $(BUILD)/ditdah1
+	@python3 bench/e2e_latency.py --build-dir $(BUILD) --program $(BUILD)/ditdah2
 
 clean:
 	rm -rf $(BUILD) $(SANITIZED)
