@@ -115,8 +115,9 @@ def parse_styled_line(line):
 class TmuxSession:
     """One program in its own tmux server. Rows and columns count from 1."""
 
-    def __init__(self, command, cwd=None, env=None, width=80, height=25):
+    def __init__(self, command, cwd=None, env=None, width=80, height=25, record_status=False):
         self.command = command if isinstance(command, str) else shlex.join(command)
+        self.status_path = None
         self.cwd = cwd or os.getcwd()
         self.env = {"LANG": "C.UTF-8", "LC_ALL": "C.UTF-8"}
         self.env.update(env or {})
@@ -127,6 +128,12 @@ class TmuxSession:
         self._config = os.path.join(self._tmp, "tmux.conf")
         with open(self._config, "w") as f:
             f.write(_CONFIG)
+        if record_status:
+            # tmux sometimes marks a pane dead without ever giving its status, when the
+            # program's end and the terminal's hang-up come together: a shell notes it instead.
+            self.status_path = os.path.join(self._tmp, "status")
+            self.command = "sh -c " + shlex.quote(
+                f"{self.command}; echo $? > {shlex.quote(self.status_path)}")
         self.started_at = None
 
     # --- life cycle -------------------------------------------------------------------
@@ -259,6 +266,15 @@ class TmuxSession:
 
     def wait_exit(self, timeout=DEFAULT_TIMEOUT):
         """Waits for the program to end and returns its exit status."""
+        if self.status_path:
+            def recorded():
+                try:
+                    with open(self.status_path) as f:
+                        text = f.read().strip()
+                    return text or None
+                except FileNotFoundError:
+                    return None
+            return int(self.wait_until(recorded, timeout, "the exit status"))
         self.wait_until(self.is_dead, timeout, "the program to exit")
         # tmux may mark the pane dead a moment before it has the status.
         status = self.wait_until(lambda: self.display("#{pane_dead_status}"), timeout,
