@@ -17,14 +17,12 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_PACKAGE_SECTION hamradio)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# The sound library is named, since the sound card is opened at run time and a
-# linker that drops unused libraries may hide it; dpkg-shlibdeps (package dpkg-dev) adds the
-# exact versions of everything the programs link.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libportaudio2")
+# dpkg-shlibdeps (package dpkg-dev) finds the runtime libraries the programs link, with their
+# versions (libncursesw6, libportaudio2, ...); without it, they are named here.
 find_program(DITDAH_SHLIBDEPS dpkg-shlibdeps)
 if(DITDAH_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
-  string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", libc6, libstdc++6, libgcc-s1, libncursesw6, libtinfo6")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1, libncursesw6, libtinfo6, libportaudio2")
 endif()
 include(CPack)

@@ -33,7 +33,7 @@ def why_not():
     """Why this machine cannot run the test, or None."""
     if os.geteuid() != 0:
         return "not root: the package is not installed to test it"
-    for tool in ("dpkg", "dpkg-deb", "dpkg-query", "cpack"):
+    for tool in ("dpkg", "dpkg-deb", "dpkg-query", "cpack", "readelf"):
         if not shutil.which(tool):
             return f"{tool} is not available"
     if not os.path.exists(os.path.join(build_dir(), "CPackConfig.cmake")):
@@ -99,8 +99,14 @@ class PackageTest(unittest.TestCase):
                   for name in ("Package", "Version", "Depends")}
         self.assertEqual(fields["Package"], PACKAGE)
         self.assertEqual(fields["Version"], project_version() + "-1")
-        for library in ("libncursesw6", "libportaudio2"):
-            self.assertIn(library, fields["Depends"])
+        # Every library the programs link must come with the package's dependencies.
+        needed = {"libncursesw": "libncursesw6", "libportaudio": "libportaudio2"}
+        for program in ("ditdah1", "ditdah2"):
+            dynamic = run("readelf", "-d", os.path.join(build_dir(), program)).stdout
+            for soname, package in needed.items():
+                if f"[{soname}." in dynamic:
+                    self.assertIn(package, fields["Depends"], program)
+        self.assertIn("libncursesw6", fields["Depends"])
 
         listed = run("dpkg-deb", "-c", deb).stdout.splitlines()
         shipped = ["/" + line.split()[-1].lstrip("./") for line in listed
