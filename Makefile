@@ -54,3 +54,30 @@ bench: deps-bench
 
 clean:
 	rm -rf $(BUILD) $(SANITIZED)
+
+# `make install` puts the programs, man pages and docs under $(PREFIX) (inside $(DESTDIR) when
+# given); `make uninstall` removes them again. Build first as yourself (`make`), then install as
+# root (`sudo make install`): the build tree is only built here when it has no programs yet.
+PREFIX ?= /usr/local
+.PHONY: install uninstall package deps-package
+
+define ensure-built
+	@if [ ! -x $(BUILD)/ditdah1 ] || [ ! -x $(BUILD)/ditdah2 ]; then $(MAKE) --no-print-directory build; fi
+endef
+
+install:
+	$(ensure-built)
+	@cmake --build $(BUILD) -j $(JOBS) --target man_pages >/dev/null
+	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+uninstall:
+	$(ensure-built)
+	@DESTDIR="$(DESTDIR)" scripts/uninstall.sh $(BUILD) "$(PREFIX)"
+
+deps-package:
+	@scripts/install-deps.sh package
+
+# A Debian package (build/ditdah_<version>_<arch>.deb) with its runtime dependencies declared.
+package: deps-package build
+	@cd $(BUILD) && cpack -G DEB
+	@ls $(BUILD)/*.deb
