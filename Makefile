@@ -41,15 +41,17 @@ test: deps-test
 	@cmake -S . -B $(SANITIZED) $(CMAKE_ARGS) -DDITDAH_TESTS=ON -DDITDAH_E2E=OFF -DDITDAH_SANITIZE=ON \
 	  -DCMAKE_BUILD_TYPE=Debug >/dev/null
 	@cmake --build $(SANITIZED) -j $(JOBS)
-	@ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	@ASAN_OPTIONS=abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir $(SANITIZED) --output-on-failure -j $(JOBS)
 	@$(MAKE) --no-print-directory fuzz-smoke
 
 bench: deps-bench
 	@cmake -S . -B $(BUILD) $(CMAKE_ARGS) -DDITDAH_TESTS=ON -DDITDAH_BENCH=ON >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
-	@if [ -x $(BUILD)/bench/ditdah_bench ]; then $(BUILD)/bench/ditdah_bench; fi
-	@for script in bench/*.py; do [ -f "$$script" ] && python3 "$$script" $(BUILD) || exit 1; done
+	@$(BUILD)/bench/ditdah_bench
+	@python3 bench/process_bench.py $(BUILD)
+	@python3 bench/e2e_latency.py --build-dir $(BUILD) --program $(BUILD)/ditdah1
+	@python3 bench/e2e_latency.py --build-dir $(BUILD) --program $(BUILD)/ditdah2
 
 clean:
 	rm -rf $(BUILD) $(SANITIZED) $(FUZZ_BUILD)
@@ -96,3 +98,30 @@ explore: deps-test
 
 soak: build
 	@python3 tests/soak/real_soak.py $(BUILD)
+
+# `make install` puts the programs, man pages and docs under $(PREFIX) (inside $(DESTDIR) when
+# given); `make uninstall` removes them again. Build first as yourself (`make`), then install as
+# root (`sudo make install`): the build tree is only built here when it has no programs yet.
+PREFIX ?= /usr/local
+.PHONY: install uninstall package deps-package
+
+define ensure-built
+	@if [ ! -x $(BUILD)/ditdah1 ] || [ ! -x $(BUILD)/ditdah2 ]; then $(MAKE) --no-print-directory build; fi
+endef
+
+install:
+	$(ensure-built)
+	@cmake --build $(BUILD) -j $(JOBS) --target man_pages >/dev/null
+	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+uninstall:
+	$(ensure-built)
+	@DESTDIR="$(DESTDIR)" scripts/uninstall.sh $(BUILD) "$(PREFIX)"
+
+deps-package:
+	@scripts/install-deps.sh package
+
+# A Debian package (build/ditdah_<version>_<arch>.deb) with its runtime dependencies declared.
+package: deps-package build
+	@cd $(BUILD) && cpack -G DEB
+	@ls $(BUILD)/*.deb

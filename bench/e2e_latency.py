@@ -115,19 +115,33 @@ def main():
     client = ControlClient(program, {"LANG": "C.UTF-8", "LC_ALL": "C.UTF-8"})
     ok = True
     try:
+        name = os.path.basename(program)
+        ditdah1 = name in ("ditdah1", "ditdah2")
         starts = []
         for _ in range(args.runs):
             sent = time.monotonic()
             client.command("respawn-pane -k -t bench " + shlex.quote(program))
-            starts.append((client.wait_output(b"bottom row") - sent) * 1000)
+            starts.append((client.wait_output(b"choice" if ditdah1 else b"bottom row") - sent) * 1000)
             client.drain(0.05)
         ok &= summary("start to first screen", starts, 50)
 
-        keys = {"ordinary key (a)": ["a"], "function key (F1/F2)": ["F1", "F2"],
-                "cursor key (Up/Down)": ["Up", "Down"], "Esc": ["Escape"]}
-        for name, names in keys.items():
+        if name == "ditdah1":
+            # Each measured key changes the screen: R opens the defaults dialogue and N closes
+            # it; Esc leaves the rates menu that T opened before it.
+            keys = {"ordinary key (R, N)": (None, ["r", "n"]), "Esc (from a menu)": ("t", ["Escape"])}
+        elif name == "ditdah2":
+            # H opens the help screen and any key leaves it.
+            keys = {"ordinary key (H, X)": (None, ["h", "x"]), "Esc (from help)": ("h", ["Escape"])}
+        else:
+            keys = {"ordinary key (a)": (None, ["a"]), "function key (F1/F2)": (None, ["F1", "F2"]),
+                    "cursor key (Up/Down)": (None, ["Up", "Down"]), "Esc": (None, ["Escape"])}
+        for name, (before, names) in keys.items():
             samples = []
             for i in range(args.runs):
+                if before:
+                    client.command(f"send-keys -t bench {before}")
+                    client.wait_output()
+                    client.drain(0.05)
                 sent = time.monotonic()
                 client.command(f"send-keys -t bench {names[i % len(names)]}")
                 samples.append((client.wait_output() - sent) * 1000)

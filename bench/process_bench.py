@@ -110,6 +110,41 @@ def measure(program, label, env, idle_seconds):
     return first_screen_ms, cpu_percent, wakeups, hwm
 
 
+def measure_run(program, label, env, setup_keys, seconds):
+    """CPU of ditdah1 during a practice run at the default source (random groups, speaker on)."""
+    workdir = tempfile.mkdtemp(prefix="ditdah-bench-")
+    pid, fd = spawn(program, workdir, env)
+    try:
+        read_until(fd, FIRST_SCREEN["ditdah1"], 10)
+        for key in setup_keys:
+            os.write(fd, key)
+            time.sleep(0.002)
+        time.sleep(0.3)
+        drain(fd)
+        os.write(fd, b"e")
+        read_until(fd, b"Press Esc to exit.", 10)
+        time.sleep(1)
+        cpu0, sw0 = task_counters(pid)
+        t0 = time.monotonic()
+        end = t0 + seconds
+        while time.monotonic() < end:
+            select.select([fd], [], [], end - time.monotonic())
+            drain(fd)
+        cpu1, sw1 = task_counters(pid)
+        elapsed = time.monotonic() - t0
+        rss, hwm = resident_kib(pid)
+        os.write(fd, b"\x1b")
+        read_until(fd, b"Practice is over", 10)
+    finally:
+        os.kill(pid, 15)
+        os.waitpid(pid, 0)
+        os.close(fd)
+        shutil.rmtree(workdir, ignore_errors=True)
+    print(f"ditdah1 practice run {label}: CPU {(cpu1 - cpu0) / 1e9 / elapsed * 100:.2f} % of a core "
+          f"(target < 1); {(sw1 - sw0) / elapsed:.0f} context switches/s; resident {rss / 1024:.1f} MB, "
+          f"peak {hwm / 1024:.1f} MB (target < 16)")
+
+
 def pulse_server():
     """A PulseAudio server with a null sink in a private runtime directory, or None."""
     if not shutil.which("pulseaudio"):
@@ -130,7 +165,7 @@ def pulse_server():
 
 
 def main():
-    build = sys.argv[1] if len(sys.argv) > 1 else "build"
+    build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build")
     idle = float(sys.argv[2]) if len(sys.argv) > 2 else 10
     base_env = dict(os.environ, TERM="xterm-256color")
     programs = [p for p in (os.path.join(build, "ditdah1"), os.path.join(build, "ditdah2")) if os.path.exists(p)]
@@ -141,12 +176,17 @@ def main():
     no_sound = dict(base_env, ALSA_CONFIG_PATH=quiet.name, PULSE_SERVER="unix:/nonexistent")
     for program in programs:
         measure(program, "without a sound device", no_sound, idle)
+    measure_run(os.path.join(build, "ditdah1"), "at 22/15 wpm, no sound device", no_sound, [], idle)
     server, pulse_env = pulse_server()
     if server:
         try:
             with_sound = dict(base_env, **{k: pulse_env[k] for k in ("XDG_RUNTIME_DIR", "PULSE_RUNTIME_PATH")})
             for program in programs:
                 measure(program, "with a PulseAudio null sink", with_sound, idle)
+            ditdah1 = os.path.join(build, "ditdah1")
+            measure_run(ditdah1, "at 22/15 wpm, PulseAudio null sink", with_sound, [], idle)
+            fast = [b"t"] + [b"1"] * 78 + [b"3"] * 85 + [b"\x1b"]
+            measure_run(ditdah1, "at 100 wpm, PulseAudio null sink", with_sound, fast, idle)
         finally:
             server.terminate()
             server.wait()

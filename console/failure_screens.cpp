@@ -29,3 +29,27 @@ void failureStop(Machine& machine, const DeviceError& error, int status) {
 }
 
 }  // namespace console
+
+namespace console {
+
+int runWithFailureStop(Machine& machine, const std::function<void()>& body) {
+  try {
+    try {
+      body();
+      return 0;
+    } catch (const DeviceError& error) {
+      failureStop(machine, error);
+    }
+  } catch (const ProgramExit& exit) {
+    machine.refresh();
+    return exit.status;
+  }
+}
+
+void leaveInWhiteOnBlack(Machine& machine) {
+  machine.setScreen();
+  machine.setColor(7, 0);
+  machine.refresh();
+}
+
+}  // namespace console

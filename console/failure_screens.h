@@ -1,6 +1,7 @@
 #pragma once
 // The two ways a failed operation reaches the user.
 
+#include <functional>
 #include <string_view>
 
 #include "console/device_error.h"
@@ -16,5 +17,17 @@ void showFailureNotice(Machine& machine, std::string_view message);
 // The stop: the message and the place below what the screen shows, then
 // "Hit any key to return to system"; after a key, throws ProgramExit with `status`.
 [[noreturn]] void failureStop(Machine& machine, const DeviceError& error, int status = 1);
+
+}  // namespace console
+
+namespace console {
+
+// Runs a program's body with the failure stop around it: a DeviceError nobody handled stops
+// the program through failureStop. Returns the exit status (0 when the body returns).
+int runWithFailureStop(Machine& machine, const std::function<void()>& body);
+
+// The last steps of both programs: 80 x 25 text mode, white on black for whatever follows,
+// and the screen drawn as it stands.
+void leaveInWhiteOnBlack(Machine& machine);
 
 }  // namespace console

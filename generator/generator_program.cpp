@@ -10,28 +10,18 @@ namespace generator {
 GeneratorProgram::GeneratorProgram(console::Machine& machine) : machine_(machine) {}
 
 int GeneratorProgram::run() {
-  try {
-    try {
-      GENDEFAULTS();
-      LOADPHRASES();
-      while (quitRequested == "NO") GENMENU();
-      ending();
-      return 0;
-    } catch (const console::DeviceError& error) {
-      console::failureStop(machine_, error);
-    }
-  } catch (const console::ProgramExit& exit) {
-    machine_.refresh();
-    return exit.status;
-  }
+  return console::runWithFailureStop(machine_, [this] {
+    GENDEFAULTS();
+    LOADPHRASES();
+    while (quitRequested == "NO") GENMENU();
+    ending();
+  });
 }
 
 void GeneratorProgram::ending() {
   machine_.files().closeAll();
   GENNOTICE();
-  machine_.setScreen();
-  machine_.setColor(7, 0);
-  machine_.refresh();
+  console::leaveInWhiteOnBlack(machine_);
 }
 
 PhraseTable* GeneratorProgram::tableInOrder(int number) {

@@ -24,5 +24,5 @@ int main() {
   }
   // No note about the sound card: this program never sounds a tone.
   platform.reset();  // restores the terminal
-  return status;
+  console::endProcess(status);
 }

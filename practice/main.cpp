@@ -25,5 +25,5 @@ int main() {
   const std::string note = platform->toneSink().afterEndNote();
   platform.reset();  // restores the terminal
   if (!note.empty()) std::fprintf(stderr, "%s\n", note.c_str());
-  return status;
+  console::endProcess(status);
 }

@@ -7,40 +7,30 @@ namespace practice {
 PracticeProgram::PracticeProgram(console::Machine& machine) : machine_(machine) {}
 
 int PracticeProgram::run() {
-  try {
-    try {
-      SETDEFAULTS();
-      LOADTABLE();
-      while (quitRequested == "NO") {
-        machine_.timerOff();
-        MAINMENU();
-        if (quitRequested != "NO") break;
-        SETTIMING();
-        if (setup.minuteLimit > 0) {
-          machine_.armTimer(static_cast<long long>(setup.minuteLimit) * 60, [this] { TIMEUP(); });
-          machine_.timerOn();
-        } else {
-          machine_.disarmTimer();
-        }
-        MORSELOOP();
+  return console::runWithFailureStop(machine_, [this] {
+    SETDEFAULTS();
+    LOADTABLE();
+    while (quitRequested == "NO") {
+      machine_.timerOff();
+      MAINMENU();
+      if (quitRequested != "NO") break;
+      SETTIMING();
+      if (setup.minuteLimit > 0) {
+        machine_.armTimer(static_cast<long long>(setup.minuteLimit) * 60, [this] { TIMEUP(); });
+        machine_.timerOn();
+      } else {
+        machine_.disarmTimer();
       }
-      ending();
-      return 0;
-    } catch (const console::DeviceError& error) {
-      console::failureStop(machine_, error);
+      MORSELOOP();
     }
-  } catch (const console::ProgramExit& exit) {
-    machine_.refresh();
-    return exit.status;
-  }
+    ending();
+  });
 }
 
 void PracticeProgram::ending() {
   machine_.files().closeAll();
   NOTICE();
-  machine_.setScreen();
-  machine_.setColor(7, 0);
-  machine_.refresh();
+  console::leaveInWhiteOnBlack(machine_);
 }
 
 void PracticeProgram::TIMEUP() { currentChar = escapeKey; }

@@ -4,7 +4,12 @@
 set -euo pipefail
 
 build_packages=(cmake ninja-build g++ make pkg-config libncurses-dev portaudio19-dev)
-test_packages=(libgtest-dev googletest tmux python3 ncurses-base pulseaudio pulseaudio-utils sox clang-14 libclang-rt-14-dev)
+test_packages=(libgtest-dev googletest tmux python3 ncurses-base pulseaudio pulseaudio-utils sox)
+# The fuzz targets: clang and its libFuzzer runtime.
+test_packages+=(clang-14 libclang-rt-14-dev)
+# The man page linter, and what building the Debian package needs (its test installs it).
+test_packages+=(mandoc dpkg-dev file)
+package_packages=(dpkg-dev file)
 bench_packages=(libbenchmark-dev)
 
 wanted=("${build_packages[@]}")
@@ -12,6 +17,7 @@ for need in "$@"; do
   case "$need" in
     test) wanted+=("${test_packages[@]}") ;;
     bench) wanted+=("${test_packages[@]}" "${bench_packages[@]}") ;;
+    package) wanted+=("${package_packages[@]}") ;;
   esac
 done
 

@@ -102,6 +102,7 @@ struct PortAudioSink::Engine {
   void start();
   PaError openStream();
   void abortStream();
+  void release();
   void close();
   void fail(std::string reason);
   int render(float* out, unsigned long frames, PaStreamCallbackFlags flags);
@@ -251,6 +252,9 @@ bool PortAudioSink::Engine::open() {
   // At the device's pace each block is rendered one block before the next is due; a tone
   // must be known by then up to the block's last sample.
   lag.store(options.renderLag > 0 ? options.renderLag : buffer + kMargin);
+  // The device works. Let it go until the first tone: an open stream keeps the sound
+  // server's client thread waking, and the loaded plug-ins cost resident memory at a menu.
+  release();
   std::lock_guard lock(mutex);
   opened.store(true);
   wake = true;  // tones may have come while the device opened
@@ -279,12 +283,7 @@ void PortAudioSink::Engine::service() {
     return;
   }
   abortStream();
-  // Closed too: an open but stopped stream still wakes the sound server's client thread.
-  {
-    QuietStderr silence;
-    Pa_CloseStream(stream);
-  }
-  stream = nullptr;
+  release();
   if (!queue.empty() || !synth->quiet()) start();
 }
 
@@ -296,7 +295,29 @@ PaError PortAudioSink::Engine::openStream() {
   return error;
 }
 
+// Closes the stream and the sound system; start() takes them up again.
+void PortAudioSink::Engine::release() {
+  QuietStderr quiet;
+  if (stream != nullptr) Pa_CloseStream(stream);
+  stream = nullptr;
+  if (initialized) Pa_Terminate();
+  initialized = false;
+}
+
 void PortAudioSink::Engine::start() {
+  if (!initialized) {
+    QuietStderr quiet;
+    if (const PaError error = Pa_Initialize(); error != paNoError) {
+      fail("the sound system did not start again: " + errorText(error));
+      return;
+    }
+    initialized = true;
+    outputParams.device = Pa_GetDefaultOutputDevice();
+    if (outputParams.device == paNoDevice) {
+      fail("no sound output device");
+      return;
+    }
+  }
   if (stream == nullptr) {
     if (const PaError error = openStream(); error != paNoError) {
       fail("the sound device did not open again: " + errorText(error));

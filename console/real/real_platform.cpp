@@ -1,5 +1,7 @@
 #include "console/real/real_platform.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <poll.h>
 #include <unistd.h>
 
@@ -57,17 +59,20 @@ class RealPlatform final : public Platform {
     if (std::isfinite(remaining)) {
       timeoutMs = static_cast<int>(std::min(std::ceil(remaining * 1000.0), double{INT_MAX}));
     }
+    // The terminal is watched even when the caller waits for something else (the tone
+    // queue): keys are taken in as they come, so the Esc delay tells a lone Esc from the
+    // start of a sequence by the real gap between the bytes, never by how they piled up.
     pollfd watched[2] = {{signals_.descriptor(), POLLIN, 0},
                          {terminal_->inputDescriptor(), POLLIN, 0}};
-    const int ready = poll(watched, wakeOnKey ? 2 : 1, timeoutMs);
+    const int ready = poll(watched, 2, timeoutMs);
     if (ready < 0 && errno != EINTR) {
       throw std::system_error(errno, std::generic_category(), "poll");
     }
-    if (wakeOnKey && (watched[1].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+    if ((watched[1].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
       throw SignalStop{SIGHUP};  // the terminal has gone away
     }
     handleSignals();
-    if (wakeOnKey && (watched[1].revents & POLLIN) != 0) terminal_->readInput(keys_);
+    if ((watched[1].revents & POLLIN) != 0) terminal_->readInput(keys_);
   }
 
   void pollWithoutWait() override { handleSignals(); }
@@ -128,6 +133,15 @@ std::unique_ptr<Platform> openRealPlatform(std::string& error) {
   auto terminal = Terminal::open(error);
   if (!terminal) return nullptr;
   return std::make_unique<RealPlatform>(std::move(*signals), std::move(terminal));
+}
+
+}  // namespace console
+
+namespace console {
+
+void endProcess(int status) {
+  std::fflush(nullptr);
+  std::_Exit(status);
 }
 
 }  // namespace console

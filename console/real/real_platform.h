@@ -14,3 +14,12 @@ namespace console {
 std::unique_ptr<Platform> openRealPlatform(std::string& error);
 
 }  // namespace console
+
+namespace console {
+
+// Ends the process once the platform is gone (terminal restored, files closed): flushes
+// stdio and exits without running static destructors, so a sound system still busy in its
+// own thread can never hold up or crash the exit.
+[[noreturn]] void endProcess(int status);
+
+}  // namespace console

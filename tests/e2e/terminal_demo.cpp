@@ -102,7 +102,8 @@ int main() {
           grid.moveCursor(23, 1);
           grid.print("Goodbye.", Ending::NewLine);
           platform->present(grid);
-          return 0;
+          platform.reset();
+          console::endProcess(0);
         }
         if (*key == "c") grid.setCursorVisible(!grid.cursorVisible());
         ++count;
@@ -118,6 +119,6 @@ int main() {
     }
   } catch (const console::SignalStop& stop) {
     platform.reset();
-    return 128 + stop.signal;
+    console::endProcess(128 + stop.signal);
   }
 }

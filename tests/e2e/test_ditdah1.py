@@ -175,6 +175,28 @@ class Ditdah1Test(unittest.TestCase):
             self.assertEqual(len(err.splitlines()), 1, err)
             self.assertIn("without sound", err)
 
+    def test_esc_typed_while_a_character_sounds_ends_the_run(self):
+        # At 5 wpm a character sounds for seconds; keys typed meanwhile are each their own key,
+        # however long the program takes to look at them.
+        with Ditdah1Session(self.workdir, env=self.no_sound) as s:
+            s.wait_for("Enter your choice:", row=21)
+            s.send_keys("t")
+            s.wait_for("Transmission rates:")
+            for _ in range(17):
+                s.send_keys("2")
+            s.wait_for("Current element rate:  5 ")
+            s.send_keys("Escape")
+            s.wait_for("(Q) Quit this program")
+            s.send_keys("e")
+            s.wait_for("Press Esc to exit.", row=24)
+            s.wait_until(lambda: s.row(9).strip() != "", what="the first character")
+            s.send_keys("Escape")
+            time.sleep(0.3)
+            s.send_keys("x")
+            # Esc ends the run after the sounding character, and x is the key that the end
+            # lines wait for: back at the main menu.
+            s.wait_for("(Q) Quit this program", row=19, timeout=8)
+
     def test_not_a_terminal_is_refused(self):
         import subprocess
         result = subprocess.run([DITDAH1], stdin=subprocess.DEVNULL, capture_output=True,

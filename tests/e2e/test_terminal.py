@@ -14,7 +14,7 @@ TITLE = "ditdah terminal demo"
 
 
 def demo_session(**kwargs):
-    return TmuxSession([DEMO], **kwargs)
+    return TmuxSession([DEMO], record_status=True, **kwargs)
 
 
 class ShellSession(TmuxSession):

@@ -112,23 +112,12 @@ def parse_styled_line(line):
     return cells
 
 
-def _zombie_status(pid):
-    """The exit status of an ended process its parent has not collected, else None."""
-    try:
-        with open(f"/proc/{pid}/stat") as f:
-            fields = f.read().rsplit(")", 1)[1].split()
-    except OSError:
-        return None
-    if fields[0] != "Z" or len(fields) < 50:
-        return None
-    return str((int(fields[-1]) >> 8) & 0xFF)  # the wait status: the exit code in bits 8-15
-
-
 class TmuxSession:
     """One program in its own tmux server. Rows and columns count from 1."""
 
-    def __init__(self, command, cwd=None, env=None, width=80, height=25):
+    def __init__(self, command, cwd=None, env=None, width=80, height=25, record_status=False):
         self.command = command if isinstance(command, str) else shlex.join(command)
+        self.status_path = None
         self.cwd = cwd or os.getcwd()
         self.env = {"LANG": "C.UTF-8", "LC_ALL": "C.UTF-8"}
         self.env.update(env or {})
@@ -139,6 +128,12 @@ class TmuxSession:
         self._config = os.path.join(self._tmp, "tmux.conf")
         with open(self._config, "w") as f:
             f.write(_CONFIG)
+        if record_status:
+            # tmux sometimes marks a pane dead without ever giving its status, when the
+            # program's end and the terminal's hang-up come together: a shell notes it instead.
+            self.status_path = os.path.join(self._tmp, "status")
+            self.command = "sh -c " + shlex.quote(
+                f"{self.command}; echo $? > {shlex.quote(self.status_path)}")
         self.started_at = None
 
     # --- life cycle -------------------------------------------------------------------
@@ -271,11 +266,17 @@ class TmuxSession:
 
     def wait_exit(self, timeout=DEFAULT_TIMEOUT):
         """Waits for the program to end and returns its exit status."""
-        pid = self.pane_pid()
+        if self.status_path:
+            def recorded():
+                try:
+                    with open(self.status_path) as f:
+                        text = f.read().strip()
+                    return text or None
+                except FileNotFoundError:
+                    return None
+            return int(self.wait_until(recorded, timeout, "the exit status"))
         self.wait_until(self.is_dead, timeout, "the program to exit")
-        # tmux may mark the pane dead a moment before it has the status, and now and then
-        # leaves the ended program a zombie for good (it missed the SIGCHLD): then the status
-        # is read from the zombie itself.
-        status = self.wait_until(lambda: self.display("#{pane_dead_status}") or _zombie_status(pid),
-                                 timeout, "the exit status")
+        # tmux may mark the pane dead a moment before it has the status.
+        status = self.wait_until(lambda: self.display("#{pane_dead_status}"), timeout,
+                                 "the exit status")
         return int(status)

@@ -1,0 +1,28 @@
+# What `make install` (cmake --install) puts where: the two programs, their man pages
+# (compressed, as Debian wants them) and the user documentation.
+include(GNUInstallDirs)
+
+install(TARGETS ditdah1 ditdah2 RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+set(DITDAH_MAN_PAGES ditdah1.1 ditdah2.1)
+find_program(GZIP_PROGRAM gzip)
+set(installed_man_pages)
+foreach(page ${DITDAH_MAN_PAGES})
+  set(source ${PROJECT_SOURCE_DIR}/man/${page})
+  if(GZIP_PROGRAM)
+    # -n keeps the name and time stamp out, so the package is the same on every build.
+    set(compressed ${PROJECT_BINARY_DIR}/man/${page}.gz)
+    add_custom_command(OUTPUT ${compressed}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/man
+      COMMAND ${GZIP_PROGRAM} -9 -n -c ${source} > ${compressed}
+      DEPENDS ${source}
+      COMMENT "Compressing man page ${page}")
+    list(APPEND installed_man_pages ${compressed})
+  else()
+    list(APPEND installed_man_pages ${source})
+  endif()
+endforeach()
+add_custom_target(man_pages ALL DEPENDS ${installed_man_pages})
+install(FILES ${installed_man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+install(FILES README.md CHANGELOG.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})

@@ -1,0 +1,65 @@
+"""ditdah2 end to end: G writes the practice files, and ditdah1 sends QSO-1.TXT from them."""
+
+import os
+import tempfile
+import unittest
+
+from tmux_harness import TmuxSession, build_path
+
+DITDAH1 = build_path("ditdah1")
+DITDAH2 = build_path("ditdah2")
+NO_SOUND = "pcm.!default { type hw card 99 }\n"
+
+
+@unittest.skipUnless(os.path.exists(DITDAH1) and os.path.exists(DITDAH2), "programs not built")
+class Ditdah2Test(unittest.TestCase):
+    def test_generated_files_feed_a_practice_run(self):
+        with tempfile.TemporaryDirectory(prefix="ditdah2-e2e-") as work:
+            conf = os.path.join(work, ".no-sound.conf")
+            with open(conf, "w") as f:
+                f.write(NO_SOUND)
+            env = {"ALSA_CONFIG_PATH": conf, "PULSE_SERVER": "unix:/nonexistent"}
+            with TmuxSession([DITDAH2], cwd=work, env=env, record_status=True) as s:
+                s.wait_for("DITDAH2:  QSO Practice File Generator, version 1.1")
+                s.wait_for("Enter your choice:")
+                s.send_keys("g")
+                s.wait_until(lambda: os.path.exists(os.path.join(work, "QSO-21.TXT")), what="QSO-21.TXT")
+                s.wait_for("(G) Generate QSO text files")
+                s.send_keys("q")
+                s.wait_for("Press any key to continue.")
+                s.send_keys("Enter")
+                self.assertEqual(s.wait_exit(), 0)
+                self.assertIn("DITDAH2: a QSO file generation utility, version 1.1", s.text())
+
+            texts = []
+            for n in range(1, 21):
+                with open(os.path.join(work, f"QSO-{n}.TXT"), "rb") as f:
+                    texts.append(f.read())
+            with open(os.path.join(work, "QSO-21.TXT"), "rb") as f:
+                self.assertEqual(f.read(), b"".join(texts))
+            for text in texts:
+                self.assertTrue(text.endswith(b" K"))
+                self.assertTrue(set(text) <= set(b"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 .,?-+"))
+
+            with TmuxSession([DITDAH1], cwd=work, env=env) as s:
+                s.wait_for("Enter your choice:", row=21)
+                s.send_keys("i")
+                s.wait_for("Character sources (choose 1):")
+                s.send_keys("i")
+                s.wait_for("The current text input file name is QSO-1.TXT")
+                s.send_keys("Enter")
+                s.wait_for("(I) Input text file:   YES  from QSO-1.TXT")
+                s.send_keys("Escape")
+                s.wait_for("(Q) Quit this program")
+                s.send_keys("e")
+                s.wait_for("Characters are being read from QSO-1.TXT", row=2)
+                # The practice window shows the file's characters in the order they are sent.
+                s.wait_until(lambda: len(s.row(9).strip()) >= 8, timeout=20, what="eight characters")
+                shown = s.row(9).rstrip()
+                self.assertTrue(texts[0].decode().startswith(shown), (shown, texts[0][:40]))
+                s.send_keys("Escape")
+                s.wait_for("Practice is over: press any key to continue.", row=24)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,256 @@
+"""A practice run through the real audio path: ditdah1 in tmux plays into a PulseAudio null
+sink started by the test, whose monitor is recorded at the real pace. Every mark and space is
+measured against the timing model, and the Morse heard is decoded and compared with the text."""
+
+import array
+import math
+import os
+import shutil
+import socket
+import subprocess
+import tempfile
+import time
+import unittest
+
+from tmux_harness import TmuxSession, build_path
+
+DITDAH1 = build_path("ditdah1")
+RATE = 48000
+TEXT = "CQ CQ DE PARIS TEST = 73 ?"
+MORSE = {
+    "A": ".-", "B": "-...", "C": "-.-.", "D": "-..", "E": ".", "F": "..-.", "G": "--.",
+    "H": "....", "I": "..", "J": ".---", "K": "-.-", "L": ".-..", "M": "--", "N": "-.",
+    "O": "---", "P": ".--.", "Q": "--.-", "R": ".-.", "S": "...", "T": "-", "U": "..-",
+    "V": "...-", "W": ".--", "X": "-..-", "Y": "-.--", "Z": "--..", "0": "-----",
+    "1": ".----", "2": "..---", "3": "...--", "4": "....-", "5": ".....", "6": "-....",
+    "7": "--...", "8": "---..", "9": "----.", "=": "-...-", "?": "..--..", "+": ".-.-.",
+    ",": "--..--", "-": "-....-", ".": ".-.-.-", "/": "-..-.",
+}
+
+
+def ramp_seconds(length):
+    """The rise and fall: 5 ms, or a third of a short mark."""
+    return min(0.005, length / 3)
+
+
+def model_seconds(element_rate, pause_rate):
+    """Mark and space lengths as the program computes them: single-precision ticks of 1/18.2 s."""
+    f32 = lambda x: array.array("f", [x])[0]
+    dot = f32(f32(21.84) / element_rate)
+    dash = f32(dot * 3)
+    char_pause = f32(f32(109.2) / pause_rate)
+    word_pause = f32(f32(152.88) / pause_rate)
+    tick = 1 / 18.2
+    return dot * tick, dash * tick, char_pause * tick, word_pause * tick
+
+
+class PulseNullSink:
+    def __init__(self):
+        self.dir = tempfile.mkdtemp(prefix="ditdah-pulse-")
+        self.socket = os.path.join(self.dir, "native")
+        env = dict(os.environ, HOME=self.dir, XDG_RUNTIME_DIR=self.dir,
+                   PULSE_RUNTIME_PATH=os.path.join(self.dir, "pulse"))
+        self.server = subprocess.Popen(
+            ["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
+             "-L", f"module-null-sink sink_name=capture format=float32le rate={RATE} channels=1 norewinds=1",
+             "-L", f"module-native-protocol-unix socket={self.socket} auth-anonymous=1"],
+            env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.recorder = None
+        deadline = time.monotonic() + 5
+        while time.monotonic() < deadline:
+            try:
+                with socket.socket(socket.AF_UNIX) as s:
+                    s.connect(self.socket)
+                return
+            except OSError:
+                time.sleep(0.02)
+        self.close()
+        raise unittest.SkipTest("pulseaudio did not start")
+
+    def env(self):
+        return {"PULSE_SERVER": "unix:" + self.socket}
+
+    def record(self):
+        self.capture = os.path.join(self.dir, "capture.f32")
+        self.capture_file = open(self.capture, "wb")
+        self.recorder = subprocess.Popen(
+            ["parec", "--device=capture.monitor", "--latency-msec=10", "--format=float32le",
+             f"--rate={RATE}", "--channels=1", "--raw"],
+            env=dict(os.environ, PULSE_SERVER="unix:" + self.socket),
+            stdout=self.capture_file, stderr=subprocess.DEVNULL)
+        deadline = time.monotonic() + 5
+        while time.monotonic() < deadline:
+            if os.path.exists(self.capture) and os.path.getsize(self.capture) > RATE * 4 // 10:
+                return
+            time.sleep(0.02)
+        raise AssertionError("parec recorded nothing")
+
+    def samples(self):
+        self.recorder.send_signal(2)
+        self.recorder.wait(5)
+        self.capture_file.close()
+        data = array.array("f")
+        with open(self.capture, "rb") as f:
+            data.frombytes(f.read())
+        return data
+
+    def close(self):
+        for proc in (self.recorder, self.server):
+            if proc and proc.poll() is None:
+                proc.terminate()
+                proc.wait(5)
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+
+def sound_runs(samples):
+    """(first, end) sample of every run of sound; rests are exact zeros, and inside a tone the
+    sine never stays at zero for a millisecond."""
+    runs = []
+    start = last = None
+    for n, x in enumerate(samples):
+        if x != 0.0:
+            if start is None:
+                start = n
+            elif n - last > RATE // 1000:
+                runs.append((start, last + 1))
+                start = n
+            last = n
+    if start is not None:
+        runs.append((start, last + 1))
+    return runs
+
+
+def half_amplitude_edges(samples, frequency, ramp):
+    """(rise, fall) of every mark, in samples to a fraction: where its envelope crosses half
+    the steady amplitude. The sine's amplitude and phase are fitted on the mark's steady part;
+    the envelope is then the sample divided by the fitted sine, taken where that is large."""
+    w = 2 * math.pi * frequency / RATE
+    marks = []
+    for start, end in sound_runs(samples):
+        lo, hi = start + ramp + 8, end - ramp - 8
+        if hi - lo < RATE // frequency:
+            raise AssertionError(f"a mark of {end - start} samples has no steady part")
+        ss = sc = cc = xs = xc = 0.0
+        for n in range(lo, hi):
+            sn, cn = math.sin(w * n), math.cos(w * n)
+            ss += sn * sn
+            sc += sn * cn
+            cc += cn * cn
+            xs += samples[n] * sn
+            xc += samples[n] * cn
+        det = ss * cc - sc * sc
+        a = (xs * cc - xc * sc) / det
+        b = (xc * ss - xs * sc) / det
+        half = math.hypot(a, b) / 2
+
+        def crossing(first, last, step):
+            previous = None
+            for n in range(first, last, step):
+                carrier = a * math.sin(w * n) + b * math.cos(w * n)
+                if abs(carrier) < half:  # near a zero of the sine the ratio is unreliable
+                    continue
+                envelope = samples[n] / carrier * 2 * half
+                if previous and (previous[1] < half) != (envelope < half):
+                    (n0, e0), (n1, e1) = previous, (n, envelope)
+                    return n0 + (half - e0) / (e1 - e0) * (n1 - n0)
+                previous = (n, envelope)
+            raise AssertionError("no half-amplitude crossing found")
+
+        marks.append((crossing(start - 1, lo, 1), crossing(end, hi, -1)))
+    return marks
+
+
+@unittest.skipUnless(os.path.exists(DITDAH1) and shutil.which("pulseaudio") and shutil.which("parec"),
+                     "ditdah1, pulseaudio or parec missing")
+class PracticeAudioTest(unittest.TestCase):
+    def run_file_practice(self, rate_keys, element_rate, pause_rate, text=TEXT):
+        sink = PulseNullSink()
+        try:
+            with tempfile.TemporaryDirectory(prefix="ditdah1-audio-") as work:
+                with open(os.path.join(work, "QSO-1.TXT"), "w") as f:
+                    f.write(text.lower() + "\r\n")
+                with TmuxSession([DITDAH1], cwd=work, env=sink.env()) as s:
+                    s.wait_for("Enter your choice:", row=21)
+                    if rate_keys:
+                        s.send_keys("t")
+                        s.wait_for("Transmission rates:")
+                        for key in rate_keys:
+                            s.send_keys(key)
+                        s.wait_for(f"Current element rate:  {element_rate} ")
+                        s.wait_for(f"Current intercharacter pause rate:  {pause_rate} ")
+                        s.send_keys("Escape")
+                        s.wait_for("(Q) Quit this program")
+                    s.send_keys("i")
+                    s.wait_for("Character sources (choose 1):")
+                    s.send_keys("i")
+                    s.wait_for("Enter the name of the text input file:")
+                    s.send_keys("Enter")
+                    s.wait_for("(I) Input text file:   YES")
+                    s.send_keys("Escape")
+                    s.wait_for("Enter your choice:", row=21)
+                    sink.record()
+                    s.send_keys("e")
+                    s.wait_for("Practice is over", timeout=60)
+                    shown = s.row(9).strip()
+                    time.sleep(0.4)  # the last rest and the stream's lag
+                    samples = sink.samples()
+                    s.send_keys("x")
+                    s.wait_for("Enter your choice:", row=21)
+            return shown, samples
+        finally:
+            sink.close()
+
+    def check(self, shown, samples, element_rate, pause_rate, text=TEXT):
+        dot, dash, char_pause, word_pause = model_seconds(element_rate, pause_rate)
+        self.assertEqual(shown, text)
+        marks = half_amplitude_edges(samples, 700, round(ramp_seconds(dot) * RATE))
+        heard = "".join("." if (b - a) / RATE < (dot + dash) / 2 else "-" for a, b in marks)
+        self.assertEqual(heard, "".join(MORSE[ch] for ch in text if ch != " "), "the Morse heard")
+
+        # The model's timeline of the whole run, from the first rising edge.
+        model = []
+        t = 0.0
+        for ch in text:
+            if ch == " ":
+                t += word_pause
+                continue
+            for e in MORSE[ch]:
+                length = dot if e == "." else dash
+                model.append((t, t + length))
+                t += length + dot
+            t += char_pause
+
+        # Every edge within a sample of the model, with no drift from the first mark to the last.
+        first = marks[0][0]
+        errors = []
+        for (rise, fall), (model_rise, model_fall) in zip(marks, model):
+            errors.append(rise - first - model_rise * RATE)
+            errors.append(fall - first - model_fall * RATE)
+        worst = max(abs(e) for e in errors)
+        if os.environ.get("DITDAH_AUDIO_DEBUG"):
+            print(["%.2f" % e for e in errors])
+        drift = sum(errors[-10:]) / 10 - sum(errors[:10]) / 10
+        self.assertLess(worst, 1.0, f"worst edge error {worst:.3f} samples")
+        self.assertLess(abs(drift), 0.5, f"drift {drift:.3f} samples")
+        return worst, drift, len(marks), (model[-1][1] - model[0][0])
+
+    def test_defaults_22_and_15_wpm(self):
+        shown, samples = self.run_file_practice([], 22, 15)
+        self.report("22/15 wpm", *self.check(shown, samples, 22, 15))
+
+    def test_100_wpm(self):
+        shown, samples = self.run_file_practice(["1"] * 78 + ["3"] * 85, 100, 100)
+        self.report("100 wpm", *self.check(shown, samples, 100, 100))
+
+    def test_5_wpm(self):
+        shown, samples = self.run_file_practice(["2"] * 17 + ["4"] * 10, 5, 5, "PARIS 73")
+        self.report("5 wpm", *self.check(shown, samples, 5, 5, "PARIS 73"))
+
+    @staticmethod
+    def report(label, worst, drift, marks, span):
+        print(f"\n{label}: {marks} marks over {span:.1f} s; worst edge error {worst:.3f} samples "
+              f"({worst / RATE * 1000:.4f} ms); drift {drift:.3f} samples", flush=True)
+
+
+if __name__ == "__main__":
+    unittest.main()
