@@ -51,10 +51,11 @@ class ReliabilityReportTest(unittest.TestCase):
 
     def test_the_stated_budgets_are_the_ones_in_the_code(self):
         explorer = read("tests", "reliability", "explorer_test.cpp")
-        sequences = int(re.search(r'"DITDAH_EXPLORE_SEQUENCES", (\d+)\);', explorer).group(1))
-        divisor = int(re.search(r'"DITDAH_EXPLORE_SEQUENCES", \d+\) / (\d+)', explorer).group(1))
-        self.assertIn(f"| {sequences} sequences", self.report)
-        self.assertIn(f"| {sequences // divisor} sequences |", self.report)
+        sanitized, sequences = (int(n) for n in re.findall(r"kSequences = (\d+);", explorer))
+        divisor = int(re.search(r'"DITDAH_EXPLORE_SEQUENCES", kSequences\) / (\d+)', explorer).group(1))
+        self.assertIn(f"| {sequences} sequences ({sanitized} in the sanitized build", self.report)
+        self.assertIn(f"| {sequences // divisor} sequences ({sanitized // divisor} in the sanitized build) |",
+                      self.report)
         soak = read("tests", "reliability", "soak_test.cpp")
         answers = int(re.search(r"answersWanted = ([\d']+);", soak).group(1).replace("'", ""))
         self.assertIn(f"{answers:,} answers", self.report)

@@ -8,12 +8,20 @@
 namespace {
 using namespace reliability;
 
+// The sanitized build runs about ten times slower: a quarter of the budget keeps it well
+// within the test's time limit.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr size_t kSequences = 500;
+#else
+constexpr size_t kSequences = 2000;
+#endif
+
 uint32_t seed(uint32_t fallback) {
   return static_cast<uint32_t>(countFromEnvironment("DITDAH_EXPLORE_SEED", fallback));
 }
 
 TEST(KeySequenceExplorer, PracticeProgramKeepsItsInvariantsUnderRandomKeys) {
-  const size_t sequences = countFromEnvironment("DITDAH_EXPLORE_SEQUENCES", 2000);
+  const size_t sequences = countFromEnvironment("DITDAH_EXPLORE_SEQUENCES", kSequences);
   ScreenTally tally;
   const ExplorationResult result = explore(seed(1989), sequences, 120, practiceAlphabet(),
                                            [&](const Sequence& s) { return runPracticeSequence(s, &tally); });
@@ -25,7 +33,7 @@ TEST(KeySequenceExplorer, PracticeProgramKeepsItsInvariantsUnderRandomKeys) {
 }
 
 TEST(KeySequenceExplorer, GeneratorKeepsItsInvariantsUnderRandomKeys) {
-  const size_t sequences = countFromEnvironment("DITDAH_EXPLORE_SEQUENCES", 2000) / 8;
+  const size_t sequences = countFromEnvironment("DITDAH_EXPLORE_SEQUENCES", kSequences) / 8;
   const ExplorationResult result = explore(seed(2026), sequences, 40, generatorAlphabet(), runGeneratorSequence);
   EXPECT_FALSE(result.failure) << *result.failure;
   std::printf("ditdah2: %zu sequences, %zu keys\n", result.sequences, result.keys);

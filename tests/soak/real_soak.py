@@ -24,6 +24,13 @@ def sample(pid):
     return cpu_ticks / TICKS, rss_bytes
 
 
+def program_pid(shell):
+    """ditdah1 itself, the child of the shell that records its status."""
+    with open(f"/proc/{shell}/task/{shell}/children") as f:
+        children = f.read().split()
+    return int(children[0]) if children else shell
+
+
 def main():
     build = sys.argv[1] if len(sys.argv) > 1 else "build"
     program = os.path.abspath(os.path.join(build, "ditdah1"))
@@ -33,9 +40,9 @@ def main():
         with open(conf, "w") as f:
             f.write("pcm.!default { type hw card 99 }\n")
         env = {"ALSA_CONFIG_PATH": conf, "PULSE_SERVER": "unix:/nonexistent"}
-        with TmuxSession([program], cwd=workdir, env=env) as s:
+        with TmuxSession([program], cwd=workdir, env=env, record_status=True) as s:
             s.wait_for("Enter your choice:", row=21)
-            pid = s.pane_pid()
+            pid = program_pid(s.pane_pid())
             s.send_keys("e")  # the defaults: random groups at 22/15 wpm, every character shown
             s.wait_for("Press Esc to exit.", row=24)
             start = time.monotonic()
