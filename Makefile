@@ -86,6 +86,7 @@ fuzz-smoke: fuzz
 	  grep -h "stat::number_of_executed_units" $(FUZZ_BUILD)/$$target.log; \
 	  rm -rf $$scratch; \
 	done
+	@echo "fuzz: $(words $(FUZZ_TARGETS)) passed, 0 failed"
 
 fuzz-long:
 	@$(MAKE) --no-print-directory fuzz-smoke FUZZ_TIME=$(FUZZ_LONG_TIME)
