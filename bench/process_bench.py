@@ -42,6 +42,21 @@ def resident_kib(pid):
     return int(fields["VmRSS"].split()[0]), int(fields["VmHWM"].split()[0])
 
 
+def sample(pid, fd, seconds):
+    """CPU share (% of a core), context switches a second, resident and peak KiB of pid over
+    `seconds`, keeping its terminal output drained meanwhile."""
+    cpu0, sw0 = task_counters(pid)
+    t0 = time.monotonic()
+    end = t0 + seconds
+    while time.monotonic() < end:
+        select.select([fd], [], [], end - time.monotonic())
+        drain(fd)
+    cpu1, sw1 = task_counters(pid)
+    elapsed = time.monotonic() - t0
+    rss, hwm = resident_kib(pid)
+    return (cpu1 - cpu0) / 1e9 / elapsed * 100, (sw1 - sw0) / elapsed, rss, hwm
+
+
 def spawn(program, workdir, env):
     pid, fd = pty.fork()
     if pid == 0:
@@ -86,23 +101,13 @@ def measure(program, label, env, idle_seconds):
         first_screen_ms = (time.monotonic() - started) * 1000
         time.sleep(0.5)  # let the background device opening settle
         drain(fd)
-        cpu0, sw0 = task_counters(pid)
-        t0 = time.monotonic()
-        end = t0 + idle_seconds
-        while time.monotonic() < end:
-            select.select([fd], [], [], end - time.monotonic())
-            drain(fd)
-        cpu1, sw1 = task_counters(pid)
-        elapsed = time.monotonic() - t0
-        rss, hwm = resident_kib(pid)
+        cpu_percent, wakeups, rss, hwm = sample(pid, fd, idle_seconds)
         threads = len(os.listdir(f"/proc/{pid}/task"))
     finally:
         os.kill(pid, 15)
         os.waitpid(pid, 0)
         os.close(fd)
         shutil.rmtree(workdir, ignore_errors=True)
-    cpu_percent = (cpu1 - cpu0) / 1e9 / elapsed * 100
-    wakeups = (sw1 - sw0) / elapsed
     print(f"{name} {label}: first screen {first_screen_ms:.1f} ms (target < 50); "
           f"idle CPU {cpu_percent:.3f} % of a core (target < 0.2); "
           f"wake-ups {wakeups:.2f}/s over {threads} threads (target < 1); "
@@ -124,15 +129,7 @@ def measure_run(program, label, env, setup_keys, seconds):
         os.write(fd, b"e")
         read_until(fd, b"Press Esc to exit.", 10)
         time.sleep(1)
-        cpu0, sw0 = task_counters(pid)
-        t0 = time.monotonic()
-        end = t0 + seconds
-        while time.monotonic() < end:
-            select.select([fd], [], [], end - time.monotonic())
-            drain(fd)
-        cpu1, sw1 = task_counters(pid)
-        elapsed = time.monotonic() - t0
-        rss, hwm = resident_kib(pid)
+        cpu_percent, switches, rss, hwm = sample(pid, fd, seconds)
         os.write(fd, b"\x1b")
         read_until(fd, b"Practice is over", 10)
     finally:
@@ -140,8 +137,8 @@ def measure_run(program, label, env, setup_keys, seconds):
         os.waitpid(pid, 0)
         os.close(fd)
         shutil.rmtree(workdir, ignore_errors=True)
-    print(f"ditdah1 practice run {label}: CPU {(cpu1 - cpu0) / 1e9 / elapsed * 100:.2f} % of a core "
-          f"(target < 1); {(sw1 - sw0) / elapsed:.0f} context switches/s; resident {rss / 1024:.1f} MB, "
+    print(f"ditdah1 practice run {label}: CPU {cpu_percent:.2f} % of a core "
+          f"(target < 1); {switches:.0f} context switches/s; resident {rss / 1024:.1f} MB, "
           f"peak {hwm / 1024:.1f} MB (target < 16)")
 
 
