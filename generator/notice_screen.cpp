@@ -1,15 +1,11 @@
+#include "console/row_texts.h"
 #include "generator/generator_program.h"
 
 namespace generator {
 
 namespace {
 // The distribution notice: rows 3 to 21 from column 9; row 4 ends with the release date.
-struct NoticeLine {
-  int row;
-  const char* text;
-};
-
-constexpr NoticeLine kNotice[] = {
+constexpr console::RowText kNotice[] = {
     {3, "Copyright (c) 2026 the ditdah developers."},
     {4, "This is free software."},
     {6, "You may use, copy, change and give away this program, alone or"},
@@ -30,10 +26,7 @@ void GeneratorProgram::GENNOTICE() {
   machine_.clearWindow();
   machine_.moveCursor(2, 9);
   machine_.print(programName + ": a QSO file generation utility, version " + programVersion, Ending::NewLine);
-  for (const auto& line : kNotice) {
-    machine_.moveCursor(line.row, 9);
-    machine_.print(line.text);
-  }
+  console::printRows(machine_, 9, kNotice);
   machine_.moveCursor(4, 38);
   machine_.print("Release date: " + releaseDate, Ending::NewLine);
   machine_.moveCursor(24, 26);

@@ -1,14 +1,10 @@
+#include "console/row_texts.h"
 #include "practice/practice_program.h"
 
 namespace practice {
 
 namespace {
-struct MenuLine {
-  int row;
-  const char* text;
-};
-
-constexpr MenuLine kMainMenuLines[] = {
+constexpr console::RowText kMainMenuLines[] = {
     {5, "(L) Load previously-saved setup"},
     {6, "(D) Display current setup"},
     {7, "(R) Re-establish default setup"},
@@ -33,10 +29,7 @@ void PracticeProgram::MAINMENU() {
     machine_.moveCursor(3, 14);
     machine_.print(setup.programName + ":  Morse Code Practice Program, version " + setup.programVersion,
                    Ending::NewLine);
-    for (const auto& line : kMainMenuLines) {
-      machine_.moveCursor(line.row, 20);
-      machine_.print(line.text, Ending::NewLine);
-    }
+    console::printRows(machine_, 20, kMainMenuLines, Ending::NewLine);
     machine_.moveCursor(21, 24);
     machine_.print("Enter your choice:  ");
     machine_.setCursorVisible(true);

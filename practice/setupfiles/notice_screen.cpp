@@ -1,3 +1,4 @@
+#include "console/row_texts.h"
 #include "practice/practice_program.h"
 
 namespace practice {
@@ -5,12 +6,7 @@ namespace practice {
 namespace {
 // The distribution notice: rows 3 to 22 from column 9, at most 64 characters a line; row 4
 // holds the release date from column 38 on.
-struct NoticeLine {
-  int row;
-  const char* text;
-};
-
-constexpr NoticeLine kNotice[] = {
+constexpr console::RowText kNotice[] = {
     {3, "Copyright (c) 2026 the ditdah developers."},
     {4, "This is free software."},
     {6, "You may use, copy, change and give away this program, alone or"},
@@ -31,10 +27,7 @@ void PracticeProgram::NOTICE() {
   machine_.moveCursor(2, 9);
   machine_.print(setup.programName + ": a Morse code practice utility, version " + setup.programVersion,
                  Ending::NewLine);
-  for (const auto& line : kNotice) {
-    machine_.moveCursor(line.row, 9);
-    machine_.print(line.text);
-  }
+  console::printRows(machine_, 9, kNotice);
   machine_.moveCursor(4, 38);
   machine_.print("Release date: " + setup.releaseDate, Ending::NewLine);
   machine_.moveCursor(24, 26);
