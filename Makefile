@@ -100,20 +100,26 @@ explore: deps-test
 soak: build
 	@python3 tests/soak/real_soak.py $(BUILD)
 
-# `make install` puts the programs, man pages and docs under $(PREFIX) (inside $(DESTDIR) when
-# given); `make uninstall` removes them again. Build first as yourself (`make`), then install as
-# root (`sudo make install`): the build tree is only built here when it has no programs yet.
+# `make install` puts the programs, the desktop entry, man pages and docs under $(PREFIX) (inside
+# $(DESTDIR) when given); `make install-strip` the same with the programs stripped of their
+# debugging symbols; `make uninstall` removes them again. Build first as yourself (`make`), then
+# install as root (`sudo make install`, or `make install` in a root shell): the build tree is
+# only built here when it has no programs yet.
 PREFIX ?= /usr/local
-.PHONY: install uninstall package deps-package
+.PHONY: install install-strip uninstall package deps-package
 
 define ensure-built
 	@if [ ! -x $(BUILD)/ditdah1 ] || [ ! -x $(BUILD)/ditdah2 ]; then $(MAKE) --no-print-directory build; fi
+	@cmake --build $(BUILD) -j $(JOBS) --target man_pages >/dev/null
 endef
 
 install:
 	$(ensure-built)
-	@cmake --build $(BUILD) -j $(JOBS) --target man_pages >/dev/null
 	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+install-strip:
+	$(ensure-built)
+	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)" --strip
 
 uninstall:
 	$(ensure-built)
@@ -122,7 +128,9 @@ uninstall:
 deps-package:
 	@scripts/install-deps.sh package
 
-# A Debian package (build/ditdah_<version>_<arch>.deb) with its runtime dependencies declared.
-package: deps-package build
-	@cd $(BUILD) && cpack -G DEB
-	@ls $(BUILD)/*.deb
+# The Debian packages, built by dpkg-buildpackage with debhelper (debian/), land in $(BUILD):
+# ditdah_<version>-<revision>_<arch>.deb and its -dbgsym; lintian then checks them and fails
+# the target on any error or warning.
+package: deps-package
+	@scripts/build-package.sh $(BUILD) $(JOBS)
+	@lintian --fail-on error,warning $(BUILD)/ditdah_*.changes

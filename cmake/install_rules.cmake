@@ -1,8 +1,16 @@
-# What `make install` (cmake --install) puts where: the two programs, their man pages
-# (compressed, as Debian wants them) and the user documentation.
+# What `make install` (cmake --install) puts where: the two programs, the desktop entry, their
+# man pages (compressed, as Debian wants them) and the user documentation. The Debian package
+# build leaves the man pages and documents to debhelper (DITDAH_INSTALL_DOCS=OFF), which
+# installs, compresses and names them the Debian way.
 include(GNUInstallDirs)
+option(DITDAH_INSTALL_DOCS "Install the man pages and the documents" ON)
 
 install(TARGETS ditdah1 ditdah2 RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES desktop/ditdah1.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+
+if(NOT DITDAH_INSTALL_DOCS)
+  return()
+endif()
 
 set(DITDAH_MAN_PAGES ditdah1.1 ditdah2.1)
 find_program(GZIP_PROGRAM gzip)

@@ -5,9 +5,9 @@
 namespace generator {
 
 void GeneratorProgram::GENDEFAULTS() {
-  programName = "DITDAH2";
-  releaseDate = "June 4, 1989";
-  programVersion = "1.1";
+  programName = kProgramName;
+  releaseDate = kReleaseDate;
+  programVersion = kProgramVersion;
 
   for (int number = 1; number <= kTableCount; ++number) {
     PhraseTable& table = *tableInOrder(number);

@@ -48,6 +48,11 @@ class GeneratorProgram {
   // Replaces the random numbers, so a test can script the exact values drawn.
   void useRandomSource(std::function<float()> source) { randomSource_ = std::move(source); }
 
+  // What the screens name and date the program with.
+  static constexpr const char* kProgramName = "DITDAH2";
+  static constexpr const char* kProgramVersion = "1.1";
+  static constexpr const char* kReleaseDate = "June 4, 1989";
+
   // --- program state ---
   std::string programName;
   std::string releaseDate;

@@ -5,9 +5,13 @@
 
 #include "console/machine.h"
 #include "console/real/real_platform.h"
+#include "generator/command_line.h"
 #include "generator/generator_program.h"
 
-int main() {
+int main(int argc, char** argv) {
+  if (const auto status = console::handleCommandLine(argc, argv, generator::generatorIdentity()))
+    return *status;
+
   std::string error;
   std::unique_ptr<console::Platform> platform = console::openRealPlatform(error);
   if (!platform) {

@@ -5,9 +5,14 @@
 
 #include "console/machine.h"
 #include "console/real/real_platform.h"
+#include "practice/command_line.h"
 #include "practice/practice_program.h"
 
-int main() {
+int main(int argc, char** argv) {
+  if (const auto status =
+          console::handleCommandLine(argc, argv, practice::practiceIdentity(), practice::practiceOptions()))
+    return *status;
+
   std::string error;
   std::unique_ptr<console::Platform> platform = console::openRealPlatform(error);
   if (!platform) {

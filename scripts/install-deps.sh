@@ -1,22 +1,34 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building (and, with "test" or "bench", testing) needs and
-# that are missing. Says what it installs. On other systems it lists what to install by hand.
+# Installs the Debian packages that building (and, with "test", "bench" or "package", testing,
+# benchmarking or building the Debian package) needs and that are missing. Says what it installs.
+# On other systems it lists what to install by hand.
+#   scripts/install-deps.sh [test | bench | package]...
+#   scripts/install-deps.sh --list build|test|bench|package   (one group's own list, for the README)
 set -euo pipefail
 
 build_packages=(cmake ninja-build g++ make pkg-config libncurses-dev portaudio19-dev)
 test_packages=(libgtest-dev googletest tmux python3 ncurses-base pulseaudio pulseaudio-utils sox)
 # The fuzz targets: clang and its libFuzzer runtime.
 test_packages+=(clang-14 libclang-rt-14-dev)
-# The man page linter, and what building the Debian package needs (its test installs it).
-test_packages+=(mandoc dpkg-dev file)
-package_packages=(dpkg-dev file)
+# The man page linter.
+test_packages+=(mandoc)
+# The Debian package: debhelper and dpkg-buildpackage build it, lintian, hardening-check
+# (devscripts) and desktop-file-validate check it. `make test` builds it too.
+package_packages=(build-essential debhelper dpkg-dev lintian devscripts desktop-file-utils)
 bench_packages=(libbenchmark-dev)
+
+if [ "${1:-}" = --list ]; then
+  declare -p "${2:-}_packages" >/dev/null 2>&1 || { echo "no package group '${2:-}'" >&2; exit 2; }
+  group="${2}_packages[@]"
+  echo "${!group}"
+  exit 0
+fi
 
 wanted=("${build_packages[@]}")
 for need in "$@"; do
   case "$need" in
-    test) wanted+=("${test_packages[@]}") ;;
-    bench) wanted+=("${test_packages[@]}" "${bench_packages[@]}") ;;
+    test) wanted+=("${test_packages[@]}" "${package_packages[@]}") ;;
+    bench) wanted+=("${test_packages[@]}" "${package_packages[@]}" "${bench_packages[@]}") ;;
     package) wanted+=("${package_packages[@]}") ;;
   esac
 done
