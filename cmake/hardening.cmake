@@ -14,13 +14,15 @@ include(CheckPIESupported)
 check_pie_supported(LANGUAGES CXX)
 set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 
-foreach(flag -fstack-protector-strong -fstack-clash-protection -fcf-protection -Wformat -Werror=format-security)
+foreach(flag -fstack-protector-strong -fstack-clash-protection -fcf-protection)
   string(MAKE_C_IDENTIFIER "DITDAH_HAS${flag}" supported)
   check_cxx_compiler_flag(${flag} ${supported})
   if(${supported})
     add_compile_options(${flag})
   endif()
 endforeach()
+# A format string that is not a literal, with no arguments, is an error (it needs -Wformat).
+add_compile_options(-Wformat -Werror=format-security)
 
 # Fortified calls need the optimiser; the package build brings its own definition (CPPFLAGS).
 if(NOT CMAKE_CXX_FLAGS MATCHES "_FORTIFY_SOURCE")

@@ -9,9 +9,9 @@ console::ProgramIdentity practiceIdentity() {
   return {
       .name = "ditdah1",
       .summary = "Morse code practice program: learn to receive Morse code by ear.",
-      .about = {"Without arguments ditdah1 opens its menus full-screen on the terminal (80 x 25 or",
-                "larger); every choice there is a single key. Setup files, text input and output",
-                "files and the printer file LPT1.PRN are in the working directory."},
+      .about = {"Without arguments ditdah1 opens its menus full-screen on the terminal (80 x 25",
+                "or larger); every choice there is a single key. Setup files, text input and",
+                "output files and the printer file LPT1.PRN are in the working directory."},
       .screenVersion = defaults.programVersion,
       .screenDate = defaults.releaseDate,
       .screenVersionOf = "the screens and of the setup file format (setup files carry it)",
