@@ -416,8 +416,8 @@ std::string PortAudioSink::afterEndNote() const {
   const Engine& e = *engine_;
   if (!e.asked.load()) return {};
   std::lock_guard lock(e.mutex);
-  if (e.failed.load()) return "ditdah: ran without sound (" + e.failure + ")";
-  if (!e.opened.load()) return "ditdah: ran without sound (the sound device was still opening)";
+  if (e.failed.load()) return "ditdah1: ran without sound (" + e.failure + ")";
+  if (!e.opened.load()) return "ditdah1: ran without sound (the sound device was still opening)";
   return {};
 }
 

@@ -1,4 +1,5 @@
-"""`make install` and `make uninstall` into a staging directory (DESTDIR), as a packager does."""
+"""`make install`, `make install-strip` and `make uninstall` into a staging directory (DESTDIR),
+as a packager does."""
 
 import os
 import subprocess
@@ -13,6 +14,7 @@ PREFIX = "/opt/ditdah-test"
 EXPECTED = [
     "bin/ditdah1",
     "bin/ditdah2",
+    "share/applications/ditdah1.desktop",
     "share/doc/ditdah/CHANGELOG.md",
     "share/doc/ditdah/LICENSE",
     "share/doc/ditdah/README.md",
@@ -55,6 +57,19 @@ class InstallTest(unittest.TestCase):
                            env=env, check=True, capture_output=True)
             self.assertEqual(tree(root), ["bin/other-program"])
             self.assertFalse(os.path.exists(os.path.join(root, "share", "doc", "ditdah")))
+
+    def test_install_strip_installs_the_programs_without_their_symbols(self):
+        with tempfile.TemporaryDirectory(prefix="ditdah-destdir-") as destdir:
+            subprocess.run(["make", "--no-print-directory", "-C", ROOT, "install-strip", f"BUILD={build_dir()}",
+                            f"DESTDIR={destdir}", f"PREFIX={PREFIX}"], check=True, capture_output=True)
+            self.assertEqual(tree(destdir + PREFIX), EXPECTED)
+            for program in ("ditdah1", "ditdah2"):
+                installed = subprocess.run(["readelf", "-S", os.path.join(destdir + PREFIX, "bin", program)],
+                                           check=True, capture_output=True, text=True).stdout
+                built = subprocess.run(["readelf", "-S", os.path.join(build_dir(), program)], check=True,
+                                       capture_output=True, text=True).stdout
+                self.assertIn(".symtab", built)
+                self.assertNotIn(".symtab", installed)
 
 
 if __name__ == "__main__":

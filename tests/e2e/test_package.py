@@ -95,7 +95,10 @@ class PackageSourceTest(unittest.TestCase):
         if missing_tools("hardening-check"):
             self.skipTest("hardening-check (devscripts) is not installed")
         cache = os.path.join(build_dir(), "CMakeCache.txt")
-        settings = open(cache).read() if os.path.exists(cache) else ""
+        settings = ""
+        if os.path.exists(cache):
+            with open(cache) as f:
+                settings = f.read()
         if re.search(r"^DITDAH_(SANITIZE|FUZZ):BOOL=ON", settings, re.M):
             self.skipTest("a sanitizer build goes without hardening")
         programs = [os.path.join(build_dir(), p) for p in PROGRAMS]

@@ -211,7 +211,7 @@ TEST_F(SoundCapture, ADeviceThatStopsAnsweringFallsBackToSilenceAndSaysSo) {
   const std::string note = sink.afterEndNote();
   pulse_.thaw();
   EXPECT_TRUE(failed);
-  EXPECT_EQ(note, "ditdah: ran without sound (the sound device stopped responding)");
+  EXPECT_EQ(note, "ditdah1: ran without sound (the sound device stopped responding)");
 }
 
 TEST(SoundWithoutDevice, RunsSilentlyAndSaysWhyAfterTheEnd) {
@@ -234,7 +234,7 @@ TEST(SoundWithoutDevice, RunsSilentlyAndSaysWhyAfterTheEnd) {
           note = sink.afterEndNote();
         }
         std::fprintf(stderr, "%s\n", note.c_str());
-        std::exit(quick && note.rfind("ditdah: ran without sound (", 0) == 0 ? 0 : 1);
+        std::exit(quick && note.rfind("ditdah1: ran without sound (", 0) == 0 ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "ran without sound");
 }
