@@ -80,6 +80,9 @@ class PackageSourceTest(unittest.TestCase):
         self.assertIsNotNone(top, "debian/changelog starts with the package's entry")
         self.assertEqual(top.group(1), project_version() + "-1")
         self.assertIn(f"## {project_version()} ", read("CHANGELOG.md"))
+        for document in ("README.md", "man/ditdah1.1", "man/ditdah2.1"):
+            releases = set(re.findall(r"\b(\d+\.\d+\.\d+)\b", read(document)))
+            self.assertEqual(releases, {project_version()}, document)
         for page in PROGRAMS:
             self.assertIn(f'"ditdah {project_version()}"', read("man", page + ".1"))
 
