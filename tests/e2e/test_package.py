@@ -130,7 +130,10 @@ class PackageTest(unittest.TestCase):
             raise unittest.SkipTest(f"the package tools are not installed: {missing}")
         cls.tmp = tempfile.TemporaryDirectory(prefix="ditdah-package-")
         out = os.path.join(cls.tmp.name, "out")
-        result = run(os.path.join(ROOT, "scripts", "build-package.sh"), out, check=False, timeout=900)
+        # At low priority and on a few cores: the real-time tests running beside it keep their pace.
+        jobs = str(max(1, min(4, (os.cpu_count() or 2) // 4)))
+        result = run("nice", "-n", "10", os.path.join(ROOT, "scripts", "build-package.sh"), out, jobs,
+                     check=False, timeout=900)
         if result.returncode != 0:
             cls.tmp.cleanup()
             raise AssertionError("the package build failed:\n" + result.stdout + result.stderr)
