@@ -69,6 +69,8 @@ void PracticeProgram::startRun() {
   groupCount = 0;
   groupsOnLine = 0;
   previousChar.clear();
+  fileDecoder_ = TextDecoder();
+  fileCharacters_.clear();
   // The cursor only helps where the user types the characters to send.
   machine_.setCursorVisible(savedSource == "KEYBOARD");
   machine_.clearScreen();

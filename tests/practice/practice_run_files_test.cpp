@@ -43,6 +43,36 @@ TEST_F(PracticeRunFilesTest, FileBytesAreSentAsUpperCaseSevenBitCharacters) {
   EXPECT_EQ(platform.keysLeft(), 0u);
 }
 
+// UTF-8 sequences are one character each, sent as their look-alike or not at all; bytes outside
+// a valid sequence keep the 7-bit fold, so 8-bit files read as before.
+TEST_F(PracticeRunFilesTest, UnicodeTextIsSentAsItsLookAlikesAndOtherBytesKeepTheFold) {
+  const struct {
+    const char* what;
+    std::string bytes;
+    std::string sent;
+  } cases[] = {
+      {"accents, curly quotes, en dash", "CAF\u00c9 DON\u2019T \u2013 \u201cOK\u201d", "CAFE DONT - OK"},
+      {"lower case, em dash, ellipsis", "na\u00efve\u2014caf\u00e9\u2026", "NAIVE-CAFE."},
+      {"sharp s and ligatures", "STRA\u00dfE \u00c6 \u0153 \ufb01", "STRASSE AE OE FI"},
+      {"no look-alike: euro, omega, emoji", "5\u20ac \u03a9 \U0001F642 = ?", "5   = ?"},
+      {"other letters and signs", "\u0141\u00f8\u00df \u00bd \u00a9 \u00d7", "LOSS   X"},
+      {"byte order mark and no-break space", "\ufeffA\u00a0B", "A B"},
+      {"lone lead and continuation bytes", "\xc1 \x80\xe5", "A E"},
+      {"overlong, surrogate and too-large forms", "\xc0\x81\xed\xa0\x80\xf4\x90\x80\x80", "M T"},
+      {"sequence broken by ASCII", "\xc3" "A\xe2\x82" "B", "CABB"},
+      {"sequence cut by the end of the file", "E\xe2\x80", "EB"},
+  };
+  for (const auto& c : cases) {
+    fromFile(c.bytes);
+    program.setup.fileOutput = "YES";
+    platform.type(" ", platform.now() + 1000);
+    practise();
+    EXPECT_EQ(readFile("DITDAH1.TXT"), c.sent) << c.what;
+    EXPECT_EQ(sounded(), c.sent) << c.what;
+    platform.tones.segments.clear();
+  }
+}
+
 TEST_F(PracticeRunFilesTest, EmptyOrMissingInputFileEndsTheRunAtOnce) {
   for (const bool exists : {true, false}) {
     std::filesystem::remove(file("QSO-1.TXT"));
