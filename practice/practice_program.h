@@ -127,7 +127,7 @@ class PracticeProgram {
   void sendToOutputs();
   bool takeAnswer();  // false on Esc
   void endRun();
-  void abandonRun(const std::string& message);
+  void abandonRun(const console::DeviceError& error);
   [[noreturn]] void malfunctionStop();
   bool groupsHaveOneCharacter_ = false;
   bool takeFileCharacter();  // false at the end of the input text file

@@ -73,22 +73,36 @@ TEST_F(PracticeRunFilesTest, UnicodeTextIsSentAsItsLookAlikesAndOtherBytesKeepTh
   }
 }
 
-TEST_F(PracticeRunFilesTest, EmptyOrMissingInputFileEndsTheRunAtOnce) {
-  for (const bool exists : {true, false}) {
-    std::filesystem::remove(file("QSO-1.TXT"));
-    if (exists) writeFile("QSO-1.TXT", "");
-    writeFile("DITDAH1.TXT", "last run's text");
-    program.setup.characterSource = "FILE";
-    program.setup.fileOutput = "YES";
-    platform.type(" ", platform.now() + 100);
-    practise();
-    EXPECT_EQ(window(), "") << exists;
-    EXPECT_EQ(row(24), rowWith(20, "Practice is over: press any key to continue.")) << exists;
-    EXPECT_TRUE(tones().empty());
-    EXPECT_TRUE(std::filesystem::exists(file("QSO-1.TXT")));
-    EXPECT_EQ(readFile("QSO-1.TXT"), "");
-    EXPECT_EQ(readFile("DITDAH1.TXT"), "");  // emptied even by a run that sent nothing
-  }
+TEST_F(PracticeRunFilesTest, AnEmptyInputFileEndsTheRunAtOnce) {
+  writeFile("QSO-1.TXT", "");
+  writeFile("DITDAH1.TXT", "last run's text");
+  program.setup.characterSource = "FILE";
+  program.setup.fileOutput = "YES";
+  platform.type(" ", platform.now() + 100);
+  practise();
+  EXPECT_EQ(window(), "");
+  EXPECT_EQ(row(24), rowWith(20, "Practice is over: press any key to continue."));
+  EXPECT_TRUE(tones().empty());
+  EXPECT_EQ(readFile("QSO-1.TXT"), "");
+  EXPECT_EQ(readFile("DITDAH1.TXT"), "");  // emptied even by a run that sent nothing
+}
+
+// A mistyped name must not leave an empty file behind, nor empty last run's output.
+TEST_F(PracticeRunFilesTest, AMissingInputFileIsRefusedAndNothingIsCreated) {
+  writeFile("QSO-1.TXT", "CQ");
+  writeFile("DITDAH1.TXT", "last run's text");
+  program.setup.characterSource = "FILE";
+  program.setup.inputFileName = "QS0-1.TXT";
+  program.setup.fileOutput = "YES";
+  const practice::Setup before = program.setup;
+  platform.type(" ");
+  practise();
+  expectAbandoned("File not found", "FILE");
+  EXPECT_EQ(row(11), rowWith(10, "while reading the input text file QS0-1.TXT"));
+  EXPECT_FALSE(std::filesystem::exists(file("QS0-1.TXT")));
+  EXPECT_EQ(readFile("DITDAH1.TXT"), "last run's text");
+  EXPECT_EQ(program.setup, before);
+  EXPECT_TRUE(tones().empty());
 }
 
 TEST_F(PracticeRunFilesTest, OutputFileThatIsTheInputFileIsRefusedBeforeItIsEmptied) {
@@ -112,6 +126,7 @@ TEST_F(PracticeRunFilesTest, FileAndPrinterFailuresEndTheRunWithTheirMessage) {
     const char* what;
     std::function<void()> arrange;
     const char* message;
+    const char* detail;
   };
   const Case cases[] = {
       {"input is a directory",
@@ -119,28 +134,36 @@ TEST_F(PracticeRunFilesTest, FileAndPrinterFailuresEndTheRunWithTheirMessage) {
          std::filesystem::create_directory(file("QSO-1.TXT"));
          program.setup.characterSource = "FILE";
        },
-       "Bad file name"},
+       "Permission denied", "while reading the input text file QSO-1.TXT"},
       {"output is a directory",
        [this] {
          std::filesystem::create_directory(file("OUT"));
          program.setup.outputFileName = "OUT";
          program.setup.fileOutput = "YES";
        },
-       "Permission denied"},
-      {"output disk full",
+       "Permission denied", "while writing the output text file OUT"},
+      {"output disk full, unpaced",
        [this] {
          program.setup.outputFileName = "/dev/full";
          program.setup.fileOutput = "YES";
+         program.setup.speakerOutput = "NO";
          program.setup.characterLimit = 72;
          platform.type(" ", platform.now() + 1000);  // leaves the end lines; the full disk shows at the close
        },
-       "Disk full"},
+       "Disk full", "while writing the output text file /dev/full"},
+      {"output disk full, paced by the speaker",
+       [this] {
+         program.setup.outputFileName = "/dev/full";
+         program.setup.fileOutput = "YES";
+         program.setup.speakerOutput = "YES";
+       },
+       "Disk full", "while writing the output text file /dev/full"},
       {"printer disk full",
        [this] {
          std::filesystem::create_symlink("/dev/full", file("LPT1.PRN"));
          program.setup.printerOutput = "YES";
        },
-       "Disk full"},
+       "Disk full", "while printing to LPT1.PRN"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -152,6 +175,7 @@ TEST_F(PracticeRunFilesTest, FileAndPrinterFailuresEndTheRunWithTheirMessage) {
     platform.type(" ", platform.now() + 2000);
     practise();
     expectAbandoned(c.message, source);
+    EXPECT_EQ(row(11), rowWith(10, c.detail));
     std::error_code ec;
     std::filesystem::remove_all(file("QSO-1.TXT"), ec);
     std::filesystem::remove_all(file("LPT1.PRN"), ec);
