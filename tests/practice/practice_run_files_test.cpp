@@ -73,6 +73,18 @@ TEST_F(PracticeRunFilesTest, UnicodeTextIsSentAsItsLookAlikesAndOtherBytesKeepTh
   }
 }
 
+// Written through: while the run waits for an answer, every character sent so far is already
+// in the output text file, so a crash or a closed window would lose none of them.
+TEST_F(PracticeRunFilesTest, TheOutputFileHoldsEachCharacterBeforeTheNextIsTaken) {
+  fromFile("CQ DE");
+  program.setup.fileOutput = "YES";
+  program.setup.keyboardResponse = "YES";
+  program.setup.speakerOutput = "NO";
+  typeSpaced({"C", "Q"});
+  EXPECT_THROW(practise(), console::ScriptExhausted);  // waiting for the answer to D
+  EXPECT_EQ(readFile("DITDAH1.TXT"), "CQ D");
+}
+
 TEST_F(PracticeRunFilesTest, AnEmptyInputFileEndsTheRunAtOnce) {
   writeFile("QSO-1.TXT", "");
   writeFile("DITDAH1.TXT", "last run's text");
