@@ -59,7 +59,7 @@ TEST_F(PracticeRunFilesTest, UnicodeTextIsSentAsItsLookAlikesAndOtherBytesKeepTh
       {"byte order mark and no-break space", "\ufeffA\u00a0B", "A B"},
       {"lone lead and continuation bytes", "\xc1 \x80\xe5", "A E"},
       {"overlong, surrogate and too-large forms", "\xc0\x81\xed\xa0\x80\xf4\x90\x80\x80", "M T"},
-      {"sequence broken by ASCII", "\xc3" "A\xe2\x82" "B", "CABB"},
+      {"sequence broken by ASCII", "\303A\342\202B", "CABB"},
       {"sequence cut by the end of the file", "E\xe2\x80", "EB"},
   };
   for (const auto& c : cases) {
