@@ -1,7 +1,9 @@
 // Saving a setup file over what a Linux user may have in its place, and saves killed at any
 // moment: the folder then holds the old or the new file and nothing the user sees.
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -144,6 +146,30 @@ TEST_F(FileSaves, WhatAKilledSaveLeftIsNeverListedAndTheNextSaveRemovesIt) {
   EXPECT_EQ(save("ditdah1.cfg", "new"), "saved");
   EXPECT_EQ(entries(), std::vector<std::string>{"DITDAH1.CFG"});
   EXPECT_EQ(contents("DITDAH1.CFG"), "new");
+}
+
+// Where unnamed temporaries cannot be linked in (no /proc here: a private mount hides it), the
+// save goes through the hidden name and leaves nothing behind.
+TEST_F(FileSaves, WithoutUnnamedTemporariesTheHiddenNameIsUsed) {
+  make("OLD.CFG", "old");
+  std::fflush(nullptr);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("tmpfs", "/proc", "tmpfs", 0, nullptr) != 0 || fs::exists("/proc/self/fd")) {
+      ::_exit(77);
+    }
+    Files saver{dir};
+    const bool saved = save(saver, "OLD.CFG", "new") == "saved" && save(saver, "NEW.CFG", "created") == "saved";
+    ::_exit(saved ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 77) GTEST_SKIP() << "no private mounts here";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(contents("OLD.CFG"), "new");
+  EXPECT_EQ(contents("NEW.CFG"), "created");
+  EXPECT_EQ(entries(), (std::vector<std::string>{"NEW.CFG", "OLD.CFG"}));
 }
 
 // SIGKILL at random moments of saves that follow each other without a pause: after each kill
