@@ -160,7 +160,8 @@ TEST_F(FileSaves, WithoutUnnamedTemporariesTheHiddenNameIsUsed) {
       ::_exit(77);
     }
     Files saver{dir};
-    const bool saved = save(saver, "OLD.CFG", "new") == "saved" && save(saver, "NEW.CFG", "created") == "saved";
+    const bool saved =
+        save(saver, "OLD.CFG", "new") == "saved" && save(saver, "NEW.CFG", "created") == "saved";
     ::_exit(saved ? 0 : 1);
   }
   int status = 0;
