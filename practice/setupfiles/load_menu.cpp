@@ -35,7 +35,7 @@ void PracticeProgram::LOADMENU() {
     } closeSetupFile{*this};
     showSetupFileProgress(machine_, "Loading " + setup.setupFileName);
     try {
-      files.open(setup.setupFileName, 1, console::Access::Input);
+      files.open(setup.setupFileName, 1, console::Access::Input, "the setup file");
       setupReader.emplace([&files]() -> int { return files.atEnd(1) ? -1 : files.getByte(1); });
       bool identified = true;
       try {
@@ -62,7 +62,10 @@ void PracticeProgram::LOADMENU() {
     } catch (const console::DeviceError& error) {
       // Nothing was applied; the user is back at the load menu with the setup as it was.
       files.close(1);
-      console::showFailureNotice(machine_, error.message());
+      // A damaged item is the reader's finding, not the file system's: name the file here.
+      console::showFailureNotice(machine_, error.message(),
+                                 error.detail().empty() ? "while reading the setup file " + setup.setupFileName
+                                                        : error.detail());
       return {};
     }
     if (setup.backgroundColor == setup.foregroundColor) {

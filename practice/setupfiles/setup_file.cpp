@@ -8,7 +8,7 @@ void PracticeProgram::WRITESETUP() {
   auto& files = machine_.files();
   // Written beside the old file and renamed over it only once complete, so a failed save
   // leaves the old file as it was.
-  files.open(setup.setupFileName, 1, console::Access::AtomicOutput);
+  files.open(setup.setupFileName, 1, console::Access::AtomicOutput, "the setup file");
   try {
     files.write(1, setupFileText(setup));
   } catch (const console::DeviceError&) {
