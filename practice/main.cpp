@@ -2,12 +2,16 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "console/machine.h"
 #include "console/real/real_platform.h"
 #include "practice/practice_program.h"
+#include "practice/render_command.h"
 
-int main() {
+int main(int argc, char** argv) {
+  // A render needs neither terminal nor sound device: it runs before either is opened.
+  if (argc > 1 && std::string_view(argv[1]) == "--render") return practice::renderCommand(argc, argv);
   std::string error;
   std::unique_ptr<console::Platform> platform = console::openRealPlatform(error);
   if (!platform) {
