@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <filesystem>
 #include <vector>
 
@@ -130,6 +132,12 @@ SoundFileWriter::SoundFileWriter(const std::string& target, SoundFormat format, 
   file_ = sf_open_fd(fd_, SFM_WRITE, &info, SF_FALSE);
   if (file_ == nullptr) fail(sf_strerror(nullptr));
   sf_command(file_, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+  if (format == SoundFormat::Flac) {
+    // FLAC's fastest level, which is also its smallest for pure tones and exact silence.
+    double level = 0;
+    sf_command(file_, SFC_SET_COMPRESSION_LEVEL, &level, sizeof level);
+  }
+  pcm16_ = format == SoundFormat::Wav || format == SoundFormat::Flac;
 }
 
 SoundFileWriter::~SoundFileWriter() { discard(); }
@@ -147,9 +155,26 @@ void SoundFileWriter::discard() {
 void SoundFileWriter::fail(const std::string& message) const { throw console::DeviceError(message, shownName_); }
 
 void SoundFileWriter::write(const float* samples, std::size_t frames) {
+  while (pcm16_ && frames > kShortBlock) {
+    write(samples, kShortBlock);
+    samples += kShortBlock;
+    frames -= kShortBlock;
+  }
   errno = 0;
   const auto wanted = static_cast<sf_count_t>(frames);
-  if (sf_writef_float(file_, samples, wanted) != wanted) {
+  sf_count_t written = 0;
+  if (pcm16_) {
+    // Our own rounding to 16 bits is several times cheaper than the library's clipping path.
+    short* out = shorts_.data();
+    for (std::size_t i = 0; i < frames; ++i) {
+      const float x = std::min(std::max(samples[i], -1.0f), 1.0f) * 32767.0f;
+      out[i] = static_cast<short>(x + std::copysign(0.5f, x));  // to the nearest
+    }
+    written = sf_writef_short(file_, shorts_.data(), wanted);
+  } else {
+    written = sf_writef_float(file_, samples, wanted);
+  }
+  if (written != wanted) {
     const int error = errno;
     const std::string message = error != 0 ? console::errnoMessage(error) : sf_strerror(file_);
     discard();

@@ -3,6 +3,7 @@
 // samples go to a hidden temporary beside the final name, which is renamed over it once the
 // file is complete: a failure or a stop signal never leaves half a file under that name.
 
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -42,6 +43,9 @@ class SoundFileWriter {
   std::string tempPath_;
   int fd_ = -1;
   sf_private_tag* file_ = nullptr;
+  bool pcm16_ = false;  // written as 16-bit samples
+  static constexpr std::size_t kShortBlock = 4096;
+  std::array<short, kShortBlock> shorts_{};
   std::optional<RemoveOnSignal> removeOnSignal_;
 };
 
