@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "console/file_paths.h"
 #include "console/screen_grid.h"
 
 namespace fs = std::filesystem;
@@ -70,6 +71,7 @@ std::vector<DirectoryEntry> readDirectory(const fs::path& directory, const std::
   for (fs::directory_iterator it(directory, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
     if (!pattern.empty() && !globMatch(pattern, 0, name, 0)) continue;
+    if (isUnfinishedSaveName(name)) continue;  // a save's own business, never the user's
     std::error_code typeError;
     entries.push_back(DirectoryEntry{name, it->is_directory(typeError)});
   }

@@ -4,11 +4,15 @@
 
 namespace console {
 
-void showFailureNotice(Machine& machine, std::string_view message) {
+void showFailureNotice(Machine& machine, std::string_view message, std::string_view detail) {
   machine.resetWindow();
   machine.clearScreen();
   machine.moveCursor(10, 10);
   machine.print(message, Ending::NewLine);
+  if (!detail.empty()) {
+    machine.moveCursor(11, 10);
+    machine.print(detail, Ending::NewLine);
+  }
   machine.moveCursor(16, 27);
   machine.print("Press any key to continue.");
   machine.setCursorVisible(true);

@@ -9,10 +9,14 @@
 
 namespace console {
 
-// The mended path: a cleared screen with the message at row 10, column 10 and
-// "Press any key to continue." at row 16, column 27; returns after a key, so the caller
-// goes back to the screen where the operation started.
-void showFailureNotice(Machine& machine, std::string_view message);
+// The mended path: a cleared screen with the message at row 10, column 10, the file concerned
+// and what was being done with it on the line below, and "Press any key to continue." at
+// row 16, column 27; returns after a key, so the caller goes back to the screen where the
+// operation started.
+void showFailureNotice(Machine& machine, std::string_view message, std::string_view detail = {});
+inline void showFailureNotice(Machine& machine, const DeviceError& error) {
+  showFailureNotice(machine, error.message(), error.detail());
+}
 
 // The stop: the message and the place below what the screen shows, then
 // "Hit any key to return to system"; after a key, throws ProgramExit with `status`.

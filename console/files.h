@@ -1,5 +1,6 @@
 #pragma once
-// Files #1 and #2: at most two open at a time, named relative to the working directory.
+// Files #1 and #2: at most two open at a time, named relative to the working directory or
+// absolute, each component found whatever its case on disk.
 // Failures throw DeviceError with the user's message.
 
 #include <array>
@@ -15,7 +16,7 @@ class OpenFile;
 
 enum class Access {
   Output,          // created or emptied in place, for writing
-  AtomicOutput,    // written beside the target and renamed over it on a successful close
+  AtomicOutput,    // a save: written unseen beside the target, put in its place on a successful close
   Input,           // an existing regular file, for reading
   ByteAccess,      // read and write at a position; created empty when missing
   ReadOnlyBytes,   // as ByteAccess, but never written (created empty when missing)
@@ -29,7 +30,8 @@ class Files {
   Files(const Files&) = delete;
   Files& operator=(const Files&) = delete;
 
-  void open(const std::string& name, int number, Access access);
+  // `role` names the kind of file in failure notices ("the output text file"); may be empty.
+  void open(const std::string& name, int number, Access access, std::string_view role = {});
   void close(int number);  // closing a file that is not open does nothing
   void closeAll();
   bool isOpen(int number) const;
@@ -39,20 +41,19 @@ class Files {
   void putByte(int number, unsigned char byte);
   bool atEnd(int number);
   void write(int number, std::string_view text);
+  // Hands what was written so far to the system, so a crash or kill cannot lose it.
+  void flush(int number);
 
   void deleteFile(const std::string& name);
   // True when both names open the same existing file (same device and inode).
   bool sameFile(const std::string& first, const std::string& second) const;
-  // The path a name opens for reading: the exact name when it exists, else the one entry of
-  // its directory whose name differs only in case.
+  // The path a name opens or creates, matched component by component (see caseMatchedPath).
   std::filesystem::path pathForReading(const std::string& name) const;
-  // The path a name creates: an existing entry that differs only in case, else the name.
   std::filesystem::path pathForWriting(const std::string& name) const;
   const std::filesystem::path& workingDirectory() const { return root_; }
 
  private:
   OpenFile& file(int number, const char* operation);
-  std::filesystem::path resolve(const std::string& name) const;
 
   std::filesystem::path root_;
   std::array<std::unique_ptr<OpenFile>, 2> open_;

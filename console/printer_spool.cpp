@@ -7,6 +7,7 @@
 #include <string>
 
 #include "console/device_error.h"
+#include "console/open_file.h"
 
 namespace console {
 
@@ -17,17 +18,23 @@ PrinterSpool::~PrinterSpool() {
   if (fd_ >= 0) ::close(fd_);
 }
 
+void PrinterSpool::fail(int error) const {
+  // The spool stands in for the printer; its name is the one the user can look for.
+  failWithErrno(error, path_, "print to " + std::string(kPrinterSpoolName),
+                std::string("while printing to ") + kPrinterSpoolName);
+}
+
 void PrinterSpool::writeOut(const std::string& bytes) {
   if (fd_ < 0) {
     fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
-    if (fd_ < 0) throw DeviceError(errnoMessage(errno), "print to " + std::string(kPrinterSpoolName));
+    if (fd_ < 0) fail(errno);
   }
   size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t put = ::write(fd_, bytes.data() + done, bytes.size() - done);
     if (put < 0) {
       if (errno == EINTR) continue;
-      throw DeviceError(errnoMessage(errno), "print to " + std::string(kPrinterSpoolName));
+      fail(errno);
     }
     done += static_cast<size_t>(put);
   }

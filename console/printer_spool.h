@@ -24,6 +24,7 @@ class PrinterSpool {
 
  private:
   void writeOut(const std::string& bytes);
+  [[noreturn]] void fail(int error) const;
 
   std::filesystem::path path_;
   int fd_ = -1;

@@ -28,7 +28,7 @@ void GeneratorProgram::GENERATEFILES() {
     } catch (const console::DeviceError&) {
       // The first failure is the one the user needs to see.
     }
-    console::showFailureNotice(machine_, error.message());
+    console::showFailureNotice(machine_, error);
   }
 }
 

@@ -22,7 +22,13 @@ void PracticeProgram::sendToOutputs() {
       machine_.printOnPrinter("       ");
     }
   }
-  if (isOn(setup.fileOutput)) machine_.files().putByte(2, static_cast<unsigned char>(currentChar[0]));
+  if (isOn(setup.fileOutput)) {
+    machine_.files().putByte(2, static_cast<unsigned char>(currentChar[0]));
+    // A run paced by the speaker or the answers sends a few characters a second: each goes to
+    // the disk at once, so a crash or a closed window loses none. An unpaced run is as fast as
+    // the disk and keeps the buffer; it ends at the last key, where the file is closed.
+    if (isOn(setup.speakerOutput) || isOn(setup.keyboardResponse)) machine_.files().flush(2);
+  }
   if (isOn(setup.speakerOutput)) SENDCODE();
 }
 

@@ -11,6 +11,7 @@
 #include "console/machine.h"
 #include "practice/setup.h"
 #include "practice/setupfiles/setup_item_reader.h"
+#include "practice/text_decoder.h"
 
 namespace practice {
 
@@ -130,9 +131,12 @@ class PracticeProgram {
   void sendToOutputs();
   bool takeAnswer();  // false on Esc
   void endRun();
-  void abandonRun(const std::string& message);
+  void abandonRun(const console::DeviceError& error);
   [[noreturn]] void malfunctionStop();
   bool groupsHaveOneCharacter_ = false;
+  bool takeFileCharacter();  // false at the end of the input text file
+  TextDecoder fileDecoder_;
+  std::string fileCharacters_;  // decoded from the input text file, not yet taken
 
  public:
   console::Machine& machine() { return machine_; }

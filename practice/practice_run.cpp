@@ -18,7 +18,7 @@ void PracticeProgram::MORSELOOP() {
   try {
     practiceRun();
   } catch (const console::DeviceError& error) {
-    abandonRun(error.message());
+    abandonRun(error);
   }
 }
 
@@ -69,6 +69,8 @@ void PracticeProgram::startRun() {
   groupCount = 0;
   groupsOnLine = 0;
   previousChar.clear();
+  fileDecoder_ = TextDecoder();
+  fileCharacters_.clear();
   // The cursor only helps where the user types the characters to send.
   machine_.setCursorVisible(savedSource == "KEYBOARD");
   machine_.clearScreen();
@@ -87,7 +89,7 @@ void PracticeProgram::endRun() {
   machine_.files().close(2);
 }
 
-void PracticeProgram::abandonRun(const std::string& message) {
+void PracticeProgram::abandonRun(const console::DeviceError& error) {
   setup.characterSource = savedSource;
   repeatsLeft = 0;
   machine_.sound(restFrequency, 0);  // nothing of the abandoned run goes on sounding
@@ -96,7 +98,7 @@ void PracticeProgram::abandonRun(const std::string& message) {
   } catch (const console::DeviceError&) {
     // The first failure is the one the user needs to see.
   }
-  console::showFailureNotice(machine_, message);
+  console::showFailureNotice(machine_, error);
 }
 
 void PracticeProgram::malfunctionStop() {

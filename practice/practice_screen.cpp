@@ -9,6 +9,8 @@ namespace practice {
 namespace {
 constexpr int kWindowTop = 9;
 constexpr int kWindowBottomWithScore = 22;
+const char* const kInputRole = "the input text file";
+const char* const kOutputRole = "the output text file";
 const char* const kSameFileMessage = "The output text file is the input text file; choose another name.";
 }  // namespace
 
@@ -18,7 +20,9 @@ void PracticeProgram::PRACTICEHEADER() {
   if (source == "FILE") {
     machine_.moveCursor(2, 19);
     machine_.print("Characters are being read from " + setup.inputFileName);
-    files.open(setup.inputFileName, 1, console::Access::ReadOnlyBytes);
+    // A missing file is refused ("File not found"): creating it would leave an empty file
+    // behind for every mistyped name.
+    files.open(setup.inputFileName, 1, console::Access::Input, kInputRole);
   } else if (source == "GROUP") {
     machine_.moveCursor(2, 7);
     machine_.print("Characters are being generated at random from the selected group(s).");
@@ -35,9 +39,10 @@ void PracticeProgram::PRACTICEHEADER() {
     machine_.print("Characters are being sent to   " + setup.outputFileName);
     // Emptying the output must never destroy the text the run is about to read.
     if (source == "FILE" && files.sameFile(setup.inputFileName, setup.outputFileName)) {
-      throw console::DeviceError(kSameFileMessage, "open \"" + setup.outputFileName + "\" as #2");
+      throw console::DeviceError(kSameFileMessage, "open \"" + setup.outputFileName + "\" as #2",
+                                 std::string("while writing ") + kOutputRole + " " + setup.outputFileName);
     }
-    files.open(setup.outputFileName, 2, console::Access::Replaced);
+    files.open(setup.outputFileName, 2, console::Access::Replaced, kOutputRole);
   }
 
   machine_.moveCursor(5, 10);

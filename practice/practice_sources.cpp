@@ -1,6 +1,6 @@
 // Where the characters of a practice run come from: typed keys, random characters from the
 // selected groups or from the whole table in groups of five, the bytes of the input text
-// file, or the missed character once more.
+// file (decoded from UTF-8 or 8-bit), or the missed character once more.
 #include <algorithm>
 #include <cmath>
 
@@ -35,11 +35,10 @@ bool PracticeProgram::takeCharacter() {
   if (source == "FILE") {
     auto& files = machine_.files();
     setCurrentChar(console::upperKey(machine_.pollKey()));
-    if (currentChar == escapeKey || files.atEnd(1)) {
+    if (currentChar == escapeKey || !takeFileCharacter()) {
       files.close(1);
       return false;
     }
-    setCurrentChar(std::string(1, static_cast<char>(files.getByte(1))));
     return true;
   }
   // A run that starts in the repetition state has nothing to repeat: its source is undefined.
@@ -49,6 +48,23 @@ bool PracticeProgram::takeCharacter() {
     return true;  // currentChar still holds the missed character
   }
   malfunctionStop();
+}
+
+// One character of the input text file per call: a byte may complete several (queued for the
+// calls that follow) or none (the next byte is read at once).
+bool PracticeProgram::takeFileCharacter() {
+  auto& files = machine_.files();
+  while (fileCharacters_.empty()) {
+    if (files.atEnd(1)) {
+      fileDecoder_.finish(fileCharacters_);
+      if (fileCharacters_.empty()) return false;
+      break;
+    }
+    fileDecoder_.push(files.getByte(1), fileCharacters_);
+  }
+  setCurrentChar(fileCharacters_.substr(0, 1));
+  fileCharacters_.erase(0, 1);
+  return true;
 }
 
 void PracticeProgram::drawRandomCharacter() {

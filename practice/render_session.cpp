@@ -19,6 +19,7 @@
 #include "practice/render_platform.h"
 #include "practice/render_progress.h"
 #include "practice/render_sound_file.h"
+#include "practice/text_decoder.h"
 
 namespace practice {
 
@@ -107,18 +108,25 @@ void sendCharacter(PracticeProgram& program, char character) {
   if (program.currentRow != PracticeProgram::kNoRow) program.SENDCODE();
 }
 
-// Sends the whole text through the program; its tones reach the sink as they are queued.
+// Sends the whole text through the program, decoded as a practice run decodes its input
+// text file; the tones reach the sink as they are queued.
 void sendText(PracticeProgram& program, TextInput& input, RenderSink& sink, RenderProgress& progress) {
-  constexpr std::size_t kProgressStep = 64;  // characters between looks at the clock
+  constexpr std::size_t kProgressStep = 64;  // bytes between looks at the clock
   std::array<unsigned char, 16 * 1024> buffer{};
   std::uint64_t bytesRead = 0;
+  TextDecoder decoder;
+  std::string characters;
   while (const std::size_t got = input.read(buffer.data(), buffer.size())) {
     for (std::size_t i = 0; i < got; ++i) {
-      sendCharacter(program, static_cast<char>(buffer[i]));
+      decoder.push(buffer[i], characters);
+      for (const char character : characters) sendCharacter(program, character);
+      characters.clear();
       if (i % kProgressStep == 0) progress.update(bytesRead + i, sink.renderedSeconds());
     }
     bytesRead += got;
   }
+  decoder.finish(characters);
+  for (const char character : characters) sendCharacter(program, character);
 }
 
 }  // namespace

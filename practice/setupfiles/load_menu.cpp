@@ -53,7 +53,10 @@ void PracticeProgram::LOADMENU() {
     } catch (const console::DeviceError& error) {
       // Nothing was applied; the user is back at the load menu with the setup as it was.
       files.close(1);
-      console::showFailureNotice(machine_, error.message());
+      // A damaged item is the reader's finding, not the file system's: name the file here.
+      console::showFailureNotice(machine_, error.message(),
+                                 error.detail().empty() ? "while reading the setup file " + setup.setupFileName
+                                                        : error.detail());
       return {};
     }
     if (setup.backgroundColor == setup.foregroundColor) {

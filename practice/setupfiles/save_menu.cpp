@@ -14,7 +14,7 @@ void PracticeProgram::SAVEMENU() {
       WRITESETUP();
     } catch (const console::DeviceError& error) {
       // The old file, if any, is untouched; the user is back at the save menu.
-      console::showFailureNotice(machine_, error.message());
+      console::showFailureNotice(machine_, error);
       return {};
     }
     machine_.moveCursor(5, 27);

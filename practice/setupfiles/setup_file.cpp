@@ -8,7 +8,7 @@ void PracticeProgram::WRITESETUP() {
   auto& files = machine_.files();
   // Written beside the old file and renamed over it only once complete, so a failed save
   // leaves the old file as it was.
-  files.open(setup.setupFileName, 1, console::Access::AtomicOutput);
+  files.open(setup.setupFileName, 1, console::Access::AtomicOutput, "the setup file");
   try {
     files.write(1, setupFileText(setup));
   } catch (const console::DeviceError&) {
@@ -20,7 +20,7 @@ void PracticeProgram::WRITESETUP() {
 
 PracticeProgram::SetupFileOrigin PracticeProgram::openSetupFile() {
   auto& files = machine_.files();
-  files.open(setup.setupFileName, 1, console::Access::Input);
+  files.open(setup.setupFileName, 1, console::Access::Input, "the setup file");
   setupReader.emplace([&files]() -> int { return files.atEnd(1) ? -1 : files.getByte(1); });
   bool identified = true;
   try {

@@ -104,6 +104,7 @@ void readSetupItems(SetupItemReader& reader, Setup& setup) {
       item.integer(setup) = reader.readInteger(number);
     }
   }
+  reader.expectEnd(kSetupItems);
 }
 
 }  // namespace practice

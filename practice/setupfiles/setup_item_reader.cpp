@@ -7,6 +7,7 @@ constexpr int kEnd = -1;
 constexpr int kNothing = -2;
 constexpr int kCR = 13;
 constexpr int kLF = 10;
+constexpr int kCtrlZ = 26;
 // The longest text the program ever holds is a typed line of 255 characters.
 constexpr size_t kLongestItem = 255;
 
@@ -19,7 +20,19 @@ int SetupItemReader::next() {
     pushedBack_ = kNothing;
     return byte;
   }
-  return nextByte_();
+  if (textEnded_) return kEnd;
+  const int byte = nextByte_();
+  textEnded_ = byte == kCtrlZ;
+  return textEnded_ ? kEnd : byte;
+}
+
+void SetupItemReader::expectEnd(int lastItem) {
+  for (int byte = next(); byte != kEnd; byte = next()) {
+    if (byte != ' ' && byte != kCR && byte != kLF) {
+      throw DamagedSetupItem("The setup file holds more than " + std::to_string(lastItem) + " items",
+                             "read after setup item " + std::to_string(lastItem));
+    }
+  }
 }
 
 int SetupItemReader::skipBlanks() {

@@ -7,7 +7,7 @@
 // line end (CR LF, LF or CR), so the items may be split into lines in any way.
 //
 // Anything else is a damaged file and throws DamagedSetupItem; a file that ends before an
-// item throws "Input past end of file".
+// item throws "Input past end of file". Ctrl-Z (byte 26) ends the text, as DOS editors left it.
 
 #include <functional>
 #include <string>
@@ -31,6 +31,9 @@ class SetupItemReader {
   // `item` is the item's number in the file, for the message of a damaged item.
   std::string readText(int item);
   int readInteger(int item);
+  // After the last item: only blanks and line ends may follow, else the file holds more items
+  // than the setup has and every value may have moved.
+  void expectEnd(int lastItem);
 
  private:
   int next();
@@ -43,6 +46,7 @@ class SetupItemReader {
 
   NextByte nextByte_;
   int pushedBack_ = -2;  // -2: nothing put back
+  bool textEnded_ = false;  // Ctrl-Z was read
 };
 
 }  // namespace practice

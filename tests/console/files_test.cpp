@@ -100,7 +100,7 @@ TEST_F(FilesTest, FailuresCarryTheUsersMessage) {
       {"NODIR/X.CFG", Access::Input, "Path not found"},
       {"NODIR/X.CFG", Access::AtomicOutput, "Path not found"},
       {"", Access::Input, "Bad file name"},
-      {"DIR", Access::Input, "Bad file name"},
+      {"DIR", Access::Input, "Permission denied"},
       {"FIFO", Access::Input, "Bad file name"},
       {"DIR", Access::Replaced, "Permission denied"},
       {"DIR", Access::AtomicOutput, "Permission denied"},
@@ -122,17 +122,63 @@ TEST_F(FilesTest, AFullDiskIsReportedAtTheLatestOnClose) {
   EXPECT_FALSE(root.isOpen(2));
 }
 
-TEST_F(FilesTest, ReadingFindsANameThatDiffersOnlyInCase) {
-  make("my setup.cfg", "x");
-  files.open("MY SETUP.CFG", 1, Access::Input);
-  EXPECT_EQ(files.getByte(1), 'x');
-  files.close(1);
-  EXPECT_EQ(files.pathForWriting("MY SETUP.CFG"), path("my setup.cfg"));
-  make("A.TXT", "1");
-  make("a.txt", "2");
-  EXPECT_EQ(messageOf([&] { files.open("A.Txt", 1, Access::Input); }), "File not found");  // not unique
-  EXPECT_TRUE(files.sameFile("my setup.cfg", "MY SETUP.CFG"));
-  EXPECT_FALSE(files.sameFile("A.TXT", "a.txt"));
+// Every component is matched: the exact name, else the first case twin in byte order; what is
+// created goes into the folders that exist, under the case-matched or the typed name.
+TEST_F(FilesTest, EveryComponentOfAPathIsFoundWhateverItsCase) {
+  namespace fs = std::filesystem;
+  const fs::path home = platform.workingDirectory() / "home user";
+  fs::create_directories(home / "morse" / "texts");
+  fs::create_directories(home / "Morse Setups");
+  fs::create_directories(home / "TWINS");
+  fs::create_directories(home / "twins");
+  fs::create_directories(home / "Twins");
+  make("home user/morse/texts/cq.txt", "cq");
+  make("home user/Morse Setups/Mine.cfg", "mine");
+  make("home user/TWINS/A.TXT", "upper");
+  make("home user/Twins/a.txt", "mixed");
+  make("home user/twins/a.txt", "lower");
+  make("home user/twins/A.txt", "lower, mixed");
+  const std::string absolute = home.string() + "/MORSE/TEXTS/CQ.TXT";
+  struct Case {
+    std::string name;
+    std::string read;  // the file's bytes, or the message
+  };
+  const Case reads[] = {
+      {"HOME USER/MORSE/TEXTS/CQ.TXT", "cq"},
+      {"./home user/MORSE/./texts/../TEXTS/cq.txt", "cq"},
+      {absolute, "cq"},
+      {"HOME USER/MORSE SETUPS/MINE.CFG", "mine"},
+      {"HOME USER/TWINS/A.TXT", "upper"},       // exact names win
+      {"HOME USER/twins/a.txt", "lower"},
+      {"HOME USER/twins/A.TXT", "lower, mixed"},  // "A.txt" < "a.txt"
+      {"HOME USER/tWINS/a.TXT", "upper"},       // "TWINS" < "Twins" < "twins", then "A.TXT"
+      {"HOME USER/MORSE/NOTES/CQ.TXT", "Path not found"},
+      {"HOME USER/MORSE/TEXTS/QS0.TXT", "File not found"},
+  };
+  for (const auto& c : reads) {
+    std::string got;
+    const std::string message = messageOf([&] {
+      files.open(c.name, 1, Access::Input);
+      while (!files.atEnd(1)) got += static_cast<char>(files.getByte(1));
+      files.close(1);
+    });
+    EXPECT_EQ(message == "no error" ? got : message, c.read) << c.name;
+  }
+  EXPECT_TRUE(files.sameFile(absolute, "home user/morse/texts/cq.txt"));
+
+  for (const Access access : {Access::Replaced, Access::AtomicOutput}) {
+    files.open("HOME USER/MORSE/TEXTS/OUT.TXT", 2, access);
+    files.write(2, "out");
+    files.close(2);
+    files.open(home.string() + "/MORSE SETUPS/MINE.CFG", 2, access);
+    files.write(2, "saved");
+    files.close(2);
+  }
+  EXPECT_EQ(contents("home user/morse/texts/OUT.TXT"), "out");
+  EXPECT_EQ(contents("home user/Morse Setups/Mine.cfg"), "saved");
+  EXPECT_FALSE(fs::exists(platform.workingDirectory() / "HOME USER"));
+  EXPECT_FALSE(fs::exists(home / "MORSE"));
+  EXPECT_EQ(messageOf([&] { files.open("HOME USER/NOWHERE/OUT.TXT", 2, Access::Replaced); }), "Path not found");
 }
 
 TEST_F(FilesTest, DeleteAndFileNumbers) {

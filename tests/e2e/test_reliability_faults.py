@@ -139,14 +139,9 @@ class RealFaultsTest(unittest.TestCase):
                 s.send_keys("Escape")
                 s.wait_for("Enter your choice:", row=21)
                 s.send_keys("e")
-                s.wait_for("Press Esc to exit.", row=24)
-                time.sleep(1)
-                s.send_keys("Escape")
-                screen = "\n".join(s.wait_until(
-                    lambda: s.screen() if ("Disk full" in s.text() or "Practice is over" in s.text()) else None))
-                if "Practice is over" in screen:
-                    s.send_keys("x")
-                    s.wait_for("Disk full", row=10)
+                # Written through: the first character sent meets the full disk, Esc or not.
+                s.wait_for("Disk full", row=10)
+                s.wait_for("while writing the output text file OUT.TXT", row=11)
                 s.send_keys("x")
                 s.wait_for("Enter your choice:", row=21)
                 s.send_keys("q")

@@ -43,22 +43,66 @@ TEST_F(PracticeRunFilesTest, FileBytesAreSentAsUpperCaseSevenBitCharacters) {
   EXPECT_EQ(platform.keysLeft(), 0u);
 }
 
-TEST_F(PracticeRunFilesTest, EmptyOrMissingInputFileEndsTheRunAtOnce) {
-  for (const bool exists : {true, false}) {
-    std::filesystem::remove(file("QSO-1.TXT"));
-    if (exists) writeFile("QSO-1.TXT", "");
-    writeFile("DITDAH1.TXT", "last run's text");
-    program.setup.characterSource = "FILE";
+// UTF-8 sequences are one character each, sent as their look-alike or not at all; bytes outside
+// a valid sequence keep the 7-bit fold, so 8-bit files read as before.
+TEST_F(PracticeRunFilesTest, UnicodeTextIsSentAsItsLookAlikesAndOtherBytesKeepTheFold) {
+  const struct {
+    const char* what;
+    std::string bytes;
+    std::string sent;
+  } cases[] = {
+      {"accents, curly quotes, en dash", "CAF\u00c9 DON\u2019T \u2013 \u201cOK\u201d", "CAFE DONT - OK"},
+      {"lower case, em dash, ellipsis", "na\u00efve\u2014caf\u00e9\u2026", "NAIVE-CAFE."},
+      {"sharp s and ligatures", "STRA\u00dfE \u00c6 \u0153 \ufb01", "STRASSE AE OE FI"},
+      {"no look-alike: euro, omega, emoji", "5\u20ac \u03a9 \U0001F642 = ?", "5   = ?"},
+      {"other letters and signs", "\u0141\u00f8\u00df \u00bd \u00a9 \u00d7", "LOSS   X"},
+      {"byte order mark and no-break space", "\ufeffA\u00a0B", "A B"},
+      {"lone lead and continuation bytes", "\xc1 \x80\xe5", "A E"},
+      {"overlong, surrogate and too-large forms", "\xc0\x81\xed\xa0\x80\xf4\x90\x80\x80", "M T"},
+      {"sequence broken by ASCII", "\xc3" "A\xe2\x82" "B", "CABB"},
+      {"sequence cut by the end of the file", "E\xe2\x80", "EB"},
+  };
+  for (const auto& c : cases) {
+    fromFile(c.bytes);
     program.setup.fileOutput = "YES";
-    platform.type(" ", platform.now() + 100);
+    platform.type(" ", platform.now() + 1000);
     practise();
-    EXPECT_EQ(window(), "") << exists;
-    EXPECT_EQ(row(24), rowWith(20, "Practice is over: press any key to continue.")) << exists;
-    EXPECT_TRUE(tones().empty());
-    EXPECT_TRUE(std::filesystem::exists(file("QSO-1.TXT")));
-    EXPECT_EQ(readFile("QSO-1.TXT"), "");
-    EXPECT_EQ(readFile("DITDAH1.TXT"), "");  // emptied even by a run that sent nothing
+    EXPECT_EQ(readFile("DITDAH1.TXT"), c.sent) << c.what;
+    EXPECT_EQ(sounded(), c.sent) << c.what;
+    platform.tones.segments.clear();
   }
+}
+
+TEST_F(PracticeRunFilesTest, AnEmptyInputFileEndsTheRunAtOnce) {
+  writeFile("QSO-1.TXT", "");
+  writeFile("DITDAH1.TXT", "last run's text");
+  program.setup.characterSource = "FILE";
+  program.setup.fileOutput = "YES";
+  platform.type(" ", platform.now() + 100);
+  practise();
+  EXPECT_EQ(window(), "");
+  EXPECT_EQ(row(24), rowWith(20, "Practice is over: press any key to continue."));
+  EXPECT_TRUE(tones().empty());
+  EXPECT_EQ(readFile("QSO-1.TXT"), "");
+  EXPECT_EQ(readFile("DITDAH1.TXT"), "");  // emptied even by a run that sent nothing
+}
+
+// A mistyped name must not leave an empty file behind, nor empty last run's output.
+TEST_F(PracticeRunFilesTest, AMissingInputFileIsRefusedAndNothingIsCreated) {
+  writeFile("QSO-1.TXT", "CQ");
+  writeFile("DITDAH1.TXT", "last run's text");
+  program.setup.characterSource = "FILE";
+  program.setup.inputFileName = "QS0-1.TXT";
+  program.setup.fileOutput = "YES";
+  const practice::Setup before = program.setup;
+  platform.type(" ");
+  practise();
+  expectAbandoned("File not found", "FILE");
+  EXPECT_EQ(row(11), rowWith(10, "while reading the input text file QS0-1.TXT"));
+  EXPECT_FALSE(std::filesystem::exists(file("QS0-1.TXT")));
+  EXPECT_EQ(readFile("DITDAH1.TXT"), "last run's text");
+  EXPECT_EQ(program.setup, before);
+  EXPECT_TRUE(tones().empty());
 }
 
 TEST_F(PracticeRunFilesTest, OutputFileThatIsTheInputFileIsRefusedBeforeItIsEmptied) {
@@ -82,6 +126,7 @@ TEST_F(PracticeRunFilesTest, FileAndPrinterFailuresEndTheRunWithTheirMessage) {
     const char* what;
     std::function<void()> arrange;
     const char* message;
+    const char* detail;
   };
   const Case cases[] = {
       {"input is a directory",
@@ -89,28 +134,36 @@ TEST_F(PracticeRunFilesTest, FileAndPrinterFailuresEndTheRunWithTheirMessage) {
          std::filesystem::create_directory(file("QSO-1.TXT"));
          program.setup.characterSource = "FILE";
        },
-       "Bad file name"},
+       "Permission denied", "while reading the input text file QSO-1.TXT"},
       {"output is a directory",
        [this] {
          std::filesystem::create_directory(file("OUT"));
          program.setup.outputFileName = "OUT";
          program.setup.fileOutput = "YES";
        },
-       "Permission denied"},
-      {"output disk full",
+       "Permission denied", "while writing the output text file OUT"},
+      {"output disk full, unpaced",
        [this] {
          program.setup.outputFileName = "/dev/full";
          program.setup.fileOutput = "YES";
+         program.setup.speakerOutput = "NO";
          program.setup.characterLimit = 72;
          platform.type(" ", platform.now() + 1000);  // leaves the end lines; the full disk shows at the close
        },
-       "Disk full"},
+       "Disk full", "while writing the output text file /dev/full"},
+      {"output disk full, paced by the speaker",
+       [this] {
+         program.setup.outputFileName = "/dev/full";
+         program.setup.fileOutput = "YES";
+         program.setup.speakerOutput = "YES";
+       },
+       "Disk full", "while writing the output text file /dev/full"},
       {"printer disk full",
        [this] {
          std::filesystem::create_symlink("/dev/full", file("LPT1.PRN"));
          program.setup.printerOutput = "YES";
        },
-       "Disk full"},
+       "Disk full", "while printing to LPT1.PRN"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -122,6 +175,7 @@ TEST_F(PracticeRunFilesTest, FileAndPrinterFailuresEndTheRunWithTheirMessage) {
     platform.type(" ", platform.now() + 2000);
     practise();
     expectAbandoned(c.message, source);
+    EXPECT_EQ(row(11), rowWith(10, c.detail));
     std::error_code ec;
     std::filesystem::remove_all(file("QSO-1.TXT"), ec);
     std::filesystem::remove_all(file("LPT1.PRN"), ec);

@@ -20,6 +20,7 @@ TEST_F(PracticeScreenTest, HeaderNamesTheSourceTheOutputAndTheRates) {
       {"RANDOM", 8, "Characters are being generated at random from the entire library."},
       {"AGAIN", 1, ""},
   };
+  writeFile("QSO-1.TXT", "");
   for (const auto& c : cases) {
     machine.files().closeAll();
     machine.clearScreen();
@@ -33,7 +34,6 @@ TEST_F(PracticeScreenTest, HeaderNamesTheSourceTheOutputAndTheRates) {
     EXPECT_EQ(machine.files().isOpen(1), std::string(c.source) == "FILE");
     EXPECT_FALSE(machine.files().isOpen(2));
   }
-  EXPECT_EQ(readFile("QSO-1.TXT"), "");  // a missing input file is created empty
 }
 
 TEST_F(PracticeScreenTest, FileOutputAndKeyboardResponseAddTheirLines) {

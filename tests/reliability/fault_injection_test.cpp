@@ -208,13 +208,13 @@ TEST(FaultInjection, PermissionFaultsAreReportedAndTouchNothing) {
          ::chmod(s.file("DITDAH1.CFG").c_str(), 0444);
        },
        "SS", "Permission denied", "DITDAH1.CFG"},
-      {"saving into a read-only directory",
+      {"saving a new file into a read-only directory",
        [](Session& s) {
          fs::create_directory(s.file("RO"));
          writeBytes(s.file("RO/A.CFG"), "kept\r\n");
          ::chmod(s.file("RO").c_str(), 0555);
        },
-       "SCRO/A.CFG\rS", "Permission denied", "RO/A.CFG"},
+       "SCRO/B.CFG\rS", "Permission denied", "RO/A.CFG"},
       {"loading an unreadable setup file",
        [](Session& s) {
          writeBytes(s.file("DITDAH1.CFG"), practice::setupFileText(practice::defaultSetup()));

@@ -158,7 +158,7 @@ TEST_F(LoadMenu, FailedLoadsReturnToTheMenuWithSetupAndFileUntouched) {
   const std::pair<const char*, const char*> cases[] = {
       {"MISSING.CFG", "File not found"},
       {"NOWHERE/A.CFG", "Path not found"},
-      {"SUB.CFG", "Bad file name"},
+      {"SUB.CFG", "Permission denied"},
       {"SHORT.CFG", "Input past end of file"},
       {"EMPTY.CFG", "Input past end of file"},
       {"DAMAGED.CFG", "Item 29 of the setup file is not a whole number"},
@@ -172,6 +172,7 @@ TEST_F(LoadMenu, FailedLoadsReturnToTheMenuWithSetupAndFileUntouched) {
     platform.type("L");
     EXPECT_TRUE(runUntilItWaits([&] { program.LOADMENU(); }));
     EXPECT_EQ(row(10), rowWith(10, message));
+    EXPECT_EQ(row(11), rowWith(10, std::string("while reading the setup file ") + name));
     EXPECT_EQ(row(16), rowWith(27, "Press any key to continue."));
     EXPECT_FALSE(machine.files().isOpen(1));
     EXPECT_EQ(program.setup, before);

@@ -163,8 +163,10 @@ TEST(SetupFileFormat, HandEditedFormsReadToTheSameSetup) {
                          "RANDOM"),
                 "700,\"NO\",\"ALL\"", "700,NO,ALL")},
       {"signs and leading zeros", replaced(replaced(kDefaultFile, "22,10,", "+22,010,"), "700,", "00700,")},
-      {"text after the last item", kDefaultFile + "\x1a"
-                                                  "anything at all, \"\r\n"},
+      {"anything after a Ctrl-Z", kDefaultFile + "\x1a"
+                                                 "anything at all, \"\r\n"},
+      {"Ctrl-Z right after the last item", kDefaultFile.substr(0, kDefaultFile.size() - 2) + "\x1a"},
+      {"blanks and empty lines after the last item", kDefaultFile + "   \r\n\n\r  "},
   };
   for (const auto& [what, bytes] : cases) {
     SCOPED_TRACE(what);
@@ -210,6 +212,12 @@ TEST(SetupFileFormat, DamagedFilesAreRefusedWithTheItemAndTheReason) {
       {kDefaultFile.substr(0, kDefaultFile.rfind(",\"ALL\"")), "Input past end of file"},
       {kDefaultFile.substr(0, kDefaultFile.find("\"NO\",\"ABC")), "Input past end of file"},
       {"", "Input past end of file"},
+      // A stray value shifts every item after it; what is left over gives it away.
+      {replaced(kDefaultFile, "700,\"NO\",\"ALL\"", "700,\"NO\",\"NO\",\"ALL\""),
+       "The setup file holds more than 31 items"},
+      {kDefaultFile + "\"EXTRA\"\r\n", "The setup file holds more than 31 items"},
+      {kDefaultFile + "  0\x1a", "The setup file holds more than 31 items"},
+      {replaced(kDefaultFile, "700,", "\x1a" "700,"), "Input past end of file"},  // the text ends at Ctrl-Z
   };
   for (const auto& [bytes, message] : cases) EXPECT_EQ(damageOf(bytes), message) << bytes;
   // The edges of the range are values, not damage.

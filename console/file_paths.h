@@ -1,0 +1,22 @@
+#pragma once
+// How a typed name (stored in upper case) finds its file on a case-sensitive disk, and the
+// hidden name a save uses where the file system has no unnamed temporary files.
+
+#include <filesystem>
+#include <string>
+
+namespace console {
+
+// Every component of `name` (relative to `root` unless absolute, folders included): the exact
+// name when it exists, else an entry of its folder that differs only in case (several: the
+// first in byte order), else the name as given. Reading and creating use the same path, so a
+// file is created in the folders that exist and never beside an upper-case twin of one.
+std::filesystem::path caseMatchedPath(const std::filesystem::path& root, const std::string& name);
+
+// The hidden name beside `target` that an unfinished save of it may have left behind; short,
+// so that a target of the file system's longest name still has one.
+std::filesystem::path unfinishedSavePath(const std::filesystem::path& target);
+// True for the file names unfinishedSavePath makes, which the directory view never lists.
+bool isUnfinishedSaveName(const std::string& fileName);
+
+}  // namespace console

@@ -1,0 +1,273 @@
+#include "console/open_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "console/device_error.h"
+#include "console/file_paths.h"
+
+namespace fs = std::filesystem;
+
+namespace console {
+
+namespace {
+
+constexpr size_t kBufferSize = size_t{64} * 1024;
+constexpr int kMostSymlinks = 40;  // as the kernel allows in one path
+
+bool folderExists(const fs::path& path) {
+  std::error_code ec;
+  return !path.has_parent_path() || fs::is_directory(path.parent_path(), ec);
+}
+
+// The file a save writes: a symlink is followed to its target, which a dangling one names too.
+fs::path followLinks(fs::path path, int& error) {
+  for (int hops = 0; hops < kMostSymlinks; ++hops) {
+    std::error_code ec;
+    if (!fs::is_symlink(fs::symlink_status(path, ec))) return path;
+    const fs::path link = fs::read_symlink(path, ec);
+    if (ec) return path;
+    path = link.is_absolute() ? link : path.parent_path() / link;
+  }
+  error = ELOOP;
+  return path;
+}
+
+std::string procPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+}  // namespace
+
+void failWithErrno(int error, const fs::path& path, const std::string& where, const std::string& detail) {
+  std::string message = errnoMessage(error);
+  if (error == ENOENT && !folderExists(path)) message = "Path not found";
+  throw DeviceError(message, where, detail);
+}
+
+OpenFile::OpenFile(fs::path path, std::string where, std::string detail, Access access)
+    : path_(std::move(path)), where_(std::move(where)), detail_(std::move(detail)), access_(access) {}
+
+OpenFile::~OpenFile() {
+  if (fd_ >= 0) ::close(fd_);
+  if (!tempPath_.empty()) ::unlink(tempPath_.c_str());
+}
+
+void OpenFile::fail(int error, const fs::path& path) const { failWithErrno(error, path, where_, detail_); }
+void OpenFile::fail(const std::string& message) const { throw DeviceError(message, where_, detail_); }
+
+void OpenFile::open() {
+  switch (access_) {
+    case Access::Input: openExisting(O_RDONLY); break;
+    case Access::ReadOnlyBytes: {
+      struct stat info {};
+      if (::lstat(path_.c_str(), &info) != 0) createEmpty();
+      openExisting(O_RDONLY);
+      break;
+    }
+    case Access::Output:
+    case Access::Replaced: openFd(O_RDWR | O_CREAT | O_TRUNC); break;
+    case Access::ByteAccess: openFd(O_RDWR | O_CREAT); break;
+    case Access::AtomicOutput: openSave(); break;
+  }
+}
+
+unsigned char OpenFile::getByte() {
+  flushWrites();
+  if (readPos_ == readBuffer_.size() && !fillReadBuffer()) fail(kInputPastEnd);
+  ++position_;
+  return readBuffer_[readPos_++];
+}
+
+bool OpenFile::atEnd() {
+  flushWrites();
+  return readPos_ == readBuffer_.size() && !fillReadBuffer();
+}
+
+void OpenFile::write(std::string_view text) {
+  if (access_ == Access::Input || access_ == Access::ReadOnlyBytes) fail("Bad file mode");
+  dropReadBuffer();
+  writeBuffer_.append(text);
+  if (writeBuffer_.size() >= kBufferSize) flushWrites();
+}
+
+void OpenFile::close() {
+  if (writeFailed_ && access_ == Access::AtomicOutput) {
+    // The caller has had the error; an unfinished file must never replace the old one.
+    ::close(fd_);
+    fd_ = -1;
+    if (!tempPath_.empty()) ::unlink(tempPath_.c_str());
+    tempPath_.clear();
+    return;
+  }
+  flushWrites();
+  if (access_ == Access::AtomicOutput) {
+    if (inPlace_ && ::ftruncate(fd_, static_cast<off_t>(position_)) != 0) fail(errno, target_);
+    if (::fsync(fd_) != 0) fail(errno, target_);
+    if (!inPlace_) finishSave();
+  }
+  const int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0) fail(errno, path_);
+}
+
+// For writing, a device such as /dev/null is a fair target; O_NONBLOCK keeps a FIFO without a
+// reader from hanging the open (it fails with ENXIO instead).
+void OpenFile::openFd(int flags) {
+  fd_ = ::open(path_.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
+  if (fd_ < 0) fail(errno, path_);
+  ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+}
+
+void OpenFile::openExisting(int flags) {
+  // O_NONBLOCK so that a FIFO cannot hang the open; it is refused just below.
+  fd_ = ::open(path_.c_str(), flags | O_CLOEXEC | O_NONBLOCK);
+  if (fd_ < 0) fail(errno, path_);
+  requireRegular();
+  ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+}
+
+void OpenFile::createEmpty() {
+  const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) fail(errno, path_);
+  ::close(fd);
+}
+
+void OpenFile::requireRegular() {
+  struct stat info {};
+  if (::fstat(fd_, &info) != 0) fail(errno, path_);
+  // A folder where a file belongs reads alike for every kind of file, as the write side says.
+  if (S_ISDIR(info.st_mode)) fail("Permission denied");
+  if (!S_ISREG(info.st_mode)) fail(kBadFileName);
+}
+
+// A save is written to a file nobody sees until it is complete, then put in place of the old
+// one in a single step, so a save killed at any moment leaves the old or the new file.
+void OpenFile::openSave() {
+  int error = 0;
+  target_ = followLinks(path_, error);
+  if (error != 0) fail(error, path_);
+  struct stat old {};
+  targetExisted_ = ::stat(target_.c_str(), &old) == 0;
+  if (targetExisted_ && S_ISDIR(old.st_mode)) fail("Permission denied");
+  // Renaming over a device or FIFO would replace the node itself.
+  if (targetExisted_ && !S_ISREG(old.st_mode)) fail(kBadFileName);
+  // Replacing a file its owner made read-only would go around its protection.
+  if (targetExisted_ && ::access(target_.c_str(), W_OK) != 0) fail(errno, target_);
+  if (!folderExists(target_)) fail(ENOENT, target_);
+
+  const fs::path folder = target_.has_parent_path() ? target_.parent_path() : fs::path(".");
+  // A new file would part the other names of a hard-linked file from it; a folder we cannot
+  // create in still lets us write a file we may write.
+  if (targetExisted_ && (old.st_nlink > 1 || ::access(folder.c_str(), W_OK | X_OK) != 0)) {
+    if (!openInPlace()) fail(errno, target_);
+    return;
+  }
+  mode_t mode = 0;
+  if (targetExisted_) {
+    mode = old.st_mode & 07777;
+  } else {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode = 0666 & ~mask;
+  }
+  // What an earlier save killed half-way left behind goes now.
+  ::unlink(unfinishedSavePath(target_).c_str());
+  if (!openUnnamedTemporary(mode)) openHiddenTemporary(mode);
+  ::fchmod(fd_, mode);
+  if (targetExisted_) keepOwner(old);
+}
+
+// O_TMPFILE: the file has no name until it is linked in, so nothing is left if we are killed.
+// Linking it needs /proc; without it, or where the file system has no such files, false.
+bool OpenFile::openUnnamedTemporary(mode_t mode) {
+  const fs::path folder = target_.has_parent_path() ? target_.parent_path() : fs::path(".");
+  fd_ = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+  if (fd_ < 0) {
+    if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) return false;
+    fail(errno, target_);
+  }
+  if (::access(procPath(fd_).c_str(), F_OK) != 0) {
+    ::close(fd_);
+    fd_ = -1;
+    return false;
+  }
+  unnamed_ = true;
+  return true;
+}
+
+void OpenFile::openHiddenTemporary(mode_t mode) {
+  const fs::path hidden = unfinishedSavePath(target_);
+  fd_ = ::open(hidden.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+  if (fd_ < 0) fail(errno, target_);
+  tempPath_ = hidden;
+}
+
+bool OpenFile::openInPlace() {
+  fd_ = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC);
+  inPlace_ = fd_ >= 0;
+  return inPlace_;
+}
+
+// Root saving over another user's file keeps it theirs. Where the owner cannot be kept (we
+// are not root and it is not ours), the old file is written in place instead.
+void OpenFile::keepOwner(const struct stat& old) {
+  if (::fchown(fd_, old.st_uid, old.st_gid) == 0) return;
+  struct stat mine {};
+  if (::fstat(fd_, &mine) == 0 && mine.st_uid == old.st_uid && mine.st_gid == old.st_gid) return;
+  ::close(fd_);
+  fd_ = -1;
+  if (!tempPath_.empty()) ::unlink(tempPath_.c_str());
+  tempPath_.clear();
+  unnamed_ = false;
+  if (!openInPlace()) fail(errno, target_);
+}
+
+void OpenFile::finishSave() {
+  if (unnamed_) {
+    // A new name can be linked directly; an old one is replaced through a hidden name, which a
+    // kill before the rename leaves for the next save to remove.
+    const fs::path name = targetExisted_ ? unfinishedSavePath(target_) : target_;
+    if (::linkat(AT_FDCWD, procPath(fd_).c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+      fail(errno, target_);
+    }
+    unnamed_ = false;
+    if (!targetExisted_) return;
+    tempPath_ = name;
+  }
+  if (::rename(tempPath_.c_str(), target_.c_str()) != 0) fail(errno, target_);
+  tempPath_.clear();
+}
+
+bool OpenFile::fillReadBuffer() {
+  readBuffer_.resize(kBufferSize);
+  const ssize_t got = ::pread(fd_, readBuffer_.data(), kBufferSize, static_cast<off_t>(position_));
+  if (got < 0) fail(errno, path_);
+  readBuffer_.resize(static_cast<size_t>(got));
+  readPos_ = 0;
+  return got > 0;
+}
+
+void OpenFile::dropReadBuffer() {
+  readBuffer_.clear();
+  readPos_ = 0;
+}
+
+void OpenFile::flushWrites() {
+  size_t done = 0;
+  while (done < writeBuffer_.size()) {
+    const ssize_t put =
+        ::pwrite(fd_, writeBuffer_.data() + done, writeBuffer_.size() - done, static_cast<off_t>(position_));
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      writeBuffer_.clear();
+      writeFailed_ = true;
+      fail(errno, path_);
+    }
+    done += static_cast<size_t>(put);
+    position_ += static_cast<uint64_t>(put);
+  }
+  writeBuffer_.clear();
+}
+
+}  // namespace console
