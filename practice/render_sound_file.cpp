@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cmath>
 #include <filesystem>
 #include <vector>
 
@@ -72,6 +71,18 @@ bool mp3CarriesRate(int rate) {
     if (rate == carried) return true;
   }
   return false;
+}
+
+// A whole block at a time, the count known and no branch, so that the compiler can use vector
+// instructions. The synthesizer's samples never leave -1 to 1; the clamp only keeps a full-scale
+// sample from wrapping.
+template <std::size_t count>
+void toShorts(const float* __restrict in, short* __restrict out) {
+  for (std::size_t i = 0; i < count; ++i) {
+    const float x = in[i] * 32767.0f;
+    const int nearest = static_cast<int>(x + __builtin_copysignf(0.5f, x));
+    out[i] = static_cast<short>(std::clamp(nearest, -32767, 32767));
+  }
 }
 
 }  // namespace
@@ -165,10 +176,10 @@ void SoundFileWriter::write(const float* samples, std::size_t frames) {
   sf_count_t written = 0;
   if (pcm16_) {
     // Our own rounding to 16 bits is several times cheaper than the library's clipping path.
-    short* out = shorts_.data();
-    for (std::size_t i = 0; i < frames; ++i) {
-      const float x = std::min(std::max(samples[i], -1.0f), 1.0f) * 32767.0f;
-      out[i] = static_cast<short>(x + std::copysign(0.5f, x));  // to the nearest
+    if (frames == kShortBlock) {
+      toShorts<kShortBlock>(samples, shorts_.data());
+    } else {
+      for (std::size_t i = 0; i < frames; ++i) toShorts<1>(samples + i, shorts_.data() + i);
     }
     written = sf_writef_short(file_, shorts_.data(), wanted);
   } else {
