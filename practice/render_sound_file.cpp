@@ -118,6 +118,8 @@ SoundFileWriter::SoundFileWriter(const std::string& target, SoundFormat format, 
   if (existed && S_ISDIR(old.st_mode)) fail(console::errnoMessage(EISDIR));
   // Renaming over a device or FIFO would replace the node itself.
   if (existed && !S_ISREG(old.st_mode)) fail(console::kBadFileName);
+  // The rename would replace a file its owner made read-only, as saving a setup never does.
+  if (existed && ::access(path.c_str(), W_OK) != 0) fail(console::errnoMessage(errno));
 
   const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
   const std::string pattern = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
@@ -141,8 +143,11 @@ SoundFileWriter::SoundFileWriter(const std::string& target, SoundFormat format, 
 
   SF_INFO info = monoInfo(format, rate);
   file_ = sf_open_fd(fd_, SFM_WRITE, &info, SF_FALSE);
-  if (file_ == nullptr) fail(sf_strerror(nullptr));
-  sf_command(file_, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+  if (file_ == nullptr) {
+    const std::string message = sf_strerror(nullptr);
+    discard();  // no destructor runs for a constructor that throws
+    fail(message);
+  }
   if (format == SoundFormat::Flac) {
     // FLAC's fastest level, which is also its smallest for pure tones and exact silence.
     double level = 0;
