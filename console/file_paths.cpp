@@ -75,6 +75,8 @@ fs::path unfinishedSavePath(const fs::path& target) {
   return target.parent_path() / (std::string(kUnfinishedSavePrefix) + digits);
 }
 
-bool isUnfinishedSaveName(const std::string& fileName) { return fileName.rfind(kUnfinishedSavePrefix, 0) == 0; }
+bool isUnfinishedSaveName(const std::string& fileName) {
+  return fileName.rfind(kUnfinishedSavePrefix, 0) == 0;
+}
 
 }  // namespace console

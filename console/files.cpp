@@ -16,25 +16,32 @@ namespace console {
 
 std::string errnoMessage(int error) {
   switch (error) {
-    case ENOENT: return "File not found";
-    case ENOTDIR: return "Path not found";
+    case ENOENT:
+      return "File not found";
+    case ENOTDIR:
+      return "Path not found";
     case EACCES:
     case EPERM:
     case EROFS:
     case EISDIR:
     case ETXTBSY:
-    case EEXIST: return "Permission denied";
+    case EEXIST:
+      return "Permission denied";
     case ENOSPC:
     case EDQUOT:
-    case EFBIG: return "Disk full";
+    case EFBIG:
+      return "Disk full";
     case ENAMETOOLONG:
     case EINVAL:
     case ELOOP:
     case ENXIO:
-    case ENODEV: return kBadFileName;
+    case ENODEV:
+      return kBadFileName;
     case EMFILE:
-    case ENFILE: return "Too many files";
-    default: return "Device I/O error";
+    case ENFILE:
+      return "Too many files";
+    default:
+      return "Device I/O error";
   }
 }
 
@@ -130,11 +137,13 @@ void Files::flush(int number) { file(number, "flush").flushWrites(); }
 
 void Files::deleteFile(const std::string& name) {
   const fs::path path = pathForReading(name);
-  if (::unlink(path.c_str()) != 0) failWithErrno(errno, path, "delete \"" + name + "\"", "while deleting " + name);
+  if (::unlink(path.c_str()) != 0)
+    failWithErrno(errno, path, "delete \"" + name + "\"", "while deleting " + name);
 }
 
 bool Files::sameFile(const std::string& first, const std::string& second) const {
-  struct stat a {}, b {};
+  struct stat a {
+  }, b{};
   if (::stat(pathForReading(first).c_str(), &a) != 0) return false;
   if (::stat(pathForReading(second).c_str(), &b) != 0) return false;
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;

@@ -58,7 +58,9 @@ void OpenFile::fail(const std::string& message) const { throw DeviceError(messag
 
 void OpenFile::open() {
   switch (access_) {
-    case Access::Input: openExisting(O_RDONLY); break;
+    case Access::Input:
+      openExisting(O_RDONLY);
+      break;
     case Access::ReadOnlyBytes: {
       struct stat info {};
       if (::lstat(path_.c_str(), &info) != 0) createEmpty();
@@ -66,9 +68,15 @@ void OpenFile::open() {
       break;
     }
     case Access::Output:
-    case Access::Replaced: openFd(O_RDWR | O_CREAT | O_TRUNC); break;
-    case Access::ByteAccess: openFd(O_RDWR | O_CREAT); break;
-    case Access::AtomicOutput: openSave(); break;
+    case Access::Replaced:
+      openFd(O_RDWR | O_CREAT | O_TRUNC);
+      break;
+    case Access::ByteAccess:
+      openFd(O_RDWR | O_CREAT);
+      break;
+    case Access::AtomicOutput:
+      openSave();
+      break;
   }
 }
 

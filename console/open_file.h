@@ -51,10 +51,10 @@ class OpenFile {
   void dropReadBuffer();
 
   std::filesystem::path path_;
-  std::filesystem::path target_;     // a save: the file it replaces, symlinks followed
-  std::filesystem::path tempPath_;   // a save: its hidden temporary name, when it has one
-  bool unnamed_ = false;             // a save: an O_TMPFILE not yet linked into the folder
-  bool inPlace_ = false;             // a save: written over the old file's own bytes
+  std::filesystem::path target_;    // a save: the file it replaces, symlinks followed
+  std::filesystem::path tempPath_;  // a save: its hidden temporary name, when it has one
+  bool unnamed_ = false;            // a save: an O_TMPFILE not yet linked into the folder
+  bool inPlace_ = false;            // a save: written over the old file's own bytes
   bool targetExisted_ = false;
   std::string where_;
   std::string detail_;

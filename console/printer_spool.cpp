@@ -7,12 +7,13 @@
 #include <string>
 
 #include "console/device_error.h"
+#include "console/file_paths.h"
 #include "console/open_file.h"
 
 namespace console {
 
 PrinterSpool::PrinterSpool(const std::filesystem::path& workingDirectory)
-    : path_(workingDirectory / kPrinterSpoolName) {}
+    : directory_(workingDirectory), path_(workingDirectory / kPrinterSpoolName) {}
 
 PrinterSpool::~PrinterSpool() {
   if (fd_ >= 0) ::close(fd_);
@@ -26,6 +27,7 @@ void PrinterSpool::fail(int error) const {
 
 void PrinterSpool::writeOut(const std::string& bytes) {
   if (fd_ < 0) {
+    path_ = caseMatchedPath(directory_, kPrinterSpoolName);  // lpt1.prn is the same spool
     fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
     if (fd_ < 0) fail(errno);
   }

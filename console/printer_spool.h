@@ -26,6 +26,7 @@ class PrinterSpool {
   void writeOut(const std::string& bytes);
   [[noreturn]] void fail(int error) const;
 
+  std::filesystem::path directory_;
   std::filesystem::path path_;
   int fd_ = -1;
   int column_ = 0;  // characters already on the current line

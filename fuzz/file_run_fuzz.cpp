@@ -1,18 +1,23 @@
 // Any bytes as the text input file of a practice run: the run ends by itself, the output
-// text file holds exactly the characters that have a Morse code (upper case, 7 bits), the
-// printer got the same, and the screen shows nothing but text.
+// text file holds exactly the decoded characters that have a Morse code (upper case, 7 bits),
+// the printer got the same, and the screen shows nothing but text.
 #include <cstddef>
 #include <cstdint>
 
 #include "fuzz/fuzz_support.h"
+#include "practice/text_decoder.h"
 
 namespace {
 // Every character the Morse table can send.
 const std::string kSendable = "+,-./0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ =?";
 
 std::string sendableCharacters(const std::string& bytes) {
+  practice::TextDecoder decoder;
+  std::string decoded;
+  for (const char raw : bytes) decoder.push(static_cast<unsigned char>(raw), decoded);
+  decoder.finish(decoded);
   std::string out;
-  for (char raw : bytes) {
+  for (char raw : decoded) {
     char ch = static_cast<char>(static_cast<unsigned char>(raw) & 0x7f);
     if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
     if (kSendable.find(ch) != std::string::npos) out += ch;

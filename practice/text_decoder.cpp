@@ -29,11 +29,20 @@ bool continues(const std::string& sequence, unsigned char byte) {
   unsigned char high = 0xBF;
   if (sequence.size() == 1) {
     switch (static_cast<unsigned char>(sequence[0])) {
-      case 0xE0: low = 0xA0; break;   // shorter forms are overlong
-      case 0xED: high = 0x9F; break;  // surrogates
-      case 0xF0: low = 0x90; break;
-      case 0xF4: high = 0x8F; break;  // above U+10FFFF
-      default: break;
+      case 0xE0:
+        low = 0xA0;
+        break;  // shorter forms are overlong
+      case 0xED:
+        high = 0x9F;
+        break;  // surrogates
+      case 0xF0:
+        low = 0x90;
+        break;
+      case 0xF4:
+        high = 0x8F;
+        break;  // above U+10FFFF
+      default:
+        break;
     }
   }
   return byte >= low && byte <= high;

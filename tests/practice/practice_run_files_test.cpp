@@ -59,7 +59,7 @@ TEST_F(PracticeRunFilesTest, UnicodeTextIsSentAsItsLookAlikesAndOtherBytesKeepTh
       {"byte order mark and no-break space", "\ufeffA\u00a0B", "A B"},
       {"lone lead and continuation bytes", "\xc1 \x80\xe5", "A E"},
       {"overlong, surrogate and too-large forms", "\xc0\x81\xed\xa0\x80\xf4\x90\x80\x80", "M T"},
-      {"sequence broken by ASCII", "\xc3" "A\xe2\x82" "B", "CABB"},
+      {"sequence broken by ASCII", "\303A\342\202B", "CABB"},
       {"sequence cut by the end of the file", "E\xe2\x80", "EB"},
   };
   for (const auto& c : cases) {
@@ -71,6 +71,18 @@ TEST_F(PracticeRunFilesTest, UnicodeTextIsSentAsItsLookAlikesAndOtherBytesKeepTh
     EXPECT_EQ(sounded(), c.sent) << c.what;
     platform.tones.segments.clear();
   }
+}
+
+// Written through: while the run waits for an answer, every character sent so far is already
+// in the output text file, so a crash or a closed window would lose none of them.
+TEST_F(PracticeRunFilesTest, TheOutputFileHoldsEachCharacterBeforeTheNextIsTaken) {
+  fromFile("CQ DE");
+  program.setup.fileOutput = "YES";
+  program.setup.keyboardResponse = "YES";
+  program.setup.speakerOutput = "NO";
+  typeSpaced({"C", "Q"});
+  EXPECT_THROW(practise(), console::ScriptExhausted);  // waiting for the answer to D
+  EXPECT_EQ(readFile("DITDAH1.TXT"), "CQ D");
 }
 
 TEST_F(PracticeRunFilesTest, AnEmptyInputFileEndsTheRunAtOnce) {

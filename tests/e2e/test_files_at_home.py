@@ -1,0 +1,139 @@
+"""ditdah1 with a user's own folders: texts and setups in lower-case folders reached by relative
+and absolute names, a UTF-8 text, a mistyped name, and the output text file and printer spool
+read while the run is still sounding."""
+
+import os
+import tempfile
+import time
+import unittest
+
+from status_session import StatusSession
+from tmux_harness import build_path
+from test_practice_audio import PulseNullSink
+
+DITDAH1 = build_path("ditdah1")
+TEXT = "Café don’t – “ok” 73\n"
+SENT = "CAFE DONT - OK 73"  # the curly quotes and the apostrophe have no Morse code
+
+
+@unittest.skipUnless(os.path.exists(DITDAH1), "ditdah1 is not built")
+class FilesAtHomeTest(unittest.TestCase):
+    def setUp(self):
+        self.home = tempfile.TemporaryDirectory(prefix="ditdah1-home-")
+        self.morse = os.path.join(self.home.name, "morse")
+        for folder in ("texts", "setups", "runs"):
+            os.makedirs(os.path.join(self.morse, folder))
+        with open(os.path.join(self.morse, "texts", "Cafe.txt"), "w", encoding="utf-8") as f:
+            f.write(TEXT)
+        try:
+            self.sink = PulseNullSink()
+            self.env = self.sink.env()
+        except unittest.SkipTest:
+            self.sink = None
+            self.env = {"PULSE_SERVER": "unix:/nonexistent"}  # paced all the same, silently
+
+    def tearDown(self):
+        if self.sink:
+            self.sink.close()
+        self.home.cleanup()
+
+    def read(self, *parts):
+        with open(os.path.join(self.morse, *parts), "rb") as f:
+            return f.read()
+
+    def set_input(self, s, name):
+        s.send_keys("i")
+        s.wait_for("Character sources (choose 1):")
+        s.send_keys("i")
+        s.wait_for("Enter the name of the text input file:")
+        s.send_text(name)
+        s.send_keys("Enter")
+        s.wait_for("(I) Input text file:   YES  from " + name.upper())
+
+    def test_a_new_users_folders_texts_and_setups(self):
+        with StatusSession(DITDAH1, cwd=self.home.name, env=self.env) as s:
+            s.wait_for("Enter your choice:", row=21)
+            # Relative names in lower-case folders, the file's own name in mixed case.
+            self.set_input(s, "morse/texts/cafe.txt")
+            s.send_keys("o")
+            s.wait_for("Enter the name of the text output file:")
+            s.send_text("morse/runs/run.txt")
+            s.send_keys("Enter")
+            s.wait_for("(O) Output text file:  YES  to   MORSE/RUNS/RUN.TXT")
+            s.send_keys("p")
+            s.wait_for("(P) Printer:           YES  to   LPT1")
+            s.send_keys("Escape")
+            s.wait_for("Enter your choice:", row=21)
+
+            s.send_keys("e")
+            s.wait_for("Press Esc to exit.", row=24)
+            # While the run still sounds, the file and the spool hold what the screen shows.
+            s.wait_until(lambda: len(s.row(9).strip()) >= 5, timeout=10, what="five characters sent")
+            during = self.read("runs", "RUN.TXT")
+            printed = self.read("..", "LPT1.PRN")
+            self.assertNotIn("Practice is over", s.text())
+            self.assertGreaterEqual(len(during), 5)
+            self.assertTrue(SENT.startswith(during.decode()), during)
+            self.assertTrue(SENT.startswith(printed.decode()), printed)
+            s.wait_for("Practice is over", row=24, timeout=30)
+            self.assertEqual(s.row(9).rstrip(), SENT.rstrip())
+            self.assertEqual(self.read("runs", "RUN.TXT"), SENT.encode())
+            s.send_keys("x")
+            s.wait_for("Enter your choice:", row=21)
+
+            # A save by an absolute name into the lower-case setups folder.
+            setup = os.path.join(self.morse, "setups", "mine.cfg")
+            s.send_keys("s")
+            s.wait_for("Setup file specification and saving")
+            s.send_keys("c")
+            s.wait_for("Enter the name of the setup file:")
+            s.send_text(setup)
+            s.send_keys("Enter")
+            s.wait_for("The current setup file name is /")
+            s.send_keys("s")
+            s.wait_for("Done saving", row=5)
+            s.send_keys("x")
+            s.wait_for("Setup file specification and saving")
+            s.send_keys("Escape")
+            s.wait_for("Enter your choice:", row=21)
+
+            # A mistyped input name: refused, nothing created, back at the menu.
+            self.set_input(s, "morse/texts/cfe.txt")
+            s.send_keys("Escape")
+            s.wait_for("Enter your choice:", row=21)
+            s.send_keys("e")
+            s.wait_for("File not found", row=10)
+            s.wait_for("while reading the input text file MORSE/TEXTS/CFE.TXT", row=11)
+            s.send_keys("x")
+            s.wait_for("Enter your choice:", row=21)
+
+            # The saved setup loads back by a relative name and brings the right input back.
+            s.send_keys("l")
+            s.wait_for("Setup file specification and loading")
+            s.send_keys("c")
+            s.wait_for("Enter the name of the setup file:")
+            s.send_text("morse/setups/mine.cfg")
+            s.send_keys("Enter")
+            s.wait_for("The current setup file name is MORSE/SETUPS/MINE.CFG")
+            s.send_keys("l")
+            s.wait_for("Done loading MORSE/SETUPS/MINE.CFG", row=5)
+            s.send_keys("x")
+            s.wait_for("Setup file specification and loading")
+            s.send_keys("Escape")
+            s.wait_for("Enter your choice:", row=21)
+            s.send_keys("i")
+            s.wait_for("(I) Input text file:   YES  from MORSE/TEXTS/CAFE.TXT")
+            s.send_keys("Escape")
+            s.wait_for("Enter your choice:", row=21)
+            s.send_keys("q")
+            s.wait_for("Press any key to continue.", row=24)
+            s.send_keys("x")
+            self.assertEqual(s.exit_status(), 0)
+        self.assertEqual(sorted(os.listdir(os.path.join(self.morse, "setups"))), ["MINE.CFG"])
+        self.assertIn(b'"MORSE/TEXTS/CAFE.TXT"', self.read("setups", "MINE.CFG"))
+        self.assertEqual(sorted(os.listdir(os.path.join(self.morse, "texts"))), ["Cafe.txt"])
+        self.assertEqual(sorted(os.listdir(self.home.name)), ["LPT1.PRN", "morse"])
+
+
+if __name__ == "__main__":
+    unittest.main()
