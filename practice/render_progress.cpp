@@ -34,7 +34,8 @@ void RenderProgress::update(std::uint64_t bytesRead, double soundSeconds) {
   lastDrawn_ = now;
   std::string text = "Rendering " + outputName_ + ": " + clockText(soundSeconds) + " of Morse";
   if (inputBytes_ > 0) {
-    const auto percent = static_cast<int>(100.0 * static_cast<double>(bytesRead) / static_cast<double>(inputBytes_));
+    const auto percent =
+        static_cast<int>(100.0 * static_cast<double>(bytesRead) / static_cast<double>(inputBytes_));
     text += ", " + std::to_string(std::min(percent, 100)) + " % of the text";
   }
   draw(text);

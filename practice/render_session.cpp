@@ -87,7 +87,8 @@ class TextInput {
   std::uint64_t size() const { return size_; }  // 0 when not known
   // True when `output` names this very file.
   bool isFile(const std::string& output) const {
-    struct stat in {}, out {};
+    struct stat in {
+    }, out{};
     return ::fstat(fd_, &in) == 0 && ::stat(output.c_str(), &out) == 0 && S_ISREG(in.st_mode) &&
            in.st_dev == out.st_dev && in.st_ino == out.st_ino;
   }
@@ -144,8 +145,9 @@ int runRender(const RenderOptions& options) {
     program.LOADTABLE();
     if (!options.setupFile.empty()) loadSetup(program, options.setupFile);
     if (program.setup.toneFrequency * 2 >= options.sampleRate && program.setup.toneFrequency < 32767) {
-      report(options.output, "a tone of " + std::to_string(program.setup.toneFrequency) + " Hz is silent at " +
-                                 std::to_string(options.sampleRate) + " Hz; choose a higher --rate");
+      report(options.output, "a tone of " + std::to_string(program.setup.toneFrequency) +
+                                 " Hz is silent at " + std::to_string(options.sampleRate) +
+                                 " Hz; choose a higher --rate");
     }
     TextInput input(options.input);
     if (input.isFile(options.output)) {
@@ -168,7 +170,8 @@ int runRender(const RenderOptions& options) {
     if (error.where() == options.output) {
       report(options.output, error.message());
     } else {
-      std::fprintf(stderr, "ditdah1: %s in %s\n", error.message().c_str(), printableName(error.where()).c_str());
+      std::fprintf(stderr, "ditdah1: %s in %s\n", error.message().c_str(),
+                   printableName(error.where()).c_str());
     }
   }
   return 1;

@@ -60,7 +60,8 @@ bool libraryKnowsMajorFormat(int major) {
   for (int i = 0; i < count; ++i) {
     SF_FORMAT_INFO info{};
     info.format = i;
-    if (sf_command(nullptr, SFC_GET_FORMAT_MAJOR, &info, sizeof info) == 0 && info.format == major) return true;
+    if (sf_command(nullptr, SFC_GET_FORMAT_MAJOR, &info, sizeof info) == 0 && info.format == major)
+      return true;
   }
   return false;
 }
@@ -108,7 +109,8 @@ std::string soundFormatProblem(SoundFormat format, int rate) {
   return {};
 }
 
-SoundFileWriter::SoundFileWriter(const std::string& target, SoundFormat format, int rate) : shownName_(target) {
+SoundFileWriter::SoundFileWriter(const std::string& target, SoundFormat format, int rate)
+    : shownName_(target) {
   // Through a symlink to the file it names, so the link survives.
   std::error_code ec;
   const fs::path resolved = fs::canonical(target, ec);
@@ -168,7 +170,9 @@ void SoundFileWriter::discard() {
   removeOnSignal_.reset();
 }
 
-void SoundFileWriter::fail(const std::string& message) const { throw console::DeviceError(message, shownName_); }
+void SoundFileWriter::fail(const std::string& message) const {
+  throw console::DeviceError(message, shownName_);
+}
 
 void SoundFileWriter::write(const float* samples, std::size_t frames) {
   while (pcm16_ && frames > kShortBlock) {

@@ -67,14 +67,21 @@ TEST(RenderSink, RendersEachTimelineAsIfEveryToneWereKnownAhead) {
   };
   const Case cases[] = {
       {"A and a word space at 22/15 wpm",
-       {{700, dot22}, {kRest, dot22}, {700, 3 * dot22}, {kRest, dot22}, {kRest, 0.4}, {kRest, 0.56}, {700, dot22}}},
+       {{700, dot22},
+        {kRest, dot22},
+        {700, 3 * dot22},
+        {kRest, dot22},
+        {kRest, 0.4},
+        {kRest, 0.56},
+        {700, dot22}}},
       {"very fast code: ramps a third of a 1 ms mark, rests shorter than a ramp",
        {{700, 0.001}, {kRest, 0.001}, {700, 0.001}, {kRest, 0.0005}, {700, 0.003}, {kRest, 0.001}}},
       {"a long tone whose rise begins before the short rest and tone ahead of it",
        {{700, 0.001}, {kRest, 0.001}, {700, 0.1}, {kRest, 0.0002}, {900, 0.05}, {kRest, 0.01}}},
       {"touching tones of two pitches, then one that joins a tone of its own pitch",
        {{700, 0.05}, {900, 0.05}, {900, 0.02}, {kRest, 0.05}, {600, 0.2}}},
-      {"a tone at the very start of the timeline and one at its end", {{700, 0.004}, {kRest, 0.3}, {700, 0.2}}},
+      {"a tone at the very start of the timeline and one at its end",
+       {{700, 0.004}, {kRest, 0.3}, {700, 0.2}}},
   };
   for (const Case& c : cases) {
     const auto segments = timeline(c.steps);
@@ -83,7 +90,8 @@ TEST(RenderSink, RendersEachTimelineAsIfEveryToneWereKnownAhead) {
     ASSERT_GE(sink.size(), end) << c.what;
     const std::vector<float> reference = renderedKnowingAll(segments, sink.size());
     double worst = 0;
-    for (std::size_t n = 0; n < sink.size(); ++n) worst = std::max(worst, std::fabs(double{sink[n]} - reference[n]));
+    for (std::size_t n = 0; n < sink.size(); ++n)
+      worst = std::max(worst, std::fabs(double{sink[n]} - reference[n]));
     EXPECT_LT(worst, 1e-5) << c.what;
     // The file ends with the timeline, or with the fall of a tone that ends it.
     const bool endsInTone = segments.back().frequency != kRest;
@@ -102,7 +110,8 @@ Sound readBack(const fs::path& path) {
   EXPECT_NE(file, nullptr) << path << ": " << sf_strerror(nullptr);
   if (file == nullptr) return sound;
   sound.samples.resize(static_cast<std::size_t>(sound.info.frames));
-  sound.samples.resize(static_cast<std::size_t>(sf_readf_short(file, sound.samples.data(), sound.info.frames)));
+  sound.samples.resize(
+      static_cast<std::size_t>(sf_readf_short(file, sound.samples.data(), sound.info.frames)));
   sf_close(file);
   return sound;
 }
@@ -181,7 +190,8 @@ TEST_F(RenderFormats, EachFormatReadsBackWithTheMarksOfTheWav) {
       const double length = at(heard[i].second - heard[i].first);
       const double expected = at(wavMarks[i].second - wavMarks[i].first);
       EXPECT_NEAR(length, expected, 0.002 * kRate) << c.name << " mark " << i;
-      EXPECT_NEAR(at(heard[i].first) - at(wavMarks[i].first), delay, 0.002 * kRate) << c.name << " mark " << i;
+      EXPECT_NEAR(at(heard[i].first) - at(wavMarks[i].first), delay, 0.002 * kRate)
+          << c.name << " mark " << i;
     }
   }
   // Nothing but the finished files is left in the folder.
