@@ -99,7 +99,8 @@ def main():
         print(f"ditdah1 --render QSO-21.TXT ({os.path.getsize(text)} bytes, {morse / 60:.1f} min of Morse) "
               f"to FLAC ({os.path.getsize(output) / 1e6:.1f} MB) on CPU {cpu}: wall best {walls[0]:.2f} s, "
               f"median {statistics.median(walls):.2f} s; CPU best {cpus[0]:.2f} s, median "
-              f"{statistics.median(cpus):.2f} s; {morse / walls[0]:.0f} x real time "
+              f"{statistics.median(cpus):.2f} s; {morse / walls[0]:.0f} x real time, "
+              f"{cpus[0] / (morse / 60) * 1000:.0f} ms of CPU a minute of Morse "
               f"(target < {TARGET_SECONDS:.0f} s: {verdict})")
 
         longer = os.path.join(workdir, "QSO-21x10.TXT")
