@@ -28,7 +28,12 @@ void printOption(std::ostream& out, const std::string& synopsis, const std::stri
   } else {
     out << '\n' << std::string(kOptionColumn, ' ');
   }
-  out << help << '\n';
+  // A help of several lines keeps its later lines in the help column.
+  for (const char c : help) {
+    out << c;
+    if (c == '\n') out << std::string(kOptionColumn, ' ');
+  }
+  out << '\n';
 }
 
 void printHelp(std::ostream& out, const ProgramIdentity& program, std::span<const CommandOption> options) {

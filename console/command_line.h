@@ -27,7 +27,7 @@ struct ProgramIdentity {
 struct CommandOption {
   std::string name;       // "--something"
   std::string arguments;  // its synopsis after the name, "" when it takes none
-  std::string help;       // one line for --help
+  std::string help;       // for --help: one line, or several separated by '\n'
   std::function<int(std::span<const std::string> arguments, std::ostream& out, std::ostream& err)> run;
 };
 

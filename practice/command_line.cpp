@@ -1,5 +1,6 @@
 #include "practice/command_line.h"
 
+#include "practice/render_command.h"
 #include "practice/setup.h"
 
 namespace practice {
@@ -19,6 +20,19 @@ console::ProgramIdentity practiceIdentity() {
 }
 
 // One row per option; --help lists them in this order.
-std::vector<console::CommandOption> practiceOptions() { return {}; }
+std::vector<console::CommandOption> practiceOptions() {
+  return {
+      {.name = "--render",
+       .arguments = "OUTPUT [--setup FILE] [--rate HZ] [INPUT]",
+       .help = "write INPUT (standard input when \"-\" or left out) as Morse in the\n"
+               "sound file OUTPUT, with the timing and tone of a practice run; the\n"
+               "format follows OUTPUT's extension: .wav, .flac, .ogg or .mp3.\n"
+               "--setup FILE  the rates and tone of setup file FILE (else the defaults)\n"
+               "--rate HZ     sample rate, 8000 to 192000 (default 48000)",
+       .run = [](std::span<const std::string> arguments, std::ostream&, std::ostream& err) {
+         return renderCommand(arguments, err);
+       }},
+  };
+}
 
 }  // namespace practice

@@ -9,6 +9,7 @@
 #include "practice/practice_program.h"
 
 int main(int argc, char** argv) {
+  // --help, --version and --render answer before the terminal or a sound device is opened.
   if (const auto status =
           console::handleCommandLine(argc, argv, practice::practiceIdentity(), practice::practiceOptions()))
     return *status;

@@ -55,6 +55,10 @@ class PracticeProgram {
   std::string fileIdentifier;
   std::string fileVersion;
   std::optional<SetupItemReader> setupReader;
+  // Opens setup.setupFileName as file #1 and reads items 1 and 2, leaving the rest to
+  // READSETUP. A file of another program is closed again. Failures throw DeviceError.
+  enum class SetupFileOrigin { ThisVersion, OtherVersion, OtherProgram };
+  SetupFileOrigin openSetupFile();
 
   // --- settings menus (practice/menus/) ---
   void RATESMENU();

@@ -35,24 +35,15 @@ void PracticeProgram::LOADMENU() {
     } closeSetupFile{*this};
     showSetupFileProgress(machine_, "Loading " + setup.setupFileName);
     try {
-      files.open(setup.setupFileName, 1, console::Access::Input, "the setup file");
-      setupReader.emplace([&files]() -> int { return files.atEnd(1) ? -1 : files.getByte(1); });
-      bool identified = true;
-      try {
-        fileIdentifier = setupReader->readText(1);
-      } catch (const DamagedSetupItem&) {
-        identified = false;  // not even a first item of ours: some other file
-      }
-      if (!identified || fileIdentifier != setup.programName) {
-        files.close(1);
+      const SetupFileOrigin origin = openSetupFile();
+      if (origin == SetupFileOrigin::OtherProgram) {
         machine_.resetWindow();
         machine_.clearWindow();
         writeAt(machine_, 10, 13, "This file was created by a different software package.");
         waitAtPressAnyKey(machine_);
         return escapeKey;  // leaves the load screen, whatever the key
       }
-      fileVersion = setupReader->readText(2);
-      if (fileVersion != setup.programVersion) {
+      if (origin == SetupFileOrigin::OtherVersion) {
         machine_.clearWindow();
         writeAt(machine_, 10, 10, kOtherVersion);
         writeAt(machine_, 11, 10, "I shall attempt to read it anyway.");

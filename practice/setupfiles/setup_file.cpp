@@ -18,6 +18,25 @@ void PracticeProgram::WRITESETUP() {
   files.close(1);
 }
 
+PracticeProgram::SetupFileOrigin PracticeProgram::openSetupFile() {
+  auto& files = machine_.files();
+  files.open(setup.setupFileName, 1, console::Access::Input, "the setup file");
+  setupReader.emplace([&files]() -> int { return files.atEnd(1) ? -1 : files.getByte(1); });
+  bool identified = true;
+  try {
+    fileIdentifier = setupReader->readText(1);
+  } catch (const DamagedSetupItem&) {
+    identified = false;  // not even a first item of ours: some other file
+  }
+  if (!identified || fileIdentifier != setup.programName) {
+    setupReader.reset();
+    files.close(1);
+    return SetupFileOrigin::OtherProgram;
+  }
+  fileVersion = setupReader->readText(2);
+  return fileVersion == setup.programVersion ? SetupFileOrigin::ThisVersion : SetupFileOrigin::OtherVersion;
+}
+
 void PracticeProgram::READSETUP() {
   auto& files = machine_.files();
   if (!setupReader) throw console::DeviceError("Bad file number", "read setup");

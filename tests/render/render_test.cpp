@@ -1,0 +1,205 @@
+// The render in-process: the sink renders the tone queue's timeline block by block exactly as
+// if every tone had been known from the start, and each sound format reads back through
+// libsndfile with the samples (or, lossy, the marks) of the WAV.
+#include <gtest/gtest.h>
+#include <sndfile.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "console/synthesizer.h"
+#include "practice/render_command.h"
+#include "practice/render_platform.h"
+
+namespace practice {
+namespace {
+
+namespace fs = std::filesystem;
+constexpr int kRest = console::kRestFrequency;
+constexpr double kRate = 48000;
+constexpr double kLeadIn = 0.1;
+
+struct Step {
+  int frequency;
+  double seconds;
+};
+
+// Segments back to back from time 0, as the tone queue hands them on.
+std::vector<console::ToneSegment> timeline(const std::vector<Step>& steps) {
+  std::vector<console::ToneSegment> segments;
+  double t = 0;
+  for (const Step& step : steps) {
+    segments.push_back({step.frequency, t, t + step.seconds});
+    t += step.seconds;
+  }
+  return segments;
+}
+
+std::vector<float> renderedBySink(const std::vector<console::ToneSegment>& segments) {
+  std::vector<float> out;
+  RenderSink sink(kRate, kLeadIn, [&out](const float* x, std::size_t n) { out.insert(out.end(), x, x + n); });
+  for (const auto& segment : segments) sink.play(segment);
+  sink.finish();
+  return out;
+}
+
+// The same timeline with every tone handed to the synthesizer before the first sample.
+std::vector<float> renderedKnowingAll(const std::vector<console::ToneSegment>& segments, std::size_t frames) {
+  console::SynthesizerConfig config;
+  config.sampleRate = kRate;
+  console::Synthesizer synth(config);
+  synth.setTimeOfNextSample(-kLeadIn);
+  for (const auto& segment : segments) EXPECT_TRUE(synth.play(segment));
+  std::vector<float> out(frames);
+  synth.render(out.data(), frames);
+  return out;
+}
+
+TEST(RenderSink, RendersEachTimelineAsIfEveryToneWereKnownAhead) {
+  const double dot22 = 1.2 / 22;
+  struct Case {
+    const char* what;
+    std::vector<Step> steps;
+  };
+  const Case cases[] = {
+      {"A and a word space at 22/15 wpm",
+       {{700, dot22},
+        {kRest, dot22},
+        {700, 3 * dot22},
+        {kRest, dot22},
+        {kRest, 0.4},
+        {kRest, 0.56},
+        {700, dot22}}},
+      {"very fast code: ramps a third of a 1 ms mark, rests shorter than a ramp",
+       {{700, 0.001}, {kRest, 0.001}, {700, 0.001}, {kRest, 0.0005}, {700, 0.003}, {kRest, 0.001}}},
+      {"a long tone whose rise begins before the short rest and tone ahead of it",
+       {{700, 0.001}, {kRest, 0.001}, {700, 0.1}, {kRest, 0.0002}, {900, 0.05}, {kRest, 0.01}}},
+      {"touching tones of two pitches, then one that joins a tone of its own pitch",
+       {{700, 0.05}, {900, 0.05}, {900, 0.02}, {kRest, 0.05}, {600, 0.2}}},
+      {"a tone at the very start of the timeline and one at its end",
+       {{700, 0.004}, {kRest, 0.3}, {700, 0.2}}},
+  };
+  for (const Case& c : cases) {
+    const auto segments = timeline(c.steps);
+    const std::vector<float> sink = renderedBySink(segments);
+    const auto end = static_cast<std::size_t>(std::llround((segments.back().end + kLeadIn) * kRate));
+    ASSERT_GE(sink.size(), end) << c.what;
+    const std::vector<float> reference = renderedKnowingAll(segments, sink.size());
+    double worst = 0;
+    for (std::size_t n = 0; n < sink.size(); ++n)
+      worst = std::max(worst, std::fabs(double{sink[n]} - reference[n]));
+    EXPECT_LT(worst, 1e-5) << c.what;
+    // The file ends with the timeline, or with the fall of a tone that ends it.
+    const bool endsInTone = segments.back().frequency != kRest;
+    EXPECT_LE(sink.size(), end + (endsInTone ? static_cast<std::size_t>(0.0025 * kRate) + 2 : 0)) << c.what;
+  }
+}
+
+struct Sound {
+  SF_INFO info{};
+  std::vector<short> samples;
+};
+
+Sound readBack(const fs::path& path) {
+  Sound sound;
+  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &sound.info);
+  EXPECT_NE(file, nullptr) << path << ": " << sf_strerror(nullptr);
+  if (file == nullptr) return sound;
+  sound.samples.resize(static_cast<std::size_t>(sound.info.frames));
+  sound.samples.resize(
+      static_cast<std::size_t>(sf_readf_short(file, sound.samples.data(), sound.info.frames)));
+  sf_close(file);
+  return sound;
+}
+
+// Runs of sound: where the signal stays above a tenth of its peak, gaps under 3 ms bridged
+// (the zero crossings of the sine, and a lossy codec's ripple).
+std::vector<std::pair<std::size_t, std::size_t>> marks(const std::vector<short>& x) {
+  std::vector<std::pair<std::size_t, std::size_t>> runs;
+  const auto bridge = static_cast<std::size_t>(0.003 * kRate);
+  for (std::size_t n = 0; n < x.size(); ++n) {
+    if (std::abs(x[n]) < 1600) continue;
+    if (!runs.empty() && n - runs.back().second <= bridge) {
+      runs.back().second = n;
+    } else {
+      runs.emplace_back(n, n);
+    }
+  }
+  return runs;
+}
+
+class RenderFormats : public testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/ditdah-render-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    std::ofstream(dir_ / "QSO.TXT") << "cq cq de paris test = 73 ?\r\n";
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  fs::path render(const std::string& name) {
+    RenderOptions options;
+    options.output = (dir_ / name).string();
+    options.input = (dir_ / "QSO.TXT").string();
+    EXPECT_EQ(runRender(options), 0) << name;
+    return options.output;
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(RenderFormats, EachFormatReadsBackWithTheMarksOfTheWav) {
+  const Sound wav = readBack(render("QSO.WAV"));
+  EXPECT_EQ(wav.info.format, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+  EXPECT_EQ(wav.info.channels, 1);
+  EXPECT_EQ(wav.info.samplerate, 48000);
+  const auto wavMarks = marks(wav.samples);
+  ASSERT_EQ(wavMarks.size(), 61u);  // the dots and dashes of the text
+
+  struct Case {
+    const char* name;
+    int format;
+    bool lossless;
+  };
+  const Case cases[] = {
+      {"QSO.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, true},
+      {"QSO.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, false},
+      {"QSO.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, false},
+  };
+  for (const Case& c : cases) {
+    const Sound sound = readBack(render(c.name));
+    EXPECT_EQ(sound.info.format, c.format) << c.name;
+    EXPECT_EQ(sound.info.channels, 1) << c.name;
+    EXPECT_EQ(sound.info.samplerate, 48000) << c.name;
+    if (c.lossless) {
+      EXPECT_EQ(sound.samples, wav.samples) << c.name;
+      continue;
+    }
+    // A lossy codec may pad the ends and delay the whole by its frame, never more.
+    const auto at = [](std::size_t n) { return static_cast<double>(n); };
+    EXPECT_NEAR(at(sound.samples.size()), at(wav.samples.size()), 0.05 * kRate) << c.name;
+    const auto heard = marks(sound.samples);
+    ASSERT_EQ(heard.size(), wavMarks.size()) << c.name;
+    const double delay = at(heard[0].first) - at(wavMarks[0].first);
+    for (std::size_t i = 0; i < heard.size(); ++i) {
+      const double length = at(heard[i].second - heard[i].first);
+      const double expected = at(wavMarks[i].second - wavMarks[i].first);
+      EXPECT_NEAR(length, expected, 0.002 * kRate) << c.name << " mark " << i;
+      EXPECT_NEAR(at(heard[i].first) - at(wavMarks[i].first), delay, 0.002 * kRate)
+          << c.name << " mark " << i;
+    }
+  }
+  // Nothing but the finished files is left in the folder.
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir_)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"QSO.TXT", "QSO.WAV", "QSO.flac", "QSO.mp3", "QSO.ogg"}));
+}
+
+}  // namespace
+}  // namespace practice
