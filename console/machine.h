@@ -58,8 +58,6 @@ class Machine {
   // Tone generator: waits (servicing the timer) until the queue takes the tone, then queues
   // it. Frequency 37 to 32767 Hz (32767 is a rest); duration in ticks, 0 stops the sound.
   void sound(int frequency, float ticks);
-  // Waits until everything queued has sounded.
-  void waitForSilence();
 
   void printOnPrinter(std::string_view text, Ending ending = Ending::None) { printer_.print(text, ending); }
   Files& files() { return files_; }
@@ -79,7 +77,6 @@ class Machine {
 
   // Draws the screen now; the machine otherwise draws before every wait.
   void refresh();
-  Platform& platform() { return platform_; }
 
  private:
   std::string readEditedLine();
