@@ -11,6 +11,8 @@ test_packages+=(clang-14 libclang-rt-14-dev)
 test_packages+=(mandoc dpkg-dev file)
 package_packages=(dpkg-dev file)
 bench_packages=(libbenchmark-dev)
+# `make lint`: the formatter and clang-tidy; the sources it reads include GoogleTest and benchmark.
+lint_packages=(clang-format clang-tidy libbenchmark-dev)
 
 wanted=("${build_packages[@]}")
 for need in "$@"; do
@@ -18,6 +20,7 @@ for need in "$@"; do
     test) wanted+=("${test_packages[@]}") ;;
     bench) wanted+=("${test_packages[@]}" "${bench_packages[@]}") ;;
     package) wanted+=("${package_packages[@]}") ;;
+    lint) wanted+=("${test_packages[@]}" "${lint_packages[@]}") ;;
   esac
 done
 
