@@ -34,6 +34,10 @@ class Machine {
   void resetWindow() { grid_.resetWindow(); }
   void moveCursor(int row, int column) { grid_.moveCursor(row, column); }
   void print(std::string_view text, Ending ending = Ending::None) { grid_.print(text, ending); }
+  void printAt(int row, int column, std::string_view text, Ending ending = Ending::None) {
+    grid_.moveCursor(row, column);
+    grid_.print(text, ending);
+  }
   // " 22 ": a blank or minus sign, the digits, a blank.
   void printNumber(long long value, Ending ending = Ending::None);
   // "#####" or "###.#".
