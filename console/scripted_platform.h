@@ -66,7 +66,8 @@ class ScriptedPlatform final : public Platform {
   std::deque<ScriptedKey> keys_;
   std::filesystem::path directory_;
   double now_ = 0;
-  static constexpr double kPollStep = 0.0005;  // how far one poll without waiting moves the clock
+  // How far one poll without waiting moves the clock.
+  static constexpr double kPollStep = 0.0005;
   double horizon_ = 30.0 * 24 * 3600;  // no test runs longer than a month of scripted time
   int startTimeOfDay_ = 10 * 3600 + 15 * 60 + 7;
 };
