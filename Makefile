@@ -11,7 +11,7 @@ ifdef CI
 CMAKE_ARGS += -DDITDAH_WERROR=ON
 endif
 
-.PHONY: all build run run2 test unit-test sanitize-test bench deps deps-test deps-bench clean
+.PHONY: all build run run2 test unit-test sanitize-test bench deps deps-test deps-bench clean lint format deps-lint
 
 all: build
 
@@ -21,6 +21,8 @@ deps-test:
 	@scripts/install-deps.sh test
 deps-bench:
 	@scripts/install-deps.sh bench
+deps-lint:
+	@scripts/install-deps.sh lint
 
 build: deps
 	@cmake -S . -B $(BUILD) $(CMAKE_ARGS) -DDITDAH_TESTS=OFF >/dev/null
@@ -53,6 +55,15 @@ bench: deps-bench
 	@python3 bench/render_bench.py $(BUILD)
 	@python3 bench/e2e_latency.py --build-dir $(BUILD) --program $(BUILD)/ditdah1
 	@python3 bench/e2e_latency.py --build-dir $(BUILD) --program $(BUILD)/ditdah2
+
+# `make lint` checks the formatting of every tracked C++ file and runs clang-tidy over every
+# source (scripts/lint.sh); `make format` rewrites the files as clang-format lays them out.
+lint: deps-lint
+	@cmake -S . -B $(BUILD) $(CMAKE_ARGS) -DDITDAH_TESTS=ON >/dev/null
+	@LINT_BUILD=$(BUILD) LINT_JOBS=$(JOBS) scripts/lint.sh
+
+format: deps-lint
+	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 clean:
 	rm -rf $(BUILD) $(SANITIZED) $(FUZZ_BUILD)

@@ -75,10 +75,6 @@ void Machine::sound(int frequency, float ticks) {
   tones_.queue(frequency, ticks, platform_.now());
 }
 
-void Machine::waitForSilence() {
-  while (auto end = tones_.endsAt(platform_.now())) waitUntil(*end, false);
-}
-
 void Machine::listDirectory(const std::string& pattern) {
   const auto directory = files_.workingDirectory();
   std::error_code ec;

@@ -34,6 +34,10 @@ class Machine {
   void resetWindow() { grid_.resetWindow(); }
   void moveCursor(int row, int column) { grid_.moveCursor(row, column); }
   void print(std::string_view text, Ending ending = Ending::None) { grid_.print(text, ending); }
+  void printAt(int row, int column, std::string_view text, Ending ending = Ending::None) {
+    grid_.moveCursor(row, column);
+    grid_.print(text, ending);
+  }
   // " 22 ": a blank or minus sign, the digits, a blank.
   void printNumber(long long value, Ending ending = Ending::None);
   // "#####" or "###.#".
@@ -58,8 +62,6 @@ class Machine {
   // Tone generator: waits (servicing the timer) until the queue takes the tone, then queues
   // it. Frequency 37 to 32767 Hz (32767 is a rest); duration in ticks, 0 stops the sound.
   void sound(int frequency, float ticks);
-  // Waits until everything queued has sounded.
-  void waitForSilence();
 
   void printOnPrinter(std::string_view text, Ending ending = Ending::None) { printer_.print(text, ending); }
   Files& files() { return files_; }
@@ -79,7 +81,6 @@ class Machine {
 
   // Draws the screen now; the machine otherwise draws before every wait.
   void refresh();
-  Platform& platform() { return platform_; }
 
  private:
   std::string readEditedLine();

@@ -12,15 +12,6 @@ std::string numberText(long long value) {
 
 std::string printedNumber(long long value) { return numberText(value) + " "; }
 
-std::string numberText(float value) {
-  return numberText(static_cast<long long>(std::llround(static_cast<double>(value))));
-}
-
-std::string trimLeft(std::string text) {
-  text.erase(0, text.find_first_not_of(' '));
-  return text;
-}
-
 namespace {
 std::string rightAligned(const std::string& digits, size_t width) {
   if (digits.size() > width) return "%" + digits;

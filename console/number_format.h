@@ -10,10 +10,6 @@ namespace console {
 std::string printedNumber(long long value);
 // The same without the trailing blank: " 22", "-3".
 std::string numberText(long long value);
-// A whole single-precision value: its digits only, with the sign blank (" 7", never "7.0").
-std::string numberText(float value);
-// Removes the leading blanks.
-std::string trimLeft(std::string text);
 // "#####": an integer right-aligned in five places. "###.#": a single-precision value rounded
 // half away from zero to one decimal, right-aligned in five places. A value that does not
 // fit is written whole behind a "%".

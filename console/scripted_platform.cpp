@@ -43,7 +43,7 @@ void ScriptedPlatform::waitUntil(double deadline, bool wakeOnKey) {
 }
 
 void ScriptedPlatform::pollWithoutWait() {
-  now_ += pollStep_;
+  now_ += kPollStep;
   if (now_ > horizon_) throw ScriptExhausted("the program polls past the test's horizon");
 }
 

@@ -45,20 +45,17 @@ class ScriptedPlatform final : public Platform {
   size_t keysLeft() const { return keys_.size(); }
   // The clock starts at this time of day (seconds after midnight).
   void setStartTimeOfDay(int secondsAfterMidnight) { startTimeOfDay_ = secondsAfterMidnight; }
-  // How far one poll without waiting moves the clock.
-  void setPollStep(double seconds) { pollStep_ = seconds; }
   void advance(double seconds) { now_ += seconds; }
 
   double now() override { return now_; }
   std::optional<KeyString> readKey() override;
   void waitUntil(double deadline, bool wakeOnKey) override;
   void pollWithoutWait() override;
-  void present(const ScreenGrid&) override { ++presents_; }
+  void present(const ScreenGrid&) override {}
   ToneSink& toneSink() override { return tones; }
   std::string timeOfDay() override;
   std::filesystem::path workingDirectory() override { return directory_; }
 
-  size_t presents() const { return presents_; }
   ToneRecorder tones;
 
  private:
@@ -69,10 +66,10 @@ class ScriptedPlatform final : public Platform {
   std::deque<ScriptedKey> keys_;
   std::filesystem::path directory_;
   double now_ = 0;
-  double pollStep_ = 0.0005;
+  // How far one poll without waiting moves the clock.
+  static constexpr double kPollStep = 0.0005;
   double horizon_ = 30.0 * 24 * 3600;  // no test runs longer than a month of scripted time
   int startTimeOfDay_ = 10 * 3600 + 15 * 60 + 7;
-  size_t presents_ = 0;
 };
 
 }  // namespace console

@@ -27,9 +27,4 @@ void ToneQueue::stop(double now) {
   any_ = false;
 }
 
-std::optional<double> ToneQueue::endsAt(double now) const {
-  if (!any_ || lastEnd_ <= now) return std::nullopt;
-  return lastEnd_;
-}
-
 }  // namespace console

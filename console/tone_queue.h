@@ -3,8 +3,6 @@
 // call to sound() may return; the sink renders what it is given. At most one tone waits
 // behind the one that plays.
 
-#include <optional>
-
 #include "console/tone_sink.h"
 
 namespace console {
@@ -22,8 +20,6 @@ class ToneQueue {
   void queue(int frequency, float ticks, double now);
   // Duration 0: stops the sound at `now` and drops the queue.
   void stop(double now);
-  // When the last queued tone ends; nothing when the queue has run dry by `now`.
-  std::optional<double> endsAt(double now) const;
 
  private:
   ToneSink& sink_;

@@ -24,8 +24,7 @@ void GeneratorProgram::GENDEFAULTS() {
   machine_.setScreen();
   machine_.setColor(10, 0);
   machine_.clearWindow();
-  machine_.moveCursor(10, 26);
-  machine_.print("Initializing: please stand by.", console::Ending::NewLine);
+  machine_.printAt(10, 26, "Initializing: please stand by.", console::Ending::NewLine);
 
   // The seconds of the time of day, 0 to 59: two starts in the same second of a minute give
   // the same files.

@@ -1,34 +1,31 @@
+#include "console/menu_loop.h"
 #include "generator/generator_program.h"
 
 namespace generator {
 
-void GeneratorProgram::GENMENU() {
-  using console::Ending;
-  while (quitRequested != "YES") {
-    machine_.resetWindow();
-    machine_.clearWindow();
-    machine_.moveCursor(6, 15);
-    machine_.print(programName + ":  QSO Practice File Generator, version " + programVersion,
-                   Ending::NewLine);
-    machine_.moveCursor(9, 26);
-    machine_.print("(H) Help information", Ending::NewLine);
-    machine_.moveCursor(11, 26);
-    machine_.print("(G) Generate QSO text files", Ending::NewLine);
-    machine_.moveCursor(13, 26);
-    machine_.print("(Q) Quit this program", Ending::NewLine);
-    machine_.moveCursor(16, 30);
-    machine_.print("Enter your choice:  ");
-    machine_.setCursorVisible(true);
+namespace {
+const console::ScreenText kGenMenuLines[] = {
+    {9, 26, "(H) Help information"},
+    {11, 26, "(G) Generate QSO text files"},
+    {13, 26, "(Q) Quit this program"},
+};
+}  // namespace
 
-    const console::KeyString key = console::upperKey(machine_.waitKey());
-    if (key == "G") {
-      GENERATEFILES();
-    } else if (key == "H") {
-      GENHELP();
-    } else if (key == "Q") {
-      quitRequested = "YES";
-    }
-  }
+void GeneratorProgram::GENMENU() {
+  auto screen = [this] {
+    console::MenuScreen s(26, console::MenuClearing::WholeWindow);
+    s.text(6, 15, programName + ":  QSO Practice File Generator, version " + programVersion);
+    s.texts(kGenMenuLines);
+    s.choicePrompt(16);
+    return s;
+  };
+  const std::vector<console::MenuKey> keys = {
+      {"G", [this] { GENERATEFILES(); }},
+      {"H", [this] { GENHELP(); }},
+      {"Q", [this] { quitRequested = "YES"; }},
+  };
+  // No key leaves by itself: the menu runs until the program is told to quit.
+  console::runMenu(machine_, screen, keys, {.keys = {}, .done = [this] { return quitRequested == "YES"; }});
 }
 
 }  // namespace generator

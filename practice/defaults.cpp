@@ -17,16 +17,13 @@ void PracticeProgram::SETDEFAULTS() {
 
 void PracticeProgram::REDEFAULTS() {
   machine_.clearScreen();
-  machine_.moveCursor(5, 20);
-  machine_.print("Re-establish default settings?  (Y/N)", console::Ending::NewLine);
+  machine_.printAt(5, 20, "Re-establish default settings?  (Y/N)", console::Ending::NewLine);
   machine_.moveCursor(16, 27);
   if (console::upperKey(machine_.waitKey()) != "Y") return;
   SETDEFAULTS();
   machine_.clearScreen();
-  machine_.moveCursor(5, 19);
-  machine_.print("Default settings have been re-established.", console::Ending::NewLine);
-  machine_.moveCursor(16, 27);
-  machine_.print("Press any key to continue.", console::Ending::NewLine);
+  machine_.printAt(5, 19, "Default settings have been re-established.", console::Ending::NewLine);
+  machine_.printAt(16, 27, "Press any key to continue.", console::Ending::NewLine);
   machine_.waitKey();
 }
 

@@ -1,65 +1,43 @@
-#include "console/row_texts.h"
+#include "console/menu_loop.h"
 #include "practice/practice_program.h"
 
 namespace practice {
 
 namespace {
-constexpr console::RowText kMainMenuLines[] = {
-    {5, "(L) Load previously-saved setup"},
-    {6, "(D) Display current setup"},
-    {7, "(R) Re-establish default setup"},
-    {8, "(S) Save current setup"},
-    {10, "(T) Set transmission rates"},
-    {11, "(F) Set tone frequency"},
-    {12, "(P) Set practice session length"},
-    {14, "(K) Set keyboard response parameters"},
-    {15, "(I) Set character source and outputs"},
-    {16, "(C) Set screen colors"},
-    {18, "(E) Exit this menu and start code practice"},
-    {19, "(Q) Quit this program"},
+const console::ScreenText kMainMenuLines[] = {
+    {5, 20, "(L) Load previously-saved setup"},
+    {6, 20, "(D) Display current setup"},
+    {7, 20, "(R) Re-establish default setup"},
+    {8, 20, "(S) Save current setup"},
+    {10, 20, "(T) Set transmission rates"},
+    {11, 20, "(F) Set tone frequency"},
+    {12, 20, "(P) Set practice session length"},
+    {14, 20, "(K) Set keyboard response parameters"},
+    {15, 20, "(I) Set character source and outputs"},
+    {16, 20, "(C) Set screen colors"},
+    {18, 20, "(E) Exit this menu and start code practice"},
+    {19, 20, "(Q) Quit this program"},
 };
 }  // namespace
 
 void PracticeProgram::MAINMENU() {
-  using console::Ending;
-  std::string key;
-  while (key != "E") {
-    machine_.resetWindow();
-    machine_.clearWindow();
-    machine_.moveCursor(3, 14);
-    machine_.print(setup.programName + ":  Morse Code Practice Program, version " + setup.programVersion,
-                   Ending::NewLine);
-    console::printRows(machine_, 20, kMainMenuLines, Ending::NewLine);
-    machine_.moveCursor(21, 24);
-    machine_.print("Enter your choice:  ");
-    machine_.setCursorVisible(true);
-
-    key = console::upperKey(machine_.waitKey());
-    if (key == "C") {
-      COLORMENU();
-    } else if (key == "D") {
-      SHOWSETUP();
-    } else if (key == "F") {
-      TONEMENU();
-    } else if (key == "I") {
-      SOURCEMENU();
-    } else if (key == "K") {
-      RESPONSEMENU();
-    } else if (key == "L") {
-      LOADMENU();
-    } else if (key == "P") {
-      LIMITSMENU();
-    } else if (key == "Q") {
-      quitRequested = "YES";
-      key = "E";
-    } else if (key == "R") {
-      REDEFAULTS();
-    } else if (key == "S") {
-      SAVEMENU();
-    } else if (key == "T") {
-      RATESMENU();
-    }
-  }
+  auto screen = [this] {
+    console::MenuScreen s(20, console::MenuClearing::WholeWindow);
+    s.text(3, 14, setup.programName + ":  Morse Code Practice Program, version " + setup.programVersion);
+    s.texts(kMainMenuLines);
+    s.choicePrompt(21);
+    return s;
+  };
+  const std::vector<console::MenuKey> keys = {
+      {"C", [this] { COLORMENU(); }},    {"D", [this] { SHOWSETUP(); }},
+      {"F", [this] { TONEMENU(); }},     {"I", [this] { SOURCEMENU(); }},
+      {"K", [this] { RESPONSEMENU(); }}, {"L", [this] { LOADMENU(); }},
+      {"P", [this] { LIMITSMENU(); }},   {"Q", [this] { quitRequested = "YES"; }},
+      {"R", [this] { REDEFAULTS(); }},   {"S", [this] { SAVEMENU(); }},
+      {"T", [this] { RATESMENU(); }},
+  };
+  // Only E (practice) and Q leave: Enter and Esc redraw the menu.
+  console::runMenu(machine_, screen, keys, {.keys = {"E", "Q"}, .done = nullptr});
 }
 
 }  // namespace practice

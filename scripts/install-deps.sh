@@ -16,6 +16,8 @@ test_packages+=(mandoc)
 # (devscripts) and desktop-file-validate check it. `make test` builds it too.
 package_packages=(build-essential debhelper dpkg-dev lintian devscripts desktop-file-utils)
 bench_packages=(libbenchmark-dev)
+# `make lint`: the formatter and clang-tidy; the sources it reads include GoogleTest and benchmark.
+lint_packages=(clang-format clang-tidy libbenchmark-dev)
 
 if [ "${1:-}" = --list ]; then
   declare -p "${2:-}_packages" >/dev/null 2>&1 || { echo "no package group '${2:-}'" >&2; exit 2; }
@@ -30,6 +32,7 @@ for need in "$@"; do
     test) wanted+=("${test_packages[@]}" "${package_packages[@]}") ;;
     bench) wanted+=("${test_packages[@]}" "${package_packages[@]}" "${bench_packages[@]}") ;;
     package) wanted+=("${package_packages[@]}") ;;
+    lint) wanted+=("${test_packages[@]}" "${lint_packages[@]}") ;;
   esac
 done
 

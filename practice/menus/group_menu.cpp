@@ -21,12 +21,10 @@ std::string groupLine(const std::string& label, const std::string& flag, const s
 void enterCustomGroup(console::Machine& machine, int n, std::string& chars) {
   for (;;) {
     machine.clearScreen();
-    machine.moveCursor(4, 15);
-    machine.print("Custom" + std::to_string(n) + " currently contains " + chars, console::Ending::NewLine);
-    machine.moveCursor(6, 15);
-    machine.print("Note: enter 2 to 30 characters.", console::Ending::NewLine);
-    machine.moveCursor(8, 15);
-    machine.print("Enter the new characters for this practice group.", console::Ending::NewLine);
+    machine.printAt(4, 15, "Custom" + std::to_string(n) + " currently contains " + chars,
+                    console::Ending::NewLine);
+    machine.printAt(6, 15, "Note: enter 2 to 30 characters.", console::Ending::NewLine);
+    machine.printAt(8, 15, "Enter the new characters for this practice group.", console::Ending::NewLine);
     machine.moveCursor(10, 15);
     const std::string typed = machine.readRawLine("");
     if (typed.empty()) return;

@@ -8,11 +8,6 @@ namespace practice {
 namespace {
 using console::Ending;
 
-void writeAt(console::Machine& machine, int row, int column, const std::string& text) {
-  machine.moveCursor(row, column);
-  machine.print(text, Ending::NewLine);
-}
-
 constexpr const char* kOtherVersion = "This setup file was created by a different software version.";
 }  // namespace
 
@@ -39,14 +34,14 @@ void PracticeProgram::LOADMENU() {
       if (origin == SetupFileOrigin::OtherProgram) {
         machine_.resetWindow();
         machine_.clearWindow();
-        writeAt(machine_, 10, 13, "This file was created by a different software package.");
+        machine_.printAt(10, 13, "This file was created by a different software package.", Ending::NewLine);
         waitAtPressAnyKey(machine_);
         return escapeKey;  // leaves the load screen, whatever the key
       }
       if (origin == SetupFileOrigin::OtherVersion) {
         machine_.clearWindow();
-        writeAt(machine_, 10, 10, kOtherVersion);
-        writeAt(machine_, 11, 10, "I shall attempt to read it anyway.");
+        machine_.printAt(10, 10, kOtherVersion, Ending::NewLine);
+        machine_.printAt(11, 10, "I shall attempt to read it anyway.", Ending::NewLine);
         waitAtPressAnyKey(machine_);
       }
       READSETUP();
@@ -64,10 +59,11 @@ void PracticeProgram::LOADMENU() {
       setup.backgroundColor = 0;
     }
     machine_.setColor(setup.foregroundColor, setup.backgroundColor);
-    writeAt(machine_, 5, 27, "Done loading " + setup.setupFileName);
+    machine_.printAt(5, 27, "Done loading " + setup.setupFileName, Ending::NewLine);
     if (fileVersion != setup.programVersion) {
-      writeAt(machine_, 10, 10, kOtherVersion);
-      writeAt(machine_, 11, 10, "Resave this setup file to update the file format and content.");
+      machine_.printAt(10, 10, kOtherVersion, Ending::NewLine);
+      machine_.printAt(11, 10, "Resave this setup file to update the file format and content.",
+                       Ending::NewLine);
     }
     return waitAtPressAnyKey(machine_);
   });

@@ -9,13 +9,11 @@ void PracticeProgram::SHOWSETUP() {
   const Setup& s = setup;
   // Every line ends with a new line, so a long file name runs on at column 1 of the next row.
   auto line = [&m](int row, int column, const std::string& text) {
-    m.moveCursor(row, column);
-    m.print(text, Ending::NewLine);
+    m.printAt(row, column, text, Ending::NewLine);
   };
   // A number as the screens write them, with a blank on each side.
   auto numberLine = [&m](int row, int column, const std::string& label, int value, const std::string& tail) {
-    m.moveCursor(row, column);
-    m.print(label);
+    m.printAt(row, column, label);
     m.printNumber(value);
     m.print(tail, Ending::NewLine);
   };

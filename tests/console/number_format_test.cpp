@@ -11,8 +11,6 @@ TEST(NumberFormat, PrintedNumbersCarryTheSignBlankAndATrailingBlank) {
   EXPECT_EQ(printedNumber(60000), " 60000 ");
   EXPECT_EQ(numberText(22LL), " 22");
   EXPECT_EQ(numberText(-1LL), "-1");
-  EXPECT_EQ(numberText(7.0f), " 7");
-  EXPECT_EQ(trimLeft(numberText(20LL)), "20");
 }
 
 TEST(NumberFormat, PatternsRightAlignInFivePlaces) {

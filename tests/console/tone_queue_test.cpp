@@ -99,6 +99,6 @@ TEST_F(ToneQueueTest, TheTimerRunsWhileTheProgramWaitsForTheQueue) {
   machine.sound(700, 36.4f);  // two seconds
   machine.sound(700, 1);
   EXPECT_EQ(fired, 1);
-  machine.waitForSilence();
+  machine.sound(700, 1);  // waits until the second tone has nearly sounded, past two seconds
   EXPECT_EQ(fired, 2);
 }

@@ -3,15 +3,13 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "console/machine.h"
 #include "console/scripted_platform.h"
 #include "generator/generator_program.h"
-#include "support/screen_text.h"
+#include "support/machine_view.h"
 
 namespace testing_support {
 
@@ -51,7 +49,7 @@ class ScriptedRandom {
 }  // namespace testing_support
 
 // One program on its own scripted machine and working directory.
-struct GeneratorSession {
+struct GeneratorSession : testing_support::MachineView<GeneratorSession> {
   console::ScriptedPlatform platform;
   console::Machine machine{platform};
   generator::GeneratorProgram program{machine};
@@ -89,18 +87,6 @@ struct GeneratorSession {
     }
   }
 
-  std::string row(int n) const { return testing_support::trimmedRow(machine.screen(), n); }
-  std::string at(int rowNumber, int column, int length = -1) const {
-    return testing_support::textAt(machine.screen(), rowNumber, column, length);
-  }
-  std::filesystem::path file(const std::string& name) const { return machine.workingDirectory() / name; }
-  std::string readFile(const std::string& name) const {
-    std::ifstream in(file(name), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  void writeFile(const std::string& name, const std::string& bytes) const {
-    std::ofstream(file(name), std::ios::binary) << bytes;
-  }
   static std::string qsoName(int n) { return "QSO-" + std::to_string(n) + ".TXT"; }
   // QSO-1.TXT to QSO-20.TXT joined in order.
   std::string joinedPracticeFiles() const {
