@@ -24,11 +24,12 @@ std::vector<console::CommandOption> practiceOptions() {
   return {
       {.name = "--render",
        .arguments = "OUTPUT [--setup FILE] [--rate HZ] [INPUT]",
-       .help = "write INPUT (standard input when \"-\" or left out) as Morse in the\n"
-               "sound file OUTPUT, with the timing and tone of a practice run; the\n"
-               "format follows OUTPUT's extension: .wav, .flac, .ogg or .mp3.\n"
-               "--setup FILE  the rates and tone of setup file FILE (else the defaults)\n"
-               "--rate HZ     sample rate, 8000 to 192000 (default 48000)",
+       .help = "write INPUT (standard input when \"-\" or left out) as Morse\n"
+               "in the sound file OUTPUT, with the timing and tone of a practice\n"
+               "run; the format follows OUTPUT's extension: .wav, .flac, .ogg or\n"
+               ".mp3. --setup FILE takes the rates and tone of setup file FILE\n"
+               "(else the defaults); --rate HZ the sample rate, 8000 to 192000\n"
+               "(default 48000)",
        .run = [](std::span<const std::string> arguments, std::ostream&, std::ostream& err) {
          return renderCommand(arguments, err);
        }},
