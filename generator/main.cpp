@@ -9,7 +9,7 @@
 
 int main() {
   std::string error;
-  std::unique_ptr<console::Platform> platform = console::openRealPlatform(error);
+  std::unique_ptr<console::Platform> platform = console::openRealPlatform(error, console::SoundUse::None);
   if (!platform) {
     std::fprintf(stderr, "ditdah2: %s\n", error.c_str());
     return 2;

@@ -3,7 +3,7 @@
 # that are missing. Says what it installs. On other systems it lists what to install by hand.
 set -euo pipefail
 
-build_packages=(cmake ninja-build g++ make pkg-config libncurses-dev portaudio19-dev)
+build_packages=(cmake ninja-build g++ make pkg-config libncurses-dev portaudio19-dev libpulse-dev libasound2-dev)
 test_packages=(libgtest-dev googletest tmux python3 ncurses-base pulseaudio pulseaudio-utils sox)
 # The fuzz targets: clang and its libFuzzer runtime.
 test_packages+=(clang-14 libclang-rt-14-dev)

@@ -28,8 +28,8 @@ constexpr double kToneGrace = 0.008;
 
 class RealPlatform final : public Platform {
  public:
-  RealPlatform(SignalPipe signals, std::unique_ptr<Terminal> terminal)
-      : signals_(std::move(signals)), terminal_(std::move(terminal)), sink_(openSoundOutput()) {}
+  RealPlatform(SignalPipe signals, std::unique_ptr<Terminal> terminal, SoundUse sound)
+      : signals_(std::move(signals)), terminal_(std::move(terminal)), sink_(openSoundOutput(sound)) {}
 
   ~RealPlatform() override {
     // The terminal first: the shell must get it back even if the sound takes a moment.
@@ -119,7 +119,7 @@ class RealPlatform final : public Platform {
 
 }  // namespace
 
-std::unique_ptr<Platform> openRealPlatform(std::string& error) {
+std::unique_ptr<Platform> openRealPlatform(std::string& error, SoundUse sound) {
   if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) {
     error = "standard input and output must be a terminal";
     return nullptr;
@@ -132,7 +132,7 @@ std::unique_ptr<Platform> openRealPlatform(std::string& error) {
   }
   auto terminal = Terminal::open(error);
   if (!terminal) return nullptr;
-  return std::make_unique<RealPlatform>(std::move(*signals), std::move(terminal));
+  return std::make_unique<RealPlatform>(std::move(*signals), std::move(terminal), sound);
 }
 
 }  // namespace console
