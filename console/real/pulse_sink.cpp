@@ -128,6 +128,8 @@ void PulseSink::Engine::onWrite(pa_stream* s, std::size_t bytes, void* user) {
   e->requests.fetch_add(1, std::memory_order_relaxed);
   e->callbacks.fetch_add(1, std::memory_order_relaxed);
   e->requestBytes.store(bytes, std::memory_order_relaxed);
+  // The server asks early now and then; what is not due yet is written at its next request.
+  bytes = e->timeline.dueFrames(now, bytes / sizeof(float)) * sizeof(float);
   while (bytes >= sizeof(float)) {
     void* data = nullptr;
     std::size_t size = bytes;

@@ -13,6 +13,7 @@
 #include <deque>
 #include <system_error>
 
+#include "console/real/quiet_stderr.h"
 #include "console/real/signal_pipe.h"
 #include "console/real/sound_output.h"
 #include "console/real/terminal.h"
@@ -29,7 +30,10 @@ constexpr double kToneGrace = 0.008;
 class RealPlatform final : public Platform {
  public:
   RealPlatform(SignalPipe signals, std::unique_ptr<Terminal> terminal, SoundUse sound)
-      : signals_(std::move(signals)), terminal_(std::move(terminal)), sink_(openSoundOutput(sound)) {}
+      : signals_(std::move(signals)),
+        terminal_(std::move(terminal)),
+        stderrAway_(screenTimeLog_.empty() ? "/dev/null" : screenTimeLog_.c_str()),
+        sink_(openSoundOutput(sound)) {}
 
   ~RealPlatform() override {
     // The terminal first: the shell must get it back even if the sound takes a moment.
@@ -113,6 +117,9 @@ class RealPlatform final : public Platform {
 
   SignalPipe signals_;
   std::unique_ptr<Terminal> terminal_;
+  // While the screen is up nothing may write on it: stderr goes to a log until the end.
+  std::string screenTimeLog_ = screenTimeLogPath();
+  StderrAway stderrAway_;
   std::unique_ptr<ToneSink> sink_;
   std::deque<KeyString> keys_;
 };

@@ -1,5 +1,6 @@
 #include "console/real/timeline_renderer.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace console {
@@ -76,6 +77,13 @@ void TimelineRenderer::keepMargin(double now) {
     if (pendingShift_ > 0) shifts_.fetch_add(1, std::memory_order_relaxed);
     pendingShift_ = 0;
   }
+}
+
+std::size_t TimelineRenderer::dueFrames(double now, std::size_t wanted) const {
+  if (anchorPending_) return wanted;
+  const double due = (now - kMargin - synth_->timeOfSample(synth_->position())) * synth_->sampleRate();
+  if (due <= 0) return 0;
+  return std::min(wanted, static_cast<std::size_t>(due));
 }
 
 void TimelineRenderer::render(float* out, std::size_t frames, double now) {

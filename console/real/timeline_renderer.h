@@ -43,6 +43,11 @@ class TimelineRenderer {
   // at `now`. The first block after restart() ends kMargin before `now`.
   void render(float* out, std::size_t frames, double now);
 
+  // How many of `wanted` frames handed over at `now` carry only moments kMargin past or
+  // older. A device that may be given less than it asks for (a sound server asking early)
+  // gets only those, so a tone asked for at the last moment is never rendered too soon.
+  std::size_t dueFrames(double now, std::size_t wanted) const;
+
   // Any thread.
   // Samples of silence rendered since the last tone ended; negative while something sounds.
   std::int64_t quietSamples() const { return quietSamples_.load(std::memory_order_acquire); }
