@@ -50,6 +50,7 @@ bench: deps-bench
 	@cmake --build $(BUILD) -j $(JOBS)
 	@$(BUILD)/bench/ditdah_bench
 	@python3 bench/process_bench.py $(BUILD)
+	@python3 bench/sound_bench.py $(BUILD)
 	@python3 bench/e2e_latency.py --build-dir $(BUILD) --program $(BUILD)/ditdah1
 	@python3 bench/e2e_latency.py --build-dir $(BUILD) --program $(BUILD)/ditdah2
 

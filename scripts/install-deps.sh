@@ -10,7 +10,7 @@ test_packages+=(clang-14 libclang-rt-14-dev)
 # The man page linter, and what building the Debian package needs (its test installs it).
 test_packages+=(mandoc dpkg-dev file)
 package_packages=(dpkg-dev file)
-bench_packages=(libbenchmark-dev)
+bench_packages=(libbenchmark-dev libpulse-dev morse)
 
 wanted=("${build_packages[@]}")
 for need in "$@"; do
