@@ -60,6 +60,8 @@ class Machine {
   void sound(int frequency, float ticks);
   // Waits until everything queued has sounded.
   void waitForSilence();
+  // Whether a key waits for the tones that follow (see ToneUrgency).
+  void setToneUrgency(ToneUrgency urgency) { platform_.toneSink().setUrgency(urgency); }
 
   void printOnPrinter(std::string_view text, Ending ending = Ending::None) { printer_.print(text, ending); }
   Files& files() { return files_; }

@@ -243,7 +243,7 @@ void PortAudioSink::Engine::run() {
     // A look that comes far too late means this process was stopped (Ctrl-Z): the device
     // did not fail to call back, it was us who could not run.
     const double now = steadySeconds();
-    if (running && now - lastLook > 3 * kCheckSeconds) {
+    if (running && now - lastLook > options.stallSeconds) {
       lastCallbackNs.store(nanos(now));
       timeline.catchUp();
     }

@@ -30,10 +30,10 @@ std::uint32_t bytesFor(double secs) {
 }  // namespace
 
 struct PulseSink::Engine {
-  Engine(const SoundOptions& o, const PulseStreamShape& s) : options(o), shape(s) {}
+  Engine(const SoundOptions& o, const PulseStreamShapes& s) : options(o), shapes(s) {}
 
   const SoundOptions options;
-  const PulseStreamShape shape;
+  const PulseStreamShapes shapes;
   TimelineRenderer timeline;
 
   pa_threaded_mainloop* loop = nullptr;
@@ -56,6 +56,8 @@ struct PulseSink::Engine {
   double startedAt = 0;
 
   std::atomic<bool> streamRunning{false};
+  std::atomic<bool> relaxedWanted{false};
+  bool relaxed = false;  // the shape of the stream that runs
   std::atomic<bool> failed{false};
   std::atomic<bool> everFailed{false};
   std::atomic<bool> opened{false};
@@ -185,6 +187,8 @@ bool PulseSink::Engine::connectStream(const char* device, std::string& why) {
   const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, static_cast<std::uint32_t>(kRate), 1};
   pa_buffer_attr attr{};
   attr.maxlength = static_cast<std::uint32_t>(-1);
+  relaxed = relaxedWanted.load();
+  const PulseStreamShape& shape = relaxed ? shapes.relaxed : shapes.prompt;
   attr.tlength = bytesFor(shape.targetSeconds);
   attr.prebuf = static_cast<std::uint32_t>(-1);
   attr.minreq = bytesFor(shape.requestSeconds);
@@ -316,7 +320,9 @@ void PulseSink::Engine::service() {
     return;
   }
   const std::int64_t quiet = timeline.quietSamples();
-  if (quiet < 0 || static_cast<double>(quiet) < options.idleStopSeconds * kRate) return;
+  // A stream of the other shape ends at the first silence; the next tone opens the new one.
+  const bool reshape = relaxed != relaxedWanted.load() && quiet >= 0;
+  if (!reshape && (quiet < 0 || static_cast<double>(quiet) < options.idleStopSeconds * kRate)) return;
   // Stop handshake with play(): it pushes, then reads streamRunning; we clear
   // streamRunning, then look at the queue. One of the two always sees the other.
   streamRunning.store(false);
@@ -343,7 +349,7 @@ void PulseSink::Engine::run() {
     // A look that comes far too late means this process was stopped (Ctrl-Z, a debugger):
     // the server did not fail to ask, it was us who could not answer.
     const double now = steadySeconds();
-    if (running && now - lastLook > 3 * kCheckSeconds) {
+    if (running && now - lastLook > options.stallSeconds) {
       lastRequestNs.store(nanos(now));
       timeline.catchUp();
     }
@@ -359,9 +365,9 @@ void PulseSink::Engine::run() {
   stateChanged.notify_all();
 }
 
-PulseSink::PulseSink(const SoundOptions& options, const PulseStreamShape& shape,
+PulseSink::PulseSink(const SoundOptions& options, const PulseStreamShapes& shapes,
                      double connectSeconds)
-    : engine_(std::make_shared<Engine>(options, shape)) {
+    : engine_(std::make_shared<Engine>(options, shapes)) {
   steadySeconds();  // the clock's origin is set here, never first on libpulse's thread
   Engine& e = *engine_;
   e.timeline.configure(kRate);
@@ -390,6 +396,15 @@ PulseSink::~PulseSink() {
   // A server that hangs must not hang the program's exit; the thread keeps the engine
   // alive until it returns (the loop is left to the process's end).
   e.stateChanged.wait_for(lock, std::chrono::milliseconds(500), [&] { return e.finished; });
+}
+
+void PulseSink::setUrgency(ToneUrgency urgency) {
+  Engine& e = *engine_;
+  const bool relaxed = urgency == ToneUrgency::Relaxed;
+  if (e.relaxedWanted.exchange(relaxed) == relaxed || !e.streamRunning.load()) return;
+  std::lock_guard lock(e.mutex);
+  e.wake = true;
+  e.wakeDevice.notify_one();
 }
 
 bool PulseSink::connected() const { return engine_->opened.load(); }

@@ -18,11 +18,18 @@ struct PulseStreamShape {
   double requestSeconds = 0.010;  // how much it asks for at a time
 };
 
+// Prompt: a key is heard about 30 ms later, at a hundred requests a second. Relaxed: twice
+// the queue and half the requests, where nothing waits for the sound.
+struct PulseStreamShapes {
+  PulseStreamShape prompt;
+  PulseStreamShape relaxed{0.040, 0.020};
+};
+
 class PulseSink final : public SoundDevice {
  public:
   // Connects to the server before it returns (a local server answers in a few ms);
   // connected() says whether one answered within `connectSeconds`.
-  explicit PulseSink(const SoundOptions& options = {}, const PulseStreamShape& shape = {},
+  explicit PulseSink(const SoundOptions& options = {}, const PulseStreamShapes& shapes = {},
                      double connectSeconds = 0.5);
   ~PulseSink() override;
   PulseSink(const PulseSink&) = delete;
@@ -33,6 +40,7 @@ class PulseSink final : public SoundDevice {
   void play(const ToneSegment& segment) override;
   void stop(double at) override;
   std::string afterEndNote() const override;
+  void setUrgency(ToneUrgency urgency) override;
   bool waitUntilOpen(double timeoutSeconds) const override;
   SoundStats stats() const override;
 

@@ -247,7 +247,9 @@ TEST_P(SoundCapture, ALostServerSilencesOnlyUntilItAnswersAgain) {
     }
     player.send("... --- ...", 25, 1);
     waitFor([&] { return sink.stats().failed; }, 3);
-    EXPECT_TRUE(sink.stats().failed) << sink.stats().callbacks;
+    const SoundStats lost = sink.stats();
+    EXPECT_TRUE(lost.failed) << lost.callbacks << " callbacks, " << lost.losses << " losses, "
+                             << lost.streamStarts << " starts";
     std::string why;
     if (c.kill) {
       ASSERT_TRUE(pulse_.start(why)) << why;
