@@ -14,6 +14,10 @@ constexpr double kMinAhead = -0.002;
 constexpr double kFirstToneLead = 0.0075;
 // ... unless it was asked for so long ago that starting it late is better than a long lag.
 constexpr double kMaxCatchUp = 0.2;
+// More lag than this is not measured but a timeline that has not begun.
+constexpr double kMaxExcess = 3600;
+// The longest rise of a tone, which begins before its nominal start.
+constexpr double kRise = 0.005;
 
 }  // namespace
 
@@ -32,6 +36,8 @@ void TimelineRenderer::discardWaiting() {
 
 void TimelineRenderer::restart() {
   anchorPending_ = true;
+  recentAhead_ = windowAhead_ = -1e300;
+  windowEnd_ = 0;
   pendingShift_ = 0;
   quietSamples_.store(-1, std::memory_order_release);
 }
@@ -50,11 +56,32 @@ void TimelineRenderer::anchor(double now, std::size_t frames) {
   lag_.store(lag, std::memory_order_relaxed);
 }
 
+// A tone that does not join the timeline before it starts when it was asked for: the gap
+// before it is nobody's model, so this is the moment to give up lag that a device took at
+// its start (a burst of callbacks to fill its buffer) or that a stop of this process left.
+void TimelineRenderer::dropExcessLag(const ToneSegment& fresh) {
+  const double latest = std::max(recentAhead_, windowAhead_);
+  if (latest < -kMaxExcess) return;  // nothing rendered since the start to judge by
+  const double excess = -kMargin - latest;
+  if (excess < 0.002 || !synth_->quiet()) return;
+  const auto samples = std::llround((excess - 0.001) * synth_->sampleRate());
+  // Its rise must still lie ahead of what has been rendered.
+  if (fresh.start - kRise - excess < synth_->timeOfSample(synth_->position())) return;
+  if (synth_->shiftWhileSilent(-samples)) {
+    recentAhead_ += excess - 0.001;
+    windowAhead_ += excess - 0.001;
+  }
+}
+
 void TimelineRenderer::takeEvents() {
   while (const SinkEvent* event = queue_.front()) {
     if (event->stop) {
       synth_->stop(event->segment.start);
+      lastSegmentEnd_ = -1e300;
     } else {
+      const ToneSegment& segment = event->segment;
+      if (segment.start > lastSegmentEnd_ + 1e-6) dropExcessLag(segment);
+      lastSegmentEnd_ = segment.end;
       const bool fromSilence = synth_->quiet() && event->segment.frequency != kRestFrequency;
       if (!synth_->play(event->segment)) break;
       if (fromSilence && !onsetAsked_) onsetAsked_ = event->segment.start;
@@ -65,6 +92,12 @@ void TimelineRenderer::takeEvents() {
 
 void TimelineRenderer::keepMargin(double now) {
   const double ahead = synth_->timeOfSample(synth_->position()) - now;
+  windowAhead_ = std::max(windowAhead_, ahead);
+  if (synth_->position() >= windowEnd_) {
+    recentAhead_ = windowAhead_;
+    windowAhead_ = ahead;
+    windowEnd_ = synth_->position() + std::llround(synth_->sampleRate() / 2);
+  }
   if (ahead > closestAhead_.load(std::memory_order_relaxed)) {
     closestAhead_.store(ahead, std::memory_order_relaxed);
   }

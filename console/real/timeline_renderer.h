@@ -61,12 +61,18 @@ class TimelineRenderer {
   void anchor(double now, std::size_t frames);
   void takeEvents();
   void keepMargin(double now);
+  void dropExcessLag(const ToneSegment& fresh);
 
   SpscQueue<SinkEvent, 1024> queue_;
   std::optional<Synthesizer> synth_;
   bool anchorPending_ = true;
   std::int64_t pendingShift_ = 0;  // samples to move the timeline later at the next rest
   std::optional<double> onsetAsked_;
+  double lastSegmentEnd_ = -1e300;  // machine time where the timeline handed over ends
+  // The latest a block ended against the clock, over this and the previous half second.
+  double recentAhead_ = -1e300;
+  double windowAhead_ = -1e300;
+  std::int64_t windowEnd_ = 0;
   std::atomic<bool> catchUp_{false};
 
   std::atomic<std::int64_t> quietSamples_{-1};
