@@ -257,6 +257,11 @@ TEST_P(SoundCapture, ALostServerSilencesOnlyUntilItAnswersAgain) {
       pulse_.thaw();
     }
     std::this_thread::sleep_for(400ms);  // past the retry delay, and the frozen stream's rest
+    // The next tone opens the device again; PortAudio's start (slow in a sanitized build)
+    // may take longer than that first tone waits, so it is not counted.
+    Player(sink).send(".", 25, 1);
+    waitFor([&] { return sink.stats().running; }, 3);
+    std::this_thread::sleep_for(300ms);  // until it has sounded
     ASSERT_TRUE(pulse_.startRecording(why)) << why;
     Player again(sink);
     again.send("... ", 25, 2);
@@ -264,10 +269,7 @@ TEST_P(SoundCapture, ALostServerSilencesOnlyUntilItAnswersAgain) {
     const std::vector<float> x = pulse_.stopRecording();
     std::string at;
     for (const Edge& e : measureEdges(x, 0.5)) at += " " + std::to_string(static_cast<long>(e.at));
-    // The first tone after the loss opens the device again; PortAudio's start can take
-    // longer than that tone waits, so it may be lost; the ones after it must sound.
-    EXPECT_GE(tonesIn(x), GetParam() == Path::Pulse ? 6u : 5u) << "the sound must come back:" << at;
-    EXPECT_LE(tonesIn(x), 6u) << at;
+    EXPECT_EQ(tonesIn(x), 6u) << "the sound must come back:" << at;
     EXPECT_GE(sink.stats().losses, 1u);
     EXPECT_NE(sink.afterEndNote().find("ditdah: the sound went silent for a while ("), std::string::npos)
         << sink.afterEndNote();
