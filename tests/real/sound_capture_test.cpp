@@ -212,6 +212,14 @@ TEST_P(SoundCapture, EveryEdgeLandsOnTheModelAndTheStreamStopsWhenIdle) {
   EXPECT_EQ(sink.afterEndNote(), "");
 }
 
+// The first tone opens the device; PortAudio's start (slow in a sanitized build) may take
+// longer than that tone waits, so it is sounded before the recording that counts.
+void primeStream(SoundDevice& sink) {
+  Player(sink).send(".", 25, 1);
+  waitFor([&] { return sink.stats().running; }, 3);
+  std::this_thread::sleep_for(300ms);  // until it has sounded
+}
+
 // Tones found in a capture: a rise and a fall at least 10 ms apart (a frozen server's last
 // scrap of buffer may sound for a moment when it thaws; that is not a tone).
 std::size_t tonesIn(const std::vector<float>& x) {
@@ -257,11 +265,7 @@ TEST_P(SoundCapture, ALostServerSilencesOnlyUntilItAnswersAgain) {
       pulse_.thaw();
     }
     std::this_thread::sleep_for(400ms);  // past the retry delay, and the frozen stream's rest
-    // The next tone opens the device again; PortAudio's start (slow in a sanitized build)
-    // may take longer than that first tone waits, so it is not counted.
-    Player(sink).send(".", 25, 1);
-    waitFor([&] { return sink.stats().running; }, 3);
-    std::this_thread::sleep_for(300ms);  // until it has sounded
+    primeStream(sink);
     ASSERT_TRUE(pulse_.startRecording(why)) << why;
     Player again(sink);
     again.send("... ", 25, 2);
@@ -286,13 +290,14 @@ TEST_P(SoundCapture, ANamedDevicePlaysAndAnUnknownOneFallsBackToTheDefault) {
   const Case known = GetParam() == Path::Pulse ? Case{"capture", false} : Case{"pulse", false};
   for (const Case c : {known, Case{"no-such-device", true}}) {
     SCOPED_TRACE(c.device);
-    std::string why;
-    ASSERT_TRUE(pulse_.startRecording(why)) << why;
     SoundOptions options;
     options.device = c.device;
     auto owned = openSink(options);
     SoundDevice& sink = *owned;
     ASSERT_TRUE(sink.waitUntilOpen(5));
+    primeStream(sink);
+    std::string why;
+    ASSERT_TRUE(pulse_.startRecording(why)) << why;
     Player player(sink);
     player.send("-.-", 25, 1);
     player.finish();
