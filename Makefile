@@ -53,6 +53,7 @@ bench: deps-bench
 	@$(BUILD)/bench/ditdah_bench
 	@python3 bench/process_bench.py $(BUILD)
 	@python3 bench/render_bench.py $(BUILD)
+	@python3 bench/sound_bench.py $(BUILD)
 	@python3 bench/e2e_latency.py --build-dir $(BUILD) --program $(BUILD)/ditdah1
 	@python3 bench/e2e_latency.py --build-dir $(BUILD) --program $(BUILD)/ditdah2
 

@@ -62,6 +62,8 @@ class Machine {
   // Tone generator: waits (servicing the timer) until the queue takes the tone, then queues
   // it. Frequency 37 to 32767 Hz (32767 is a rest); duration in ticks, 0 stops the sound.
   void sound(int frequency, float ticks);
+  // Whether a key waits for the tones that follow (see ToneUrgency).
+  void setToneUrgency(ToneUrgency urgency) { platform_.toneSink().setUrgency(urgency); }
 
   void printOnPrinter(std::string_view text, Ending ending = Ending::None) { printer_.print(text, ending); }
   Files& files() { return files_; }

@@ -25,9 +25,15 @@ class ToneRecorder final : public ToneSink {
     double at;
     size_t segmentsBefore;
   };
-  void play(const ToneSegment& segment) override { segments.push_back(segment); }
+  void play(const ToneSegment& segment) override {
+    segments.push_back(segment);
+    urgencies.push_back(urgency);
+  }
   void stop(double at) override { stops.push_back(Stop{at, segments.size()}); }
+  void setUrgency(ToneUrgency wanted) override { urgency = wanted; }
   std::vector<ToneSegment> segments;
+  ToneUrgency urgency = ToneUrgency::Prompt;
+  std::vector<ToneUrgency> urgencies;  // in force when each segment came
   std::vector<Stop> stops;
 };
 

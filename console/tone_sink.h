@@ -9,6 +9,11 @@ namespace console {
 inline constexpr int kRestFrequency = 32767;  // a tone at this frequency is a silent rest
 inline constexpr double kTicksPerSecond = 18.2;
 
+// How soon a tone must sound once it is asked for. Prompt: a key waits for its tone (the
+// keyboard source, keyboard response, the tone menu's test); Relaxed: nothing waits, so the
+// sink may keep more sound queued and wake less often.
+enum class ToneUrgency { Prompt, Relaxed };
+
 struct ToneSegment {
   int frequency = 0;  // Hz; kRestFrequency is silence
   double start = 0;   // seconds on the machine clock
@@ -26,6 +31,8 @@ class ToneSink {
   // One line for stderr once the program has ended (for example that it ran without
   // sound, and why); empty when there is nothing to say.
   virtual std::string afterEndNote() const { return {}; }
+  // Takes effect from the next silence; never moves a tone that is already queued.
+  virtual void setUrgency(ToneUrgency) {}
 };
 
 }  // namespace console

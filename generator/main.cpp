@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
     return *status;
 
   std::string error;
-  std::unique_ptr<console::Platform> platform = console::openRealPlatform(error);
+  std::unique_ptr<console::Platform> platform = console::openRealPlatform(error, console::SoundUse::None);
   if (!platform) {
     std::fprintf(stderr, "ditdah2: %s\n", error.c_str());
     return 2;

@@ -73,12 +73,17 @@ void PracticeProgram::startRun() {
   fileCharacters_.clear();
   // The cursor only helps where the user types the characters to send.
   machine_.setCursorVisible(savedSource == "KEYBOARD");
+  // Where a key waits for its tone, the sound must follow at once; elsewhere it may lag a
+  // little for less cost.
+  const bool keysWait = savedSource == "KEYBOARD" || isOn(setup.keyboardResponse);
+  machine_.setToneUrgency(keysWait ? console::ToneUrgency::Prompt : console::ToneUrgency::Relaxed);
   machine_.clearScreen();
   PRACTICEHEADER();
   machine_.setWindow(kWindowTop, kWindowBottom);
 }
 
 void PracticeProgram::endRun() {
+  machine_.setToneUrgency(console::ToneUrgency::Prompt);  // the menus' tests sound at once
   setup.characterSource = savedSource;
   repeatsLeft = 0;
   if (isOn(setup.printerOutput)) machine_.printOnPrinter("", console::Ending::NewLine);

@@ -6,7 +6,7 @@
 #   scripts/install-deps.sh --list build|test|bench|package   (one group's own list, for the README)
 set -euo pipefail
 
-build_packages=(cmake ninja-build g++ make pkg-config libncurses-dev portaudio19-dev libsndfile1-dev)
+build_packages=(cmake ninja-build g++ make pkg-config libncurses-dev portaudio19-dev libsndfile1-dev libpulse-dev libasound2-dev)
 test_packages=(libgtest-dev googletest tmux python3 ncurses-base pulseaudio pulseaudio-utils sox)
 # The fuzz targets: clang and its libFuzzer runtime.
 test_packages+=(clang-14 libclang-rt-14-dev)
@@ -15,7 +15,8 @@ test_packages+=(mandoc)
 # The Debian package: debhelper and dpkg-buildpackage build it, lintian, hardening-check
 # (devscripts) and desktop-file-validate check it. `make test` builds it too.
 package_packages=(build-essential debhelper dpkg-dev lintian devscripts desktop-file-utils)
-bench_packages=(libbenchmark-dev)
+# The sound benchmark measures morse beside ditdah1 through the same private server.
+bench_packages=(libbenchmark-dev libpulse-dev morse)
 # `make lint`: the formatter and clang-tidy; the sources it reads include GoogleTest and benchmark.
 lint_packages=(clang-format clang-tidy libbenchmark-dev)
 

@@ -1,35 +1,31 @@
 #pragma once
-// Sends descriptor 2 to /dev/null for as long as it lives. Audio libraries print pages of
-// warnings while they probe for devices; none of it may reach the user's terminal.
+// Keeps descriptor 2 away from the terminal. Audio libraries print pages of warnings while
+// they probe for devices, and some print again when a server goes away; none of it may
+// reach the user's screen.
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cstdio>
+#include <string>
 
 namespace console {
 
-class QuietStderr {
+// For as long as it lives, descriptor 2 goes to `target` (a file, appended; /dev/null when
+// it cannot be opened).
+class StderrAway {
  public:
-  QuietStderr() {
-    std::fflush(stderr);
-    saved_ = fcntl(2, F_DUPFD_CLOEXEC, 3);
-    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (saved_ >= 0 && null >= 0) dup2(null, 2);
-    if (null >= 0) close(null);
-  }
-  ~QuietStderr() {
-    std::fflush(stderr);
-    if (saved_ >= 0) {
-      dup2(saved_, 2);
-      close(saved_);
-    }
-  }
-  QuietStderr(const QuietStderr&) = delete;
-  QuietStderr& operator=(const QuietStderr&) = delete;
+  explicit StderrAway(const char* target = "/dev/null");
+  ~StderrAway();
+  StderrAway(const StderrAway&) = delete;
+  StderrAway& operator=(const StderrAway&) = delete;
 
  private:
   int saved_ = -1;
 };
+
+// Around one library call that is known to chatter.
+using QuietStderr = StderrAway;
+
+// Where stderr goes while the screen is up: stderr.log in the user's state folder
+// ($XDG_STATE_HOME/ditdah, else ~/.local/state/ditdah), made if missing, started afresh by
+// each run; empty when there is no such folder to be had.
+std::string screenTimeLogPath();
 
 }  // namespace console

@@ -13,6 +13,7 @@
 #include <deque>
 #include <system_error>
 
+#include "console/real/quiet_stderr.h"
 #include "console/real/signal_pipe.h"
 #include "console/real/sound_output.h"
 #include "console/real/terminal.h"
@@ -28,8 +29,11 @@ constexpr double kToneGrace = 0.008;
 
 class RealPlatform final : public Platform {
  public:
-  RealPlatform(SignalPipe signals, std::unique_ptr<Terminal> terminal)
-      : signals_(std::move(signals)), terminal_(std::move(terminal)), sink_(openSoundOutput()) {}
+  RealPlatform(SignalPipe signals, std::unique_ptr<Terminal> terminal, SoundUse sound)
+      : signals_(std::move(signals)),
+        terminal_(std::move(terminal)),
+        stderrAway_(screenTimeLog_.empty() ? "/dev/null" : screenTimeLog_.c_str()),
+        sink_(openSoundOutput(sound)) {}
 
   ~RealPlatform() override {
     // The terminal first: the shell must get it back even if the sound takes a moment.
@@ -113,13 +117,16 @@ class RealPlatform final : public Platform {
 
   SignalPipe signals_;
   std::unique_ptr<Terminal> terminal_;
+  // While the screen is up nothing may write on it: stderr goes to a log until the end.
+  std::string screenTimeLog_ = screenTimeLogPath();
+  StderrAway stderrAway_;
   std::unique_ptr<ToneSink> sink_;
   std::deque<KeyString> keys_;
 };
 
 }  // namespace
 
-std::unique_ptr<Platform> openRealPlatform(std::string& error) {
+std::unique_ptr<Platform> openRealPlatform(std::string& error, SoundUse sound) {
   if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) {
     error = "standard input and output must be a terminal";
     return nullptr;
@@ -132,7 +139,7 @@ std::unique_ptr<Platform> openRealPlatform(std::string& error) {
   }
   auto terminal = Terminal::open(error);
   if (!terminal) return nullptr;
-  return std::make_unique<RealPlatform>(std::move(*signals), std::move(terminal));
+  return std::make_unique<RealPlatform>(std::move(*signals), std::move(terminal), sound);
 }
 
 }  // namespace console

@@ -6,12 +6,14 @@
 #include <string>
 
 #include "console/platform.h"
+#include "console/real/sound_output.h"
 
 namespace console {
 
 // Null with a one-line reason in `error` when there is no usable terminal (stdin or stdout
-// not a tty, a TERM that terminfo does not know); the terminal is then untouched.
-std::unique_ptr<Platform> openRealPlatform(std::string& error);
+// not a tty, a TERM that terminfo does not know); the terminal is then untouched. A program
+// that sounds no tones asks for SoundUse::None and opens no sound device at all.
+std::unique_ptr<Platform> openRealPlatform(std::string& error, SoundUse sound = SoundUse::Tones);
 
 }  // namespace console
 

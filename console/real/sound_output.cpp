@@ -1,9 +1,29 @@
 #include "console/real/sound_output.h"
 
+#include <cstdlib>
+
 #include "console/real/portaudio_sink.h"
+#include "console/real/pulse_sink.h"
 
 namespace console {
+namespace {
 
-std::unique_ptr<ToneSink> openSoundOutput() { return std::make_unique<PortAudioSink>(); }
+class NoSound final : public ToneSink {
+ public:
+  void play(const ToneSegment&) override {}
+  void stop(double) override {}
+};
+
+}  // namespace
+
+std::unique_ptr<ToneSink> openSoundOutput(SoundUse use) {
+  if (use == SoundUse::None) return std::make_unique<NoSound>();
+  SoundOptions options;
+  if (const char* device = std::getenv("DITDAH_AUDIO_DEVICE")) options.device = device;
+  auto pulse = std::make_unique<PulseSink>(options);
+  if (pulse->connected()) return pulse;
+  pulse.reset();
+  return std::make_unique<PortAudioSink>(options);
+}
 
 }  // namespace console

@@ -1,6 +1,9 @@
 #pragma once
-// The real tone sink: the sound card through PortAudio, opened in the background, or a
-// silent sink when no device can be had. Never fails and never prints.
+// The real tone sink, chosen once at start-up: the sound server through libpulse when one
+// answers, else the sound card through PortAudio (which says after the end when it cannot
+// open one either). DITDAH_AUDIO_DEVICE names the server's sink or the ALSA device to use.
+// A program that never sounds a tone gets a sink that opens nothing. Never fails and never
+// prints.
 
 #include <memory>
 
@@ -8,6 +11,8 @@
 
 namespace console {
 
-std::unique_ptr<ToneSink> openSoundOutput();
+enum class SoundUse { Tones, None };
+
+std::unique_ptr<ToneSink> openSoundOutput(SoundUse use);
 
 }  // namespace console

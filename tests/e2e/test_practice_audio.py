@@ -48,6 +48,12 @@ class PulseNullSink:
     def __init__(self):
         self.dir = tempfile.mkdtemp(prefix="ditdah-pulse-")
         self.socket = os.path.join(self.dir, "native")
+        self.start()
+
+    def start(self):
+        """(Again) a server on the same socket, as a desktop's restarted sound server."""
+        if os.path.exists(self.socket):
+            os.unlink(self.socket)
         env = dict(os.environ, HOME=self.dir, XDG_RUNTIME_DIR=self.dir,
                    PULSE_RUNTIME_PATH=os.path.join(self.dir, "pulse"))
         self.server = subprocess.Popen(
@@ -84,6 +90,10 @@ class PulseNullSink:
                 return
             time.sleep(0.02)
         raise AssertionError("parec recorded nothing")
+
+    def kill(self):
+        self.server.kill()
+        self.server.wait(5)
 
     def samples(self):
         self.recorder.send_signal(2)
@@ -245,6 +255,111 @@ class PracticeAudioTest(unittest.TestCase):
     def test_5_wpm(self):
         shown, samples = self.run_file_practice(["2"] * 17 + ["4"] * 10, 5, 5, "PARIS 73")
         self.report("5 wpm", *self.check(shown, samples, 5, 5, "PARIS 73"))
+
+    def start_run(self, s, source_key):
+        s.wait_for("Enter your choice:", row=21)
+        s.send_keys("i")
+        s.wait_for("Character sources (choose 1):")
+        s.send_keys(source_key)
+        if source_key == "i":
+            s.wait_for("Enter the name of the text input file:")
+            s.send_keys("Enter")
+            s.wait_for("(I) Input text file:   YES")
+        else:
+            s.wait_for("(K) Keyboard:          YES")
+        s.send_keys("Escape")
+        s.wait_for("Enter your choice:", row=21)
+        s.send_keys("e")
+        s.wait_for("Press Esc to exit.")
+
+    def heard_letters(self, samples):
+        """The Morse in a capture, letter by letter (a gap of over two dots ends a letter)."""
+        dot = model_seconds(22, 15)[0]
+        samples = array.array("f", samples)
+        runs = sound_runs(samples)
+        # A mark cut by the start or the end of the recording is no mark.
+        for start, end in runs[:1] + runs[-1:]:
+            if start < RATE // 100 or end > len(samples) - RATE // 100:
+                samples[start:end] = array.array("f", [0.0] * (end - start))
+        marks = half_amplitude_edges(samples, 700, round(ramp_seconds(dot) * RATE))
+        letters, previous_fall = [""], None
+        for rise, fall in marks:
+            if previous_fall is not None and (rise - previous_fall) / RATE > 2 * dot:
+                letters.append("")
+            letters[-1] += "." if (fall - rise) / RATE < 2 * dot else "-"
+            previous_fall = fall
+        return [l for l in letters if l]
+
+    def test_typed_keys_are_heard_in_order(self):
+        sink = PulseNullSink()
+        try:
+            with tempfile.TemporaryDirectory(prefix="ditdah1-audio-") as work:
+                with TmuxSession([DITDAH1], cwd=work, env=sink.env()) as s:
+                    self.start_run(s, "k")
+                    sink.record()
+                    typed = "PARIS73"
+                    for ch in typed:
+                        s.send_keys(ch.lower())
+                        time.sleep(1.3)  # the letter and its pause sound out before the next
+                    time.sleep(0.3)
+                    samples = sink.samples()
+                    s.send_keys("Escape")
+                    s.wait_for("Practice is over")
+            self.assertEqual(self.heard_letters(samples), [MORSE[ch] for ch in typed])
+        finally:
+            sink.close()
+
+    def file_run_with_accident(self, accident):
+        """A file run broken by `accident` mid-run; the capture after it, and the text the
+        terminal shows after the program has ended."""
+        sink = PulseNullSink()
+        try:
+            with tempfile.TemporaryDirectory(prefix="ditdah1-audio-") as work:
+                with open(os.path.join(work, "QSO-1.TXT"), "w") as f:
+                    f.write("eeeee " * 40 + "\r\n")
+                with TmuxSession([DITDAH1], cwd=work, env=sink.env()) as s:
+                    self.start_run(s, "i")
+                    time.sleep(1.0)
+                    accident(s, sink)
+                    time.sleep(0.5)
+                    screen = s.text()
+                    sink.record()
+                    time.sleep(3.0)
+                    samples = sink.samples()
+                    s.send_keys("Escape")
+                    s.wait_for("Practice is over")
+                    s.send_keys("x")
+                    s.wait_for("Enter your choice:", row=21)
+                    s.send_keys("q")
+                    s.wait_for("Good listening, and 73.")
+                    s.send_keys("x")
+                    s.wait_until(s.is_dead, 10, "the program to end")
+                    after = s.history_text()
+            return screen, samples, after
+        finally:
+            sink.close()
+
+    def test_ctrl_z_and_fg_in_a_sounding_run_keep_the_sound(self):
+        def suspend(s, sink):
+            s.send_keys("C-z")
+            time.sleep(1.0)
+            os.kill(s.pane_pid(), 18)  # SIGCONT, as the shell's fg sends it
+        screen, samples, after = self.file_run_with_accident(suspend)
+        self.assertIn("Press Esc to exit.", screen)
+        self.assertGreaterEqual(len(self.heard_letters(samples)), 4, "sound after fg")
+        self.assertNotIn("silent", after)
+
+    def test_a_killed_server_leaves_the_screen_clean_and_sound_returns_with_a_new_one(self):
+        def kill_and_restart(s, sink):
+            sink.kill()
+            time.sleep(1.5)  # the run goes on silently
+            sink.start()
+        screen, samples, after = self.file_run_with_accident(kill_and_restart)
+        self.assertIn("Press Esc to exit.", screen)
+        for chatter in ("ALSA", "PortAudio", "pulse", "rror", "onnection"):
+            self.assertNotIn(chatter, screen)
+        self.assertGreaterEqual(len(self.heard_letters(samples)), 4, "sound from the new server")
+        self.assertIn("ditdah1: the sound went silent for a while (the sound server went away)", after)
 
     @staticmethod
     def report(label, worst, drift, marks, span):

@@ -171,6 +171,31 @@ TEST_F(PracticeRunTest, KeyboardSourceSendsTypedKeysUntilEsc) {
   EXPECT_EQ(platform.keysLeft(), 0u);
 }
 
+// Where a key waits for its tone the sink is asked for prompt sound; elsewhere it may lag for
+// less cost; the menus after a run are prompt again (the tone menu's test).
+TEST_F(PracticeRunTest, TheToneUrgencyFollowsWhetherKeysWaitForTheSound) {
+  struct Case {
+    const char* source;
+    const char* response;
+    console::ToneUrgency during;
+  };
+  using enum console::ToneUrgency;
+  for (const Case c : {Case{"KEYBOARD", "NO", Prompt}, Case{"RANDOM", "NO", Relaxed},
+                       Case{"FILE", "NO", Relaxed}, Case{"FILE", "YES", Prompt}}) {
+    SCOPED_TRACE(std::string(c.source) + " " + c.response);
+    platform.tones.urgencies.clear();
+    program.setup.characterSource = c.source;
+    program.setup.keyboardResponse = c.response;
+    writeFile("QSO-1.TXT", "EE");
+    platform.type(c.source == std::string("KEYBOARD") ? "ee" + kEsc + kEsc : "ee" + kEsc);
+    platform.key(kEsc, platform.now() + 30);
+    practise();
+    ASSERT_FALSE(platform.tones.urgencies.empty());
+    for (const auto u : platform.tones.urgencies) EXPECT_EQ(u, c.during);
+    EXPECT_EQ(platform.tones.urgency, Prompt);
+  }
+}
+
 TEST_F(PracticeRunTest, EscWhileAnAnswerIsAwaitedEndsTheRunWithoutScoring) {
   writeFile("QSO-1.TXT", "ABC");
   program.setup.characterSource = "FILE";

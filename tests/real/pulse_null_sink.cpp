@@ -157,11 +157,19 @@ std::vector<float> PulseNullSink::stopRecording() {
 }
 
 void PulseNullSink::freeze() {
-  if (server_ > 0) kill(server_, SIGSTOP);
+  if (server_ > 0) ::kill(server_, SIGSTOP);
+}
+
+void PulseNullSink::kill() {
+  end(recorder_, SIGKILL);
+  end(server_, SIGKILL);
+  std::error_code ignored;
+  std::filesystem::remove_all(dir_, ignored);
+  dir_.clear();
 }
 
 void PulseNullSink::thaw() {
-  if (server_ > 0) kill(server_, SIGCONT);
+  if (server_ > 0) ::kill(server_, SIGCONT);
 }
 
 }  // namespace console::testing

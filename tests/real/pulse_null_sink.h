@@ -26,6 +26,8 @@ class PulseNullSink {
   // Freezes and thaws the server, as a sound device that stops answering would.
   void freeze();
   void thaw();
+  // Ends the server (and any recording) at once, as a crash would; start() begins a new one.
+  void kill();
 
   static constexpr double kRate = 48000;
 

@@ -1,6 +1,6 @@
-// The real audio path, end to end and headless: tones go through the PortAudio sink into a
-// private PulseAudio server, are recorded from its monitor, and every edge is measured
-// against the timeline the machine asked for.
+// The real audio path, end to end and headless: tones go through each real sink (libpulse,
+// and PortAudio through ALSA's pulse plug-in) into a private PulseAudio server, are recorded
+// from its monitor, and every edge is measured against the timeline the machine asked for.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "console/real/portaudio_sink.h"
+#include "console/real/pulse_sink.h"
 #include "console/steady_clock.h"
 #include "pulse_null_sink.h"
 
@@ -125,19 +126,31 @@ Fit compare(const std::vector<Edge>& captured, std::size_t from, const std::vect
   return fit;
 }
 
-class SoundCapture : public ::testing::Test {
+enum class Path { Pulse, PortAudio };
+
+class SoundCapture : public ::testing::TestWithParam<Path> {
  protected:
   void SetUp() override {
     std::string why;
     if (!pulse_.start(why)) GTEST_SKIP() << "no sound server for the capture: " << why;
   }
+  std::unique_ptr<SoundDevice> openSink(const SoundOptions& options = {}) {
+    if (GetParam() == Path::Pulse) return std::make_unique<PulseSink>(options);
+    return std::make_unique<PortAudioSink>(options);
+  }
   PulseNullSink pulse_;
 };
 
-TEST_F(SoundCapture, EveryEdgeLandsOnTheModelAndTheStreamStopsWhenIdle) {
+INSTANTIATE_TEST_SUITE_P(BothPaths, SoundCapture, ::testing::Values(Path::Pulse, Path::PortAudio),
+                         [](const auto& param) {
+                           return std::string(param.param == Path::Pulse ? "Pulse" : "PortAudio");
+                         });
+
+TEST_P(SoundCapture, EveryEdgeLandsOnTheModelAndTheStreamStopsWhenIdle) {
   std::string why;
   if (!pulse_.startRecording(why)) GTEST_SKIP() << why;
-  PortAudioSink sink;
+  auto owned = openSink();
+  SoundDevice& sink = *owned;
   ASSERT_TRUE(sink.waitUntilOpen(5)) << sink.afterEndNote();
 
   Player first(sink);
@@ -199,19 +212,105 @@ TEST_F(SoundCapture, EveryEdgeLandsOnTheModelAndTheStreamStopsWhenIdle) {
   EXPECT_EQ(sink.afterEndNote(), "");
 }
 
-TEST_F(SoundCapture, ADeviceThatStopsAnsweringFallsBackToSilenceAndSaysSo) {
-  PortAudioSink sink;
-  ASSERT_TRUE(sink.waitUntilOpen(5));
-  Player player(sink);
-  player.send("...", 25, 1);
-  pulse_.freeze();
-  player.send("... --- ...", 25, 1);
-  waitFor([&] { return sink.stats().failed; }, 3);
-  const bool failed = sink.stats().failed;
-  const std::string note = sink.afterEndNote();
-  pulse_.thaw();
-  EXPECT_TRUE(failed);
-  EXPECT_EQ(note, "ditdah1: ran without sound (the sound device stopped responding)");
+// The first tone opens the device; PortAudio's start (slow in a sanitized build) may take
+// longer than that tone waits, so it is sounded before the recording that counts.
+void primeStream(SoundDevice& sink) {
+  Player(sink).send(".", 25, 1);
+  waitFor([&] { return sink.stats().running; }, 3);
+  std::this_thread::sleep_for(300ms);  // until it has sounded
+}
+
+// Tones found in a capture: a rise and a fall at least 10 ms apart (a frozen server's last
+// scrap of buffer may sound for a moment when it thaws; that is not a tone).
+std::size_t tonesIn(const std::vector<float>& x) {
+  const std::vector<Edge> edges = measureEdges(x, 0.5);
+  std::size_t tones = 0;
+  for (std::size_t i = 0; i + 1 < edges.size(); ++i) {
+    if (edges[i].riseTime != 0 && edges[i + 1].at - edges[i].at >= 0.010 * kRate) ++tones;
+  }
+  return tones;
+}
+
+// A server that freezes (SIGSTOP) or dies mid-run silences the sink, which says so after the
+// end; the next tones after the retry delay sound again, on the same server or a new one.
+TEST_P(SoundCapture, ALostServerSilencesOnlyUntilItAnswersAgain) {
+  struct Case {
+    const char* what;
+    bool kill;
+  };
+  for (const Case c : {Case{"frozen", false}, Case{"killed", true}}) {
+    SCOPED_TRACE(c.what);
+    if (c.kill && GetParam() == Path::PortAudio) continue;  // ALSA's plug-in keeps its server
+    SoundOptions options;
+    options.retrySeconds = 0.3;
+    auto owned = openSink(options);
+    SoundDevice& sink = *owned;
+    ASSERT_TRUE(sink.waitUntilOpen(5));
+    Player player(sink);
+    player.send("...", 25, 1);
+    if (c.kill) {
+      pulse_.kill();
+    } else {
+      pulse_.freeze();
+    }
+    player.send("... --- ...", 25, 1);
+    waitFor([&] { return sink.stats().failed; }, 3);
+    const SoundStats lost = sink.stats();
+    EXPECT_TRUE(lost.failed) << lost.callbacks << " callbacks, " << lost.losses << " losses, "
+                             << lost.streamStarts << " starts";
+    std::string why;
+    if (c.kill) {
+      ASSERT_TRUE(pulse_.start(why)) << why;
+    } else {
+      pulse_.thaw();
+    }
+    std::this_thread::sleep_for(400ms);  // past the retry delay, and the frozen stream's rest
+    primeStream(sink);
+    ASSERT_TRUE(pulse_.startRecording(why)) << why;
+    Player again(sink);
+    again.send("... ", 25, 2);
+    again.finish();
+    const std::vector<float> x = pulse_.stopRecording();
+    std::string at;
+    for (const Edge& e : measureEdges(x, 0.5)) at += " " + std::to_string(static_cast<long>(e.at));
+    EXPECT_EQ(tonesIn(x), 6u) << "the sound must come back:" << at;
+    EXPECT_GE(sink.stats().losses, 1u);
+    EXPECT_NE(sink.afterEndNote().find("ditdah1: the sound went silent for a while ("), std::string::npos)
+        << sink.afterEndNote();
+  }
+}
+
+// DITDAH_AUDIO_DEVICE: a sink that exists plays there quietly; an unknown one falls back to
+// the default and says so once after the end.
+TEST_P(SoundCapture, ANamedDevicePlaysAndAnUnknownOneFallsBackToTheDefault) {
+  struct Case {
+    const char* device;
+    bool noted;
+  };
+  const Case known = GetParam() == Path::Pulse ? Case{"capture", false} : Case{"pulse", false};
+  for (const Case c : {known, Case{"no-such-device", true}}) {
+    SCOPED_TRACE(c.device);
+    SoundOptions options;
+    options.device = c.device;
+    auto owned = openSink(options);
+    SoundDevice& sink = *owned;
+    ASSERT_TRUE(sink.waitUntilOpen(5));
+    primeStream(sink);
+    std::string why;
+    ASSERT_TRUE(pulse_.startRecording(why)) << why;
+    Player player(sink);
+    player.send("-.-", 25, 1);
+    player.finish();
+    const std::vector<float> x = pulse_.stopRecording();
+    EXPECT_EQ(tonesIn(x), 3u);
+    const std::string note = sink.afterEndNote();
+    if (c.noted) {
+      EXPECT_EQ(note.rfind("ditdah1: no sound device \"no-such-device\"", 0), 0u) << note;
+      EXPECT_EQ(note.find('\n'), std::string::npos) << "one line: " << note;
+    } else {
+      EXPECT_EQ(note, "");
+    }
+  }
 }
 
 TEST(SoundWithoutDevice, RunsSilentlyAndSaysWhyAfterTheEnd) {

@@ -1,0 +1,87 @@
+#pragma once
+// The inside of the PortAudio sink, shared by its two halves: the device and its callback
+// (portaudio_stream.cpp) and the device thread that decides when the stream runs
+// (portaudio_sink.cpp).
+
+#include <portaudio.h>
+
+#include <atomic>
+#include <cmath>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+#include "console/real/portaudio_sink.h"
+#include "console/real/timeline_renderer.h"
+
+namespace console {
+namespace portaudio_detail {
+
+inline constexpr double kPreferredRate = 48000;
+// About 10 ms blocks with two of them queued: a typed key is heard about 30 ms later, at
+// about a hundred wake-ups a second while a run sounds (none at a menu: the stream is closed).
+inline constexpr double kBufferSeconds = 512 / kPreferredRate;
+// Callbacks of a start-up burst after which the timeline is tied to the clock regardless.
+inline constexpr int kMaxBurst = 8;
+inline constexpr double kCheckSeconds = 0.1;
+
+inline std::int64_t nanos(double seconds) { return std::llround(seconds * 1e9); }
+
+
+}  // namespace portaudio_detail
+
+struct PortAudioSink::Engine {
+  explicit Engine(const SoundOptions& o) : options(o) {}
+
+  const SoundOptions options;
+  TimelineRenderer timeline;
+  std::atomic<bool> streamRunning{false};
+  std::atomic<bool> failed{false};
+  std::atomic<bool> everFailed{false};
+  std::atomic<bool> opened{false};
+  std::atomic<bool> asked{false};
+
+  mutable std::mutex mutex;
+  mutable std::condition_variable wakeDevice;
+  mutable std::condition_variable stateChanged;
+  bool wake = false;
+  bool quit = false;
+  bool finished = false;
+  std::string failure;
+  std::string deviceNote;
+
+  // Owned by the device thread.
+  bool initialized = false;
+  bool running = false;
+  bool useDevice = true;  // false once the named device proved unknown
+  double retryAt = 0;
+  PaStream* stream = nullptr;
+  PaStreamParameters outputParams{};
+  double sampleRate = portaudio_detail::kPreferredRate;
+  unsigned long framesPerBuffer = 512;
+  std::atomic<double> deviceLatency{0};
+  // The callback's own; reset by start().
+  std::atomic<bool> anchorPending{false};
+  double previousCallback = -1;
+  bool previousPaced = false;
+  int burstCallbacks = 0;
+
+  std::atomic<std::int64_t> lastCallbackNs{0};
+  std::atomic<std::uint64_t> callbacks{0};
+  std::atomic<std::uint64_t> underflows{0};
+  std::atomic<std::uint64_t> streamStarts{0};
+  std::atomic<std::uint64_t> losses{0};
+
+  void run();
+  bool initialize(std::string& why);
+  PaDeviceIndex chooseDevice();
+  void service();
+  bool start(std::string& why);
+  void abortStream();
+  void release();
+  void lose(std::string reason);
+  int render(float* out, unsigned long frames, PaStreamCallbackFlags flags);
+};
+
+}  // namespace console

@@ -1,0 +1,163 @@
+// The PortAudio sink's device: opening it by name or as the default, starting and closing
+// the stream, and the audio callback that renders the timeline.
+#include <alsa/asoundlib.h>
+
+#include <algorithm>
+
+#include "console/real/portaudio_engine.h"
+#include "console/real/quiet_stderr.h"
+#include "console/steady_clock.h"
+
+namespace console {
+
+using namespace portaudio_detail;
+
+namespace {
+
+std::string errorText(PaError error) {
+  if (error == paUnanticipatedHostError) {
+    const PaHostErrorInfo* info = Pa_GetLastHostErrorInfo();
+    if (info != nullptr && info->errorText != nullptr && info->errorText[0] != '\0') {
+      return info->errorText;
+    }
+  }
+  return Pa_GetErrorText(error);
+}
+
+// ALSA reports through its own hook; nothing of it may reach the terminal.
+void ignoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+int renderCallback(const void*, void* output, unsigned long frames,
+                   const PaStreamCallbackTimeInfo*, PaStreamCallbackFlags flags, void* user) {
+  return static_cast<PortAudioSink::Engine*>(user)->render(static_cast<float*>(output), frames,
+                                                           flags);
+}
+}  // namespace
+
+// The audio callback: no locks, no allocation, no system calls but the clock.
+int PortAudioSink::Engine::render(float* out, unsigned long frames, PaStreamCallbackFlags flags) {
+  const double now = steadySeconds();
+  lastCallbackNs.store(nanos(now), std::memory_order_relaxed);
+  callbacks.fetch_add(1, std::memory_order_relaxed);
+  if ((flags & paOutputUnderflow) != 0) underflows.fetch_add(1, std::memory_order_relaxed);
+  if (anchorPending.load(std::memory_order_acquire)) {
+    // A started stream first fills the device's buffer in a burst of callbacks; their
+    // timing says nothing about the pace that follows. They render silence, and the
+    // timeline is tied to the first callback that comes at the device's own pace.
+    const double interval = now - previousCallback;
+    const double block = static_cast<double>(frames) / sampleRate;
+    const bool pacedNow = previousCallback >= 0 && interval > 0.75 * block && interval < 1.25 * block;
+    const bool paced = pacedNow && previousPaced;
+    previousPaced = pacedNow;
+    previousCallback = now;
+    if (!paced && ++burstCallbacks < kMaxBurst) {
+      std::fill(out, out + frames, 0.0f);
+      return paContinue;
+    }
+    anchorPending.store(false, std::memory_order_relaxed);
+    timeline.restart();
+  }
+  timeline.render(out, frames, now);
+  return paContinue;
+}
+
+// The named device when there is one by that name (PortAudio's name, or the ALSA name it
+// carries in brackets, such as "hw:0,0"), else the default.
+PaDeviceIndex PortAudioSink::Engine::chooseDevice() {
+  if (useDevice && !options.device.empty()) {
+    for (PaDeviceIndex i = 0; i < Pa_GetDeviceCount(); ++i) {
+      const PaDeviceInfo* info = Pa_GetDeviceInfo(i);
+      if (info == nullptr || info->maxOutputChannels < 1) continue;
+      const std::string name = info->name;
+      if (name == options.device || name.find("(" + options.device + ")") != std::string::npos) {
+        return i;
+      }
+    }
+    useDevice = false;
+    std::lock_guard lock(mutex);
+    deviceNote = "ditdah1: no sound device \"" + options.device + "\"; the default one played";
+  }
+  return Pa_GetDefaultOutputDevice();
+}
+
+bool PortAudioSink::Engine::initialize(std::string& why) {
+  QuietStderr quiet;
+  snd_lib_error_set_handler(&ignoreAlsaError);
+  if (const PaError error = Pa_Initialize(); error != paNoError) {
+    why = "the sound system did not start: " + errorText(error);
+    return false;
+  }
+  initialized = true;
+  const PaDeviceIndex device = chooseDevice();
+  const PaDeviceInfo* info = device == paNoDevice ? nullptr : Pa_GetDeviceInfo(device);
+  if (info == nullptr) {
+    why = "no sound output device";
+    return false;
+  }
+  outputParams = PaStreamParameters{};
+  outputParams.device = device;
+  outputParams.channelCount = 1;
+  outputParams.sampleFormat = paFloat32;
+  outputParams.suggestedLatency = kBufferSeconds;
+  sampleRate = kPreferredRate;
+  if (Pa_IsFormatSupported(nullptr, &outputParams, kPreferredRate) != paFormatIsSupported) {
+    sampleRate = info->defaultSampleRate;
+  }
+  framesPerBuffer = static_cast<unsigned long>(std::lround(sampleRate * kBufferSeconds));
+  outputParams.suggestedLatency = 2 * static_cast<double>(framesPerBuffer) / sampleRate;
+  timeline.configure(sampleRate);
+  return true;
+}
+
+bool PortAudioSink::Engine::start(std::string& why) {
+  if (!initialized && !initialize(why)) return false;
+  QuietStderr quiet;
+  if (stream == nullptr) {
+    const PaError error = Pa_OpenStream(&stream, nullptr, &outputParams, sampleRate,
+                                        framesPerBuffer, paClipOff, &renderCallback, this);
+    if (error != paNoError) {
+      stream = nullptr;
+      const bool busy = error == paDeviceUnavailable ||
+                        (error == paUnanticipatedHostError && Pa_GetLastHostErrorInfo() != nullptr &&
+                         Pa_GetLastHostErrorInfo()->errorCode == -16);
+      why = std::string(busy ? "the sound device is busy: " : "the sound device did not open: ") +
+            errorText(error);
+      return false;
+    }
+    const PaStreamInfo* info = Pa_GetStreamInfo(stream);
+    deviceLatency.store(info != nullptr ? info->outputLatency : 0);
+  }
+  previousCallback = -1;
+  previousPaced = false;
+  burstCallbacks = 0;
+  anchorPending.store(true);
+  lastCallbackNs.store(nanos(steadySeconds()));
+  if (const PaError error = Pa_StartStream(stream); error != paNoError) {
+    why = "the sound device did not start: " + errorText(error);
+    return false;
+  }
+  running = true;
+  streamRunning.store(true);
+  streamStarts.fetch_add(1);
+  return true;
+}
+
+// Never Pa_StopStream: it waits for the device to drain and can block for a second.
+void PortAudioSink::Engine::abortStream() {
+  if (!running) return;
+  Pa_AbortStream(stream);
+  running = false;
+  streamRunning.store(false);
+}
+
+// Closes the stream and the sound system; start() takes them up again.
+void PortAudioSink::Engine::release() {
+  QuietStderr quiet;
+  abortStream();
+  if (stream != nullptr) Pa_CloseStream(stream);
+  stream = nullptr;
+  if (initialized) Pa_Terminate();
+  initialized = false;
+}
+
+}  // namespace console

@@ -1,0 +1,198 @@
+#include "console/real/pulse_sink.h"
+
+#include <chrono>
+#include <thread>
+
+#include "console/real/pulse_engine.h"
+#include "console/steady_clock.h"
+
+namespace console {
+
+using namespace pulse_detail;
+
+// Silent until the next tone after the retry delay; never for good.
+void PulseSink::Engine::lose(const std::string& reason) {
+  dropContext();
+  timeline.discardWaiting();
+  losses.fetch_add(1);
+  retryAt = steadySeconds() + options.retrySeconds;
+  {
+    std::lock_guard lock(mutex);
+    if (failure.empty()) failure = reason;
+    stateChanged.notify_all();
+  }
+  everFailed.store(true);
+  failed.store(true);
+}
+
+void PulseSink::Engine::service() {
+  const double now = steadySeconds();
+  if (!running) {
+    if (timeline.nothingWaits() && timeline.quiet()) return;
+    if (failed.load() && now < retryAt) {
+      timeline.discardWaiting();  // tones of the silent spell would only come late
+      return;
+    }
+    std::string why;
+    if (startStream(why)) {
+      failed.store(false);
+    } else {
+      lose(why);
+    }
+    return;
+  }
+  if (lostNow.load()) {
+    lose(contextState.load() == PA_CONTEXT_READY ? "the sound stream failed"
+                                                 : "the sound server went away");
+    return;
+  }
+  const double quietFor = now - seconds(lastRequestNs.load());
+  const double allowed = requests.load() <= 1 ? kFirstRequestSeconds : options.stallSeconds;
+  if (quietFor > allowed) {
+    lose("the sound server stopped answering");
+    return;
+  }
+  const std::int64_t quiet = timeline.quietSamples();
+  // A stream of the other shape ends at the first silence; the next tone opens the new one.
+  const bool reshape = relaxed != relaxedWanted.load() && quiet >= 0;
+  if (!reshape && (quiet < 0 || static_cast<double>(quiet) < options.idleStopSeconds * kRate)) return;
+  // Stop handshake with play(): it pushes, then reads streamRunning; we clear
+  // streamRunning, then look at the queue. One of the two always sees the other.
+  streamRunning.store(false);
+  if (!timeline.nothingWaits()) {
+    streamRunning.store(true);
+    return;
+  }
+  dropStream();
+}
+
+void PulseSink::Engine::run() {
+  std::unique_lock lock(mutex);
+  double lastLook = steadySeconds();
+  while (!quit) {
+    if (running) {
+      wakeDevice.wait_for(lock, std::chrono::duration<double>(kCheckSeconds),
+                          [&] { return quit || wake; });
+    } else {
+      wakeDevice.wait(lock, [&] { return quit || wake; });
+    }
+    wake = false;
+    if (quit) break;
+    lock.unlock();
+    // A look that comes far too late means this process was stopped (Ctrl-Z, a debugger):
+    // the server did not fail to ask, it was us who could not answer.
+    const double now = steadySeconds();
+    if (running && now - lastLook > options.stallSeconds) {
+      lastRequestNs.store(nanos(now));
+      timeline.catchUp();
+    }
+    lastLook = now;
+    service();
+    lock.lock();
+  }
+  lock.unlock();
+  dropContext();
+  pa_threaded_mainloop_stop(loop);
+  lock.lock();
+  finished = true;
+  stateChanged.notify_all();
+}
+
+PulseSink::PulseSink(const SoundOptions& options, const PulseStreamShapes& shapes,
+                     double connectSeconds)
+    : engine_(std::make_shared<Engine>(options, shapes)) {
+  steadySeconds();  // the clock's origin is set here, never first on libpulse's thread
+  Engine& e = *engine_;
+  e.timeline.configure(kRate);
+  e.loop = pa_threaded_mainloop_new();
+  if (e.loop == nullptr || pa_threaded_mainloop_start(e.loop) < 0) {
+    if (e.loop != nullptr) pa_threaded_mainloop_free(e.loop);
+    e.loop = nullptr;
+    return;
+  }
+  if (!e.connectContext(connectSeconds)) return;
+  e.opened.store(true);
+  std::thread([engine = engine_] { engine->run(); }).detach();
+}
+
+PulseSink::~PulseSink() {
+  Engine& e = *engine_;
+  if (e.loop == nullptr) return;
+  if (!e.opened.load()) {
+    pa_threaded_mainloop_stop(e.loop);
+    pa_threaded_mainloop_free(e.loop);
+    return;
+  }
+  std::unique_lock lock(e.mutex);
+  e.quit = true;
+  e.wakeDevice.notify_all();
+  // A server that hangs must not hang the program's exit; the thread keeps the engine
+  // alive until it returns (the loop is left to the process's end).
+  e.stateChanged.wait_for(lock, std::chrono::milliseconds(500), [&] { return e.finished; });
+}
+
+void PulseSink::setUrgency(ToneUrgency urgency) {
+  Engine& e = *engine_;
+  const bool relaxed = urgency == ToneUrgency::Relaxed;
+  if (e.relaxedWanted.exchange(relaxed) == relaxed || !e.streamRunning.load()) return;
+  std::lock_guard lock(e.mutex);
+  e.wake = true;
+  e.wakeDevice.notify_one();
+}
+
+bool PulseSink::connected() const { return engine_->opened.load(); }
+
+void PulseSink::play(const ToneSegment& segment) {
+  Engine& e = *engine_;
+  if (!e.opened.load(std::memory_order_relaxed)) return;
+  if (segment.frequency != kRestFrequency) e.asked.store(true, std::memory_order_relaxed);
+  if (!e.timeline.push(SinkEvent{false, segment})) return;
+  if (!e.streamRunning.load()) {
+    std::lock_guard lock(e.mutex);
+    e.wake = true;
+    e.wakeDevice.notify_one();
+  }
+}
+
+void PulseSink::stop(double at) {
+  Engine& e = *engine_;
+  if (!e.opened.load(std::memory_order_relaxed)) return;
+  if (!e.streamRunning.load() && e.timeline.nothingWaits()) return;
+  e.timeline.push(SinkEvent{true, ToneSegment{kRestFrequency, at, at}});
+}
+
+std::string PulseSink::afterEndNote() const {
+  const Engine& e = *engine_;
+  std::lock_guard lock(e.mutex);
+  std::string note = e.deviceNote;
+  if (e.asked.load() && e.everFailed.load()) {
+    if (!note.empty()) note += "\n";
+    note += "ditdah1: the sound went silent for a while (" + e.failure + ")";
+  }
+  return note;
+}
+
+bool PulseSink::waitUntilOpen(double) const { return engine_->opened.load(); }
+
+SoundStats PulseSink::stats() const {
+  const Engine& e = *engine_;
+  SoundStats s;
+  s.open = e.opened.load();
+  s.running = e.streamRunning.load();
+  s.failed = e.failed.load();
+  s.sampleRate = kRate;
+  s.framesPerBuffer = static_cast<long>(e.requestBytes.load() / sizeof(float));
+  s.deviceLatency = e.latency.load();
+  s.renderLag = e.timeline.lag();
+  s.callbacks = e.callbacks.load();
+  s.underflows = e.underflows.load();
+  s.lateSegments = e.timeline.lateSegments();
+  s.streamStarts = e.streamStarts.load();
+  s.losses = e.losses.load();
+  s.closestAhead = e.timeline.closestAhead();
+  s.shifts = e.timeline.shifts();
+  s.lastOnsetRenderDelay = e.timeline.lastOnsetDelay();
+  return s;
+}
+
+}  // namespace console

@@ -1,0 +1,53 @@
+#pragma once
+// The sound server through libpulse (PulseAudio, or PipeWire's pipewire-pulse). A device
+// thread connects a playback stream for the first tone and disconnects it a few seconds
+// after the last one; the server's write requests are answered on libpulse's own thread,
+// each with a block of the timeline rendered a fixed lag behind the machine clock. A server
+// that goes away, stops answering or is slow to start only silences the sink until the next
+// tone after a short delay, which connects again.
+
+#include <memory>
+#include <string>
+
+#include "console/real/sound_device.h"
+
+namespace console {
+
+struct PulseStreamShape {
+  double targetSeconds = 0.020;   // what the server keeps queued for us
+  double requestSeconds = 0.010;  // how much it asks for at a time
+};
+
+// Prompt: a key is heard about 30 ms later, at a hundred requests a second. Relaxed: twice
+// the queue and half the requests, where nothing waits for the sound.
+struct PulseStreamShapes {
+  PulseStreamShape prompt;
+  PulseStreamShape relaxed{0.040, 0.020};
+};
+
+class PulseSink final : public SoundDevice {
+ public:
+  // Connects to the server before it returns (a local server answers in a few ms);
+  // connected() says whether one answered within `connectSeconds`.
+  explicit PulseSink(const SoundOptions& options = {}, const PulseStreamShapes& shapes = {},
+                     double connectSeconds = 0.5);
+  ~PulseSink() override;
+  PulseSink(const PulseSink&) = delete;
+  PulseSink& operator=(const PulseSink&) = delete;
+
+  bool connected() const;
+
+  void play(const ToneSegment& segment) override;
+  void stop(double at) override;
+  std::string afterEndNote() const override;
+  void setUrgency(ToneUrgency urgency) override;
+  bool waitUntilOpen(double timeoutSeconds) const override;
+  SoundStats stats() const override;
+
+  struct Engine;
+
+ private:
+  std::shared_ptr<Engine> engine_;
+};
+
+}  // namespace console

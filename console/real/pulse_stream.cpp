@@ -1,0 +1,200 @@
+// The libpulse sink's connection to the server: the context, the playback stream and the
+// server's write requests, answered on libpulse's own thread.
+#include <algorithm>
+#include <chrono>
+
+#include "console/real/pulse_engine.h"
+#include "console/steady_clock.h"
+
+namespace console {
+
+using namespace pulse_detail;
+
+void PulseSink::Engine::notifyState() {
+  std::lock_guard lock(mutex);
+  wake = true;
+  wakeDevice.notify_all();
+  stateChanged.notify_all();
+}
+
+template <typename Done>
+bool PulseSink::Engine::waitFor(double timeout, Done done) {
+  std::unique_lock lock(mutex);
+  return stateChanged.wait_for(lock, std::chrono::duration<double>(timeout), done);
+}
+
+void PulseSink::Engine::onContextState(pa_context* c, void* user) {
+  auto* e = static_cast<Engine*>(user);
+  const pa_context_state_t state = pa_context_get_state(c);
+  e->contextState.store(state);
+  if (!PA_CONTEXT_IS_GOOD(state)) e->lostNow.store(true);
+  e->notifyState();
+}
+
+void PulseSink::Engine::onStreamState(pa_stream* s, void* user) {
+  auto* e = static_cast<Engine*>(user);
+  const pa_stream_state_t state = pa_stream_get_state(s);
+  e->streamState.store(state);
+  // A stream that fails to connect is answered by startStream(); one that fails later is lost.
+  if (state == PA_STREAM_FAILED && e->streamRunning.load()) e->lostNow.store(true);
+  e->notifyState();
+}
+
+// libpulse's thread, with the loop locked: renders what the server asks for.
+void PulseSink::Engine::onWrite(pa_stream* s, std::size_t bytes, void* user) {
+  auto* e = static_cast<Engine*>(user);
+  const double now = steadySeconds();
+  e->lastRequestNs.store(nanos(now), std::memory_order_relaxed);
+  e->requests.fetch_add(1, std::memory_order_relaxed);
+  e->callbacks.fetch_add(1, std::memory_order_relaxed);
+  e->requestBytes.store(bytes, std::memory_order_relaxed);
+  // The server asks early now and then; what is not due yet is written at its next request.
+  bytes = e->timeline.dueFrames(now, bytes / sizeof(float)) * sizeof(float);
+  while (bytes >= sizeof(float)) {
+    void* data = nullptr;
+    std::size_t size = bytes;
+    if (pa_stream_begin_write(s, &data, &size) < 0 || data == nullptr) return;
+    size = std::min(size, bytes) / sizeof(float) * sizeof(float);
+    e->timeline.render(static_cast<float*>(data), size / sizeof(float), now);
+    if (pa_stream_write(s, data, size, nullptr, 0, PA_SEEK_RELATIVE) < 0) return;
+    bytes -= size;
+  }
+}
+
+void PulseSink::Engine::onUnderflow(pa_stream*, void* user) {
+  static_cast<Engine*>(user)->underflows.fetch_add(1, std::memory_order_relaxed);
+}
+
+bool PulseSink::Engine::connectContext(double timeout) {
+  lostNow.store(false);
+  pa_threaded_mainloop_lock(loop);
+  context = pa_context_new(pa_threaded_mainloop_get_api(loop), "ditdah");
+  if (context != nullptr) {
+    contextState.store(PA_CONTEXT_UNCONNECTED);
+    pa_context_set_state_callback(context, &Engine::onContextState, this);
+    // Never spawn a server: where none runs, PortAudio's ALSA path is the one to use.
+    if (pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+      contextState.store(PA_CONTEXT_FAILED);
+    }
+  }
+  pa_threaded_mainloop_unlock(loop);
+  if (context == nullptr) return false;
+  waitFor(timeout, [&] {
+    const int state = contextState.load();
+    return state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(static_cast<pa_context_state_t>(state));
+  });
+  if (contextState.load() == PA_CONTEXT_READY) return true;
+  dropContext();
+  return false;
+}
+
+void PulseSink::Engine::dropContext() {
+  dropStream();
+  pa_threaded_mainloop_lock(loop);
+  if (context != nullptr) {
+    pa_context_set_state_callback(context, nullptr, nullptr);
+    pa_context_disconnect(context);
+    pa_context_unref(context);
+    context = nullptr;
+  }
+  pa_threaded_mainloop_unlock(loop);
+  contextState.store(PA_CONTEXT_UNCONNECTED);
+}
+
+bool PulseSink::Engine::connectStream(const char* device, std::string& why) {
+  const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, static_cast<std::uint32_t>(kRate), 1};
+  pa_buffer_attr attr{};
+  attr.maxlength = static_cast<std::uint32_t>(-1);
+  relaxed = relaxedWanted.load();
+  const PulseStreamShape& shape = relaxed ? shapes.relaxed : shapes.prompt;
+  attr.tlength = bytesFor(shape.targetSeconds);
+  // No pre-buffering: after an underrun (this process starved of time) the server plays on,
+  // and what comes late is dropped instead of delaying every tone after it.
+  attr.prebuf = 0;
+  attr.minreq = bytesFor(shape.requestSeconds);
+  attr.fragsize = static_cast<std::uint32_t>(-1);
+  timeline.restart();
+  streamState.store(PA_STREAM_UNCONNECTED);
+  pa_threaded_mainloop_lock(loop);
+  stream = pa_stream_new(context, "tone", &spec, nullptr);
+  int error = PA_ERR_INTERNAL;
+  if (stream != nullptr) {
+    pa_stream_set_state_callback(stream, &Engine::onStreamState, this);
+    pa_stream_set_write_callback(stream, &Engine::onWrite, this);
+    pa_stream_set_underflow_callback(stream, &Engine::onUnderflow, this);
+    const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY);
+    if (pa_stream_connect_playback(stream, device, &attr, flags, nullptr, nullptr) < 0) {
+      streamState.store(PA_STREAM_FAILED);
+    }
+  }
+  pa_threaded_mainloop_unlock(loop);
+  waitFor(1.0, [&] {
+    const int state = streamState.load();
+    return state == PA_STREAM_READY || !PA_STREAM_IS_GOOD(static_cast<pa_stream_state_t>(state));
+  });
+  if (streamState.load() == PA_STREAM_READY) {
+    pa_threaded_mainloop_lock(loop);
+    pa_usec_t usec = 0;
+    int negative = 0;
+    if (const pa_buffer_attr* got = pa_stream_get_buffer_attr(stream); got != nullptr) {
+      latency.store(static_cast<double>(got->tlength) / sizeof(float) / kRate);
+    }
+    if (pa_stream_get_latency(stream, &usec, &negative) == 0 && negative == 0) {
+      latency.store(static_cast<double>(usec) / 1e6);
+    }
+    pa_threaded_mainloop_unlock(loop);
+    return true;
+  }
+  pa_threaded_mainloop_lock(loop);
+  error = pa_context_errno(context);
+  pa_threaded_mainloop_unlock(loop);
+  dropStream();
+  why = pa_strerror(error);
+  return false;
+}
+
+bool PulseSink::Engine::startStream(std::string& why) {
+  if (contextState.load() != PA_CONTEXT_READY || lostNow.load()) {
+    dropContext();
+    if (!connectContext(0.5)) {
+      why = "no sound server answered";
+      return false;
+    }
+  }
+  const bool named = useDevice && !options.device.empty();
+  startedAt = steadySeconds();
+  lastRequestNs.store(nanos(startedAt));
+  requests.store(0);
+  if (!connectStream(named ? options.device.c_str() : nullptr, why)) {
+    if (!named || lostNow.load()) return false;
+    // An unknown sink: the default one plays, and the user is told after the end.
+    useDevice = false;
+    {
+      std::lock_guard lock(mutex);
+      deviceNote = "ditdah1: no sound device \"" + options.device + "\" (" + why +
+                   "); the default one played";
+    }
+    if (!connectStream(nullptr, why)) return false;
+  }
+  running = true;
+  streamRunning.store(true);
+  streamStarts.fetch_add(1);
+  return true;
+}
+
+void PulseSink::Engine::dropStream() {
+  pa_threaded_mainloop_lock(loop);
+  if (stream != nullptr) {
+    pa_stream_set_write_callback(stream, nullptr, nullptr);
+    pa_stream_set_state_callback(stream, nullptr, nullptr);
+    pa_stream_set_underflow_callback(stream, nullptr, nullptr);
+    pa_stream_disconnect(stream);
+    pa_stream_unref(stream);
+    stream = nullptr;
+  }
+  pa_threaded_mainloop_unlock(loop);
+  running = false;
+  streamRunning.store(false);
+}
+
+}  // namespace console

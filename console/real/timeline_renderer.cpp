@@ -1,0 +1,140 @@
+#include "console/real/timeline_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace console {
+namespace {
+
+// A block that ends this close to the clock leaves too little room for a tone asked for at
+// the last moment: the timeline moves later within the next rest.
+constexpr double kMinAhead = -0.002;
+// After a (re)start the first tone begins this far into the stream, never at its very first
+// samples, which a sound server that had suspended its output may swallow.
+constexpr double kFirstToneLead = 0.0075;
+// ... unless it was asked for so long ago that starting it late is better than a long lag.
+constexpr double kMaxCatchUp = 0.2;
+// More lag than this is not measured but a timeline that has not begun.
+constexpr double kMaxExcess = 3600;
+// The longest rise of a tone, which begins before its nominal start.
+constexpr double kRise = 0.005;
+
+}  // namespace
+
+void TimelineRenderer::configure(double sampleRate) {
+  SynthesizerConfig config;
+  config.sampleRate = sampleRate;
+  synth_.emplace(config);
+  anchorPending_ = true;
+}
+
+void TimelineRenderer::discardWaiting() {
+  while (queue_.front() != nullptr) queue_.pop();
+  if (synth_) synth_->stop(synth_->timeOfSample(synth_->position()));
+  onsetAsked_.reset();
+}
+
+void TimelineRenderer::restart() {
+  anchorPending_ = true;
+  recentAhead_ = windowAhead_ = -1e300;
+  windowEnd_ = 0;
+  pendingShift_ = 0;
+  quietSamples_.store(-1, std::memory_order_release);
+}
+
+// The block handed over now carries the moments up to kMargin ago, so every tone is known
+// before its samples are due. The first tone of a (re)start, asked for while the stream
+// started, begins a little into the stream.
+void TimelineRenderer::anchor(double now, std::size_t frames) {
+  const double lag = static_cast<double>(frames) / synth_->sampleRate() + kMargin;
+  double next = now - lag;
+  if (const SinkEvent* first = queue_.front(); first != nullptr && !first->stop) {
+    const double wanted = first->segment.start - kFirstToneLead;
+    if (wanted < next && wanted > now - kMaxCatchUp) next = wanted;
+  }
+  synth_->setTimeOfNextSample(next);
+  lag_.store(lag, std::memory_order_relaxed);
+}
+
+// A tone that does not join the timeline before it starts when it was asked for: the gap
+// before it is nobody's model, so this is the moment to give up lag that a device took at
+// its start (a burst of callbacks to fill its buffer) or that a stop of this process left.
+void TimelineRenderer::dropExcessLag(const ToneSegment& fresh) {
+  const double latest = std::max(recentAhead_, windowAhead_);
+  if (latest < -kMaxExcess) return;  // nothing rendered since the start to judge by
+  const double excess = -kMargin - latest;
+  if (excess < 0.002 || !synth_->quiet()) return;
+  const auto samples = std::llround((excess - 0.001) * synth_->sampleRate());
+  // Its rise must still lie ahead of what has been rendered.
+  if (fresh.start - kRise - excess < synth_->timeOfSample(synth_->position())) return;
+  if (synth_->shiftWhileSilent(-samples)) {
+    recentAhead_ += excess - 0.001;
+    windowAhead_ += excess - 0.001;
+  }
+}
+
+void TimelineRenderer::takeEvents() {
+  while (const SinkEvent* event = queue_.front()) {
+    if (event->stop) {
+      synth_->stop(event->segment.start);
+      lastSegmentEnd_ = -1e300;
+    } else {
+      const ToneSegment& segment = event->segment;
+      if (segment.start > lastSegmentEnd_ + 1e-6) dropExcessLag(segment);
+      lastSegmentEnd_ = segment.end;
+      const bool fromSilence = synth_->quiet() && event->segment.frequency != kRestFrequency;
+      if (!synth_->play(event->segment)) break;
+      if (fromSilence && !onsetAsked_) onsetAsked_ = event->segment.start;
+    }
+    queue_.pop();
+  }
+}
+
+void TimelineRenderer::keepMargin(double now) {
+  const double ahead = synth_->timeOfSample(synth_->position()) - now;
+  windowAhead_ = std::max(windowAhead_, ahead);
+  if (synth_->position() >= windowEnd_) {
+    recentAhead_ = windowAhead_;
+    windowAhead_ = ahead;
+    windowEnd_ = synth_->position() + std::llround(synth_->sampleRate() / 2);
+  }
+  if (ahead > closestAhead_.load(std::memory_order_relaxed)) {
+    closestAhead_.store(ahead, std::memory_order_relaxed);
+  }
+  const double rate = synth_->sampleRate();
+  if (ahead > kMinAhead) pendingShift_ = std::llround((ahead + kMargin) * rate);
+  if (catchUp_.exchange(false, std::memory_order_acq_rel) && ahead < -lag()) {
+    pendingShift_ = -std::llround((-ahead - lag()) * rate);
+  }
+  if (pendingShift_ != 0 && synth_->shiftWhileSilent(pendingShift_)) {
+    if (pendingShift_ > 0) shifts_.fetch_add(1, std::memory_order_relaxed);
+    pendingShift_ = 0;
+  }
+}
+
+std::size_t TimelineRenderer::dueFrames(double now, std::size_t wanted) const {
+  if (anchorPending_) return wanted;
+  const double due = (now - kMargin - synth_->timeOfSample(synth_->position())) * synth_->sampleRate();
+  if (due <= 0) return 0;
+  return std::min(wanted, static_cast<std::size_t>(due));
+}
+
+void TimelineRenderer::render(float* out, std::size_t frames, double now) {
+  if (anchorPending_) {
+    anchorPending_ = false;
+    anchor(now, frames);
+  }
+  takeEvents();
+  synth_->render(out, frames);
+  if (onsetAsked_ && synth_->position() > synth_->sampleAt(*onsetAsked_)) {
+    onsetDelay_.store(now - *onsetAsked_, std::memory_order_relaxed);
+    onsetAsked_.reset();
+  }
+  keepMargin(now);
+  lateSegments_.store(synth_->lateSegments(), std::memory_order_relaxed);
+  const bool silent = synth_->quiet() && queue_.empty();
+  quietSamples_.store(silent ? synth_->position() - synth_->silentSince() : -1,
+                      std::memory_order_release);
+}
+
+}  // namespace console

@@ -1,0 +1,86 @@
+#pragma once
+// The tone timeline as a sound device consumes it: tones handed over by the machine's thread
+// through a lock-free ring, rendered block by block in the device's thread, a fixed lag
+// behind the machine clock. The same for every device; only when and how big the blocks
+// are differs.
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+#include "console/real/spsc_queue.h"
+#include "console/synthesizer.h"
+
+namespace console {
+
+struct SinkEvent {
+  bool stop = false;
+  ToneSegment segment;
+};
+
+class TimelineRenderer {
+ public:
+  // Scheduling jitter of the program and of the device's thread that the lag absorbs. It
+  // must exceed the platform's tone grace, so a tone that joins late is still ahead.
+  static constexpr double kMargin = 0.010;
+
+  // Producer side (the machine's thread).
+  bool push(const SinkEvent& event) { return queue_.push(event); }
+  bool nothingWaits() const { return queue_.empty(); }
+
+  // The device's side, while no stream runs.
+  void configure(double sampleRate);
+  void discardWaiting();  // a stream that cannot run: what waits would only come late
+  void restart();         // the next block rendered ties the timeline to the clock again
+  // Any thread: this process was stopped (Ctrl-Z) while the stream ran. The blocks now carry
+  // moments long past; the timeline jumps to the clock at the next rest, so the stop does
+  // not stay on as delay.
+  void catchUp() { catchUp_.store(true, std::memory_order_release); }
+  bool quiet() const { return synth_ && synth_->quiet() && queue_.empty(); }
+
+  // The device's thread, while the stream runs: fills `frames` samples handed to the device
+  // at `now`. The first block after restart() ends kMargin before `now`.
+  void render(float* out, std::size_t frames, double now);
+
+  // How many of `wanted` frames handed over at `now` carry only moments kMargin past or
+  // older. A device that may be given less than it asks for (a sound server asking early)
+  // gets only those, so a tone asked for at the last moment is never rendered too soon.
+  std::size_t dueFrames(double now, std::size_t wanted) const;
+
+  // Any thread.
+  // Samples of silence rendered since the last tone ended; negative while something sounds.
+  std::int64_t quietSamples() const { return quietSamples_.load(std::memory_order_acquire); }
+  double lag() const { return lag_.load(std::memory_order_relaxed); }
+  std::uint64_t lateSegments() const { return lateSegments_.load(std::memory_order_relaxed); }
+  std::uint64_t shifts() const { return shifts_.load(std::memory_order_relaxed); }
+  double closestAhead() const { return closestAhead_.load(std::memory_order_relaxed); }
+  double lastOnsetDelay() const { return onsetDelay_.load(std::memory_order_relaxed); }
+
+ private:
+  void anchor(double now, std::size_t frames);
+  void takeEvents();
+  void keepMargin(double now);
+  void dropExcessLag(const ToneSegment& fresh);
+
+  SpscQueue<SinkEvent, 1024> queue_;
+  std::optional<Synthesizer> synth_;
+  bool anchorPending_ = true;
+  std::int64_t pendingShift_ = 0;  // samples to move the timeline later at the next rest
+  std::optional<double> onsetAsked_;
+  double lastSegmentEnd_ = -1e300;  // machine time where the timeline handed over ends
+  // The latest a block ended against the clock, over this and the previous half second.
+  double recentAhead_ = -1e300;
+  double windowAhead_ = -1e300;
+  std::int64_t windowEnd_ = 0;
+  std::atomic<bool> catchUp_{false};
+
+  std::atomic<std::int64_t> quietSamples_{-1};
+  std::atomic<double> lag_{0};
+  std::atomic<std::uint64_t> lateSegments_{0};
+  std::atomic<std::uint64_t> shifts_{0};
+  std::atomic<double> closestAhead_{-1};
+  std::atomic<double> onsetDelay_{0};
+};
+
+}  // namespace console
