@@ -34,24 +34,24 @@ void drawNameScreen(console::Machine& machine, const std::string& title, const s
 
 void PracticeProgram::ASKINPUTFILE() {
   for (;;) {
-    setup.characterSource = "FILE";
-    drawNameScreen(machine_, "The current text input file name is ", setup.inputFileName);
+    setup_.characterSource = "FILE";
+    drawNameScreen(machine_, "The current text input file name is ", setup_.inputFileName);
     const std::string answer = machine_.readLine("Enter the name of the text input file: ");
-    if (takeName(machine_, answer, setup.inputFileName) == NameAnswer::Done) return;
+    if (takeName(machine_, answer, setup_.inputFileName) == NameAnswer::Done) return;
     VIEWDIRECTORY();
   }
 }
 
 void PracticeProgram::ASKOUTPUTFILE() {
-  if (isOn(setup.fileOutput)) {
-    setup.fileOutput = "NO";
+  if (isOn(setup_.fileOutput)) {
+    setup_.fileOutput = "NO";
     return;
   }
   for (;;) {
-    setup.fileOutput = "YES";
-    drawNameScreen(machine_, "The current text output file name is ", setup.outputFileName);
+    setup_.fileOutput = "YES";
+    drawNameScreen(machine_, "The current text output file name is ", setup_.outputFileName);
     const std::string answer = machine_.readLine("Enter the name of the text output file: ");
-    if (takeName(machine_, answer, setup.outputFileName) == NameAnswer::Done) return;
+    if (takeName(machine_, answer, setup_.outputFileName) == NameAnswer::Done) return;
     VIEWDIRECTORY();
   }
 }
