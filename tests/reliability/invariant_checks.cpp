@@ -255,7 +255,7 @@ void PracticeChecker::checkSaveAndLoad() {
   const practice::Setup& s = program_.setup();
   const std::string& name = s.setupFileName;
   if (showing(5, 27, "Done saving " + name)) {
-    const std::string bytes = readBytes(machine_.files().pathForReading(name));
+    const std::string bytes = readBytes(machine_.files().pathOf(name));
     if (bytes != practice::setupFileText(s)) broken("the saved file " + name + " does not hold the setup");
     practice::Setup back;
     try {
@@ -269,7 +269,7 @@ void PracticeChecker::checkSaveAndLoad() {
   if (showing(5, 27, "Done loading " + name)) {
     const auto found = saved_.find(upper(name));
     if (found == saved_.end()) return;
-    if (readBytes(machine_.files().pathForReading(name)) != found->second.bytes) return;
+    if (readBytes(machine_.files().pathOf(name)) != found->second.bytes) return;
     practice::Setup expected = found->second.setup;
     if (expected.foregroundColor == expected.backgroundColor) {
       expected.foregroundColor = 10;
