@@ -109,8 +109,7 @@ void PracticeProgram::malfunctionStop() {
   }
   machine_.resetWindow();
   machine_.clearScreen();
-  machine_.moveCursor(10, 10);
-  machine_.print("MORSELOOP MALFUNCTION: UNDEFINED SOURCE.");
+  machine_.printAt(10, 10, "MORSELOOP MALFUNCTION: UNDEFINED SOURCE.");
   throw console::ProgramExit{kMalfunctionStatus};
 }
 

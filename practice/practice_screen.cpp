@@ -18,25 +18,20 @@ void PracticeProgram::PRACTICEHEADER() {
   auto& files = machine_.files();
   const std::string& source = setup_.characterSource;
   if (source == "FILE") {
-    machine_.moveCursor(2, 19);
-    machine_.print("Characters are being read from " + setup_.inputFileName);
+    machine_.printAt(2, 19, "Characters are being read from " + setup_.inputFileName);
     // A missing file is refused ("File not found"): creating it would leave an empty file
     // behind for every mistyped name.
     files.open(setup_.inputFileName, 1, console::Access::Input, kInputRole);
   } else if (source == "GROUP") {
-    machine_.moveCursor(2, 7);
-    machine_.print("Characters are being generated at random from the selected group(s).");
+    machine_.printAt(2, 7, "Characters are being generated at random from the selected group(s).");
   } else if (source == "KEYBOARD") {
-    machine_.moveCursor(2, 30);
-    machine_.print("Type a character. ");
+    machine_.printAt(2, 30, "Type a character. ");
   } else if (source == "RANDOM") {
-    machine_.moveCursor(2, 8);
-    machine_.print("Characters are being generated at random from the entire library.");
+    machine_.printAt(2, 8, "Characters are being generated at random from the entire library.");
   }
 
   if (isOn(setup_.fileOutput)) {
-    machine_.moveCursor(3, 19);
-    machine_.print("Characters are being sent to   " + setup_.outputFileName);
+    machine_.printAt(3, 19, "Characters are being sent to   " + setup_.outputFileName);
     // Emptying the output must never destroy the text the run is about to read.
     if (source == "FILE" && files.sameFile(setup_.inputFileName, setup_.outputFileName)) {
       throw console::DeviceError(kSameFileMessage, "open \"" + setup_.outputFileName + "\" as #2",
@@ -45,8 +40,7 @@ void PracticeProgram::PRACTICEHEADER() {
     files.open(setup_.outputFileName, 2, console::Access::Replaced, kOutputRole);
   }
 
-  machine_.moveCursor(5, 10);
-  machine_.print("Element rate: ");
+  machine_.printAt(5, 10, "Element rate: ");
   machine_.printNumber(setup_.elementRate);
   machine_.print("wpm   Pause rate: ");
   machine_.printNumber(setup_.pauseRate);
@@ -55,11 +49,9 @@ void PracticeProgram::PRACTICEHEADER() {
   machine_.print("Hz");
 
   if (isOn(setup_.keyboardResponse)) {
-    machine_.moveCursor(23, 20);
-    machine_.print("Press Tab to hear the character again.");
+    machine_.printAt(23, 20, "Press Tab to hear the character again.");
   }
-  machine_.moveCursor(24, 30);
-  machine_.print("Press Esc to exit.");
+  machine_.printAt(24, 30, "Press Esc to exit.");
 }
 
 void PracticeProgram::UPDATESCORE() {
@@ -68,8 +60,7 @@ void PracticeProgram::UPDATESCORE() {
   run_.savedColumn = machine_.cursorColumn();
 
   machine_.resetWindow();
-  machine_.moveCursor(7, 10);
-  machine_.print("Total characters so far: ");
+  machine_.printAt(7, 10, "Total characters so far: ");
   machine_.printFormatted("#####", static_cast<double>(run_.responses));
   machine_.print("     Accuracy: ");
   machine_.printFormatted("###.#", static_cast<double>(run_.accuracy));
@@ -86,10 +77,8 @@ void PracticeProgram::UPDATESCORE() {
 
 void PracticeProgram::ENDLINES() {
   machine_.resetWindow();
-  machine_.moveCursor(23, 1);
-  machine_.print(std::string(78, ' '), console::Ending::NewLine);
-  machine_.moveCursor(24, 20);
-  machine_.print("Practice is over: press any key to continue.", console::Ending::NewLine);
+  machine_.printAt(23, 1, std::string(78, ' '), console::Ending::NewLine);
+  machine_.printAt(24, 20, "Practice is over: press any key to continue.", console::Ending::NewLine);
 }
 
 }  // namespace practice

@@ -24,10 +24,8 @@ void drawNameScreen(console::Machine& machine, const std::string& title, const s
   using console::Ending;
   machine.resetWindow();
   machine.clearWindow();
-  machine.moveCursor(4, 15);
-  machine.print(title + name, Ending::NewLine);
-  machine.moveCursor(6, 15);
-  machine.print("Enter 'V' to view the working directory.", Ending::NewLine);
+  machine.printAt(4, 15, title + name, Ending::NewLine);
+  machine.printAt(6, 15, "Enter 'V' to view the working directory.", Ending::NewLine);
   machine.moveCursor(9, 15);
 }
 }  // namespace
@@ -62,8 +60,7 @@ void PracticeProgram::VIEWDIRECTORY() {
   machine_.moveCursor(1, 1);
   machine_.listDirectory("");
   // No new line after the notice, so the listing does not scroll away.
-  machine_.moveCursor(25, 27);
-  machine_.print("Press any key to continue.");
+  machine_.printAt(25, 27, "Press any key to continue.");
   machine_.waitKey();
 }
 

@@ -17,8 +17,7 @@ void PracticeProgram::SAVEMENU() {
       console::showFailureNotice(machine_, error);
       return {};
     }
-    machine_.moveCursor(5, 27);
-    machine_.print("Done saving " + setup_.setupFileName, console::Ending::NewLine);
+    machine_.printAt(5, 27, "Done saving " + setup_.setupFileName, console::Ending::NewLine);
     return waitAtPressAnyKey(machine_);
   });
 }
