@@ -7,14 +7,9 @@ namespace console {
 void showFailureNotice(Machine& machine, std::string_view message, std::string_view detail) {
   machine.resetWindow();
   machine.clearScreen();
-  machine.moveCursor(10, 10);
-  machine.print(message, Ending::NewLine);
-  if (!detail.empty()) {
-    machine.moveCursor(11, 10);
-    machine.print(detail, Ending::NewLine);
-  }
-  machine.moveCursor(16, 27);
-  machine.print("Press any key to continue.");
+  machine.printAt(10, 10, message, Ending::NewLine);
+  if (!detail.empty()) machine.printAt(11, 10, detail, Ending::NewLine);
+  machine.printAt(16, 27, "Press any key to continue.");
   machine.setCursorVisible(true);
   machine.waitKey();
 }
@@ -31,10 +26,6 @@ void failureStop(Machine& machine, const DeviceError& error, int status) {
   machine.waitKey();
   throw ProgramExit{status};
 }
-
-}  // namespace console
-
-namespace console {
 
 int runWithFailureStop(Machine& machine, const std::function<void()>& body) {
   try {

@@ -22,10 +22,6 @@ inline void showFailureNotice(Machine& machine, const DeviceError& error) {
 // "Hit any key to return to system"; after a key, throws ProgramExit with `status`.
 [[noreturn]] void failureStop(Machine& machine, const DeviceError& error, int status = 1);
 
-}  // namespace console
-
-namespace console {
-
 // Runs a program's body with the failure stop around it: a DeviceError nobody handled stops
 // the program through failureStop. Returns the exit status (0 when the body returns).
 int runWithFailureStop(Machine& machine, const std::function<void()>& body);

@@ -1,9 +1,7 @@
 #include "console/files.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <optional>
 
 #include "console/device_error.h"
@@ -13,37 +11,6 @@
 namespace fs = std::filesystem;
 
 namespace console {
-
-std::string errnoMessage(int error) {
-  switch (error) {
-    case ENOENT:
-      return "File not found";
-    case ENOTDIR:
-      return "Path not found";
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EISDIR:
-    case ETXTBSY:
-    case EEXIST:
-      return "Permission denied";
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
-      return "Disk full";
-    case ENAMETOOLONG:
-    case EINVAL:
-    case ELOOP:
-    case ENXIO:
-    case ENODEV:
-      return kBadFileName;
-    case EMFILE:
-    case ENFILE:
-      return "Too many files";
-    default:
-      return "Device I/O error";
-  }
-}
 
 namespace {
 
@@ -76,9 +43,7 @@ Files::~Files() {
   }
 }
 
-fs::path Files::pathForReading(const std::string& name) const { return caseMatchedPath(root_, name); }
-
-fs::path Files::pathForWriting(const std::string& name) const { return pathForReading(name); }
+fs::path Files::pathOf(const std::string& name) const { return caseMatchedPath(root_, name); }
 
 void Files::open(const std::string& name, int number, Access access, std::string_view role) {
   const std::string where = describe("open", name, number);
@@ -86,7 +51,7 @@ void Files::open(const std::string& name, int number, Access access, std::string
   if (number < 1 || number > 2) throw DeviceError("Bad file number", where, detail);
   if (open_[static_cast<size_t>(number - 1)]) throw DeviceError("File already open", where, detail);
   if (name.empty()) throw DeviceError(kBadFileName, where, detail);
-  auto file = std::make_unique<OpenFile>(pathForReading(name), where, detail, access);
+  auto file = std::make_unique<OpenFile>(pathOf(name), where, detail, access);
   file->open();
   open_[static_cast<size_t>(number - 1)] = std::move(file);
 }
@@ -135,17 +100,11 @@ void Files::write(int number, std::string_view text) { file(number, "write").wri
 
 void Files::flush(int number) { file(number, "flush").flushWrites(); }
 
-void Files::deleteFile(const std::string& name) {
-  const fs::path path = pathForReading(name);
-  if (::unlink(path.c_str()) != 0)
-    failWithErrno(errno, path, "delete \"" + name + "\"", "while deleting " + name);
-}
-
 bool Files::sameFile(const std::string& first, const std::string& second) const {
   struct stat a {
   }, b{};
-  if (::stat(pathForReading(first).c_str(), &a) != 0) return false;
-  if (::stat(pathForReading(second).c_str(), &b) != 0) return false;
+  if (::stat(pathOf(first).c_str(), &a) != 0) return false;
+  if (::stat(pathOf(second).c_str(), &b) != 0) return false;
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 

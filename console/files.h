@@ -15,12 +15,10 @@ namespace console {
 class OpenFile;
 
 enum class Access {
-  Output,          // created or emptied in place, for writing
-  AtomicOutput,    // a save: written unseen beside the target, put in its place on a successful close
-  Input,           // an existing regular file, for reading
-  ByteAccess,      // read and write at a position; created empty when missing
-  ReadOnlyBytes,   // as ByteAccess, but never written (created empty when missing)
-  Replaced,        // byte access to a file emptied in place (created when missing)
+  AtomicOutput,   // a save: written unseen beside the target, put in its place on a successful close
+  Input,          // an existing regular file, for reading
+  ReadOnlyBytes,  // read at a position, never written; created empty when missing
+  Replaced,       // byte access to a file emptied in place (created when missing)
 };
 
 class Files {
@@ -44,12 +42,10 @@ class Files {
   // Hands what was written so far to the system, so a crash or kill cannot lose it.
   void flush(int number);
 
-  void deleteFile(const std::string& name);
   // True when both names open the same existing file (same device and inode).
   bool sameFile(const std::string& first, const std::string& second) const;
   // The path a name opens or creates, matched component by component (see caseMatchedPath).
-  std::filesystem::path pathForReading(const std::string& name) const;
-  std::filesystem::path pathForWriting(const std::string& name) const;
+  std::filesystem::path pathOf(const std::string& name) const;
   const std::filesystem::path& workingDirectory() const { return root_; }
 
  private:

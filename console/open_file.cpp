@@ -67,12 +67,8 @@ void OpenFile::open() {
       openExisting(O_RDONLY);
       break;
     }
-    case Access::Output:
     case Access::Replaced:
       openFd(O_RDWR | O_CREAT | O_TRUNC);
-      break;
-    case Access::ByteAccess:
-      openFd(O_RDWR | O_CREAT);
       break;
     case Access::AtomicOutput:
       openSave();

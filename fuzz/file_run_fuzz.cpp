@@ -41,7 +41,7 @@ std::string withoutLineEnds(std::string text) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   fuzzing::PracticeSession session;
-  auto& setup = session.program.setup;
+  auto& setup = session.program.setup();
   setup.characterSource = "FILE";
   setup.inputFileName = "IN.TXT";
   setup.fileOutput = "YES";

@@ -59,8 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   fuzzing::PracticeSession session;
   auto& program = session.program;
-  program.setup.setupFileName = "F.CFG";
-  const Setup before = program.setup;
+  program.setup().setupFileName = "F.CFG";
+  const Setup before = program.setup();
   fuzzing::writeBytes(session.file("F.CFG"), bytes);
 
   // Load, then leave the load screen at whatever key it waits for.
@@ -72,9 +72,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzing::broken("the load screen kept waiting after six Esc keys");
   }
   if (session.machine.files().isOpen(1)) fuzzing::broken("the setup file was left open");
-  if (program.setup != expectedAfterLoad(before, bytes)) {
+  if (program.setup() != expectedAfterLoad(before, bytes)) {
     fuzzing::broken("the setup after loading is neither the old one nor the file's");
   }
-  checkRoundTrip(program.setup);
+  checkRoundTrip(program.setup());
   return 0;
 }

@@ -45,8 +45,7 @@ void GeneratorProgram::EMITTEXT() {
 void GeneratorProgram::showProgress() {
   machine_.setCursorVisible(false);
   machine_.clearWindow();
-  machine_.moveCursor(4, 30);
-  machine_.print("Generating ");
+  machine_.printAt(4, 30, "Generating ");
   machine_.print(qsoFileName, console::Ending::NewLine);
   machine_.moveCursor(8, 1);
 }

@@ -8,21 +8,21 @@
 namespace practice {
 
 void PracticeProgram::SENDCODE() {
-  for (const char elementDigit : morsePattern[static_cast<size_t>(currentRow)]) {
+  for (const char elementDigit : table_.morsePattern[static_cast<size_t>(table_.currentRow)]) {
     switch (elementDigit) {
       case '0':
-        machine_.sound(setup.toneFrequency, dotTicks);
-        machine_.sound(restFrequency, dotTicks);
+        machine_.sound(setup_.toneFrequency, timing_.dotTicks);
+        machine_.sound(loop_.restFrequency, timing_.dotTicks);
         break;
       case '1':
-        machine_.sound(setup.toneFrequency, dashTicks);
-        machine_.sound(restFrequency, dotTicks);
+        machine_.sound(setup_.toneFrequency, timing_.dashTicks);
+        machine_.sound(loop_.restFrequency, timing_.dotTicks);
         break;
       case '2':
-        machine_.sound(restFrequency, charPauseTicks);
+        machine_.sound(loop_.restFrequency, timing_.charPauseTicks);
         return;
       case '3':
-        machine_.sound(restFrequency, wordPauseTicks);
+        machine_.sound(loop_.restFrequency, timing_.wordPauseTicks);
         return;
       default:
         break;  // the blanks after a pattern

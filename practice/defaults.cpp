@@ -5,12 +5,12 @@
 namespace practice {
 
 void PracticeProgram::SETDEFAULTS() {
-  setup = defaultSetup();
-  quitRequested = "NO";
+  setup_ = defaultSetup();
+  loop_.quitRequested = "NO";
   machine_.setScreen();
-  machine_.setColor(setup.foregroundColor, setup.backgroundColor);
-  escapeKey = std::string(1, console::kEsc);
-  restFrequency = console::kRestFrequency;
+  machine_.setColor(setup_.foregroundColor, setup_.backgroundColor);
+  loop_.escapeKey = std::string(1, console::kEsc);
+  loop_.restFrequency = console::kRestFrequency;
   const std::string time = machine_.timeOfDay();
   machine_.randomize(static_cast<uint32_t>(std::atoi(time.substr(time.size() - 2).c_str())));
 }

@@ -23,7 +23,7 @@ const console::ScreenText kMainMenuLines[] = {
 void PracticeProgram::MAINMENU() {
   auto screen = [this] {
     console::MenuScreen s(20, console::MenuClearing::WholeWindow);
-    s.text(3, 14, setup.programName + ":  Morse Code Practice Program, version " + setup.programVersion);
+    s.text(3, 14, setup_.programName + ":  Morse Code Practice Program, version " + setup_.programVersion);
     s.texts(kMainMenuLines);
     s.choicePrompt(21);
     return s;
@@ -32,7 +32,7 @@ void PracticeProgram::MAINMENU() {
       {"C", [this] { COLORMENU(); }},    {"D", [this] { SHOWSETUP(); }},
       {"F", [this] { TONEMENU(); }},     {"I", [this] { SOURCEMENU(); }},
       {"K", [this] { RESPONSEMENU(); }}, {"L", [this] { LOADMENU(); }},
-      {"P", [this] { LIMITSMENU(); }},   {"Q", [this] { quitRequested = "YES"; }},
+      {"P", [this] { LIMITSMENU(); }},   {"Q", [this] { loop_.quitRequested = "YES"; }},
       {"R", [this] { REDEFAULTS(); }},   {"S", [this] { SAVEMENU(); }},
       {"T", [this] { RATESMENU(); }},
   };

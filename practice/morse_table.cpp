@@ -1,7 +1,7 @@
-// The Morse table: every sendable character with its code and element pattern, and the
-// lookup of the row of a character. The lookup relies on the order of the rows: codes 43 to
-// 57 fill the first rows without a gap, "A" to "Z" follow in order, and the blank, "=" and
-// "?" are found through the rows recorded while loading.
+// The Morse table's rows and lookup, and the two routines that load it and find the row of
+// the character in hand.
+#include "practice/morse_table.h"
+
 #include "practice/practice_program.h"
 
 namespace practice {
@@ -33,7 +33,7 @@ constexpr size_t kPatternLength = 9;
 
 }  // namespace
 
-void PracticeProgram::LOADTABLE() {
+void MorseTable::load() {
   size_t next = 0;
   for (int i = 1; i <= kTableRows && next < std::size(kTableData); ++i) {
     const TableRow& data = kTableData[next++];
@@ -54,27 +54,27 @@ void PracticeProgram::LOADTABLE() {
   }
 }
 
+int MorseTable::rowOf(int code) const {
+  if (code >= 'A' && code <= 'Z') return code - letterOffset;
+  if (code >= firstRowOffset + 1 && code <= '9') return code - firstRowOffset;
+  if (code == ' ') return spaceRow;
+  if (code == '=') return equalsRow;
+  if (code == '?') return questionRow;
+  return kNoRow;
+}
+
+void PracticeProgram::LOADTABLE() { table_.load(); }
+
+// Normalises the character in hand (no top bit, upper case, control codes to 255) and finds
+// its row.
 void PracticeProgram::FINDCODE() {
-  auto code = static_cast<unsigned char>(currentChar.empty() ? ' ' : currentChar[0]);
+  auto code = static_cast<unsigned char>(loop_.currentChar.empty() ? ' ' : loop_.currentChar[0]);
   if (code >= 128) code = static_cast<unsigned char>(code - 128);
   if (code >= 'a' && code <= 'z') code = static_cast<unsigned char>(code - 'a' + 'A');
   if (code < 32) code = 255;
-  currentChar = std::string(1, static_cast<char>(code));
-  charCode = code;
-
-  if (charCode >= 'A' && charCode <= 'Z') {
-    currentRow = charCode - letterOffset;
-  } else if (charCode >= firstRowOffset + 1 && charCode <= '9') {
-    currentRow = charCode - firstRowOffset;
-  } else if (charCode == ' ') {
-    currentRow = spaceRow;
-  } else if (charCode == '=') {
-    currentRow = equalsRow;
-  } else if (charCode == '?') {
-    currentRow = questionRow;
-  } else {
-    currentRow = kNoRow;
-  }
+  loop_.currentChar = std::string(1, static_cast<char>(code));
+  table_.charCode = code;
+  table_.currentRow = table_.rowOf(table_.charCode);
 }
 
 }  // namespace practice

@@ -5,51 +5,51 @@
 namespace practice {
 
 void PracticeProgram::sendToOutputs() {
-  const std::string& source = setup.characterSource;
+  const std::string& source = setup_.characterSource;
   // After the blank that completes the twelfth group both counters are back at 0.
-  const bool lineComplete = groupCount == 0 && groupsOnLine == 0;
-  if (setup.videoDisplay == "ALL") {
-    machine_.print(currentChar);
+  const bool lineComplete = run_.groupCount == 0 && run_.groupsOnLine == 0;
+  if (setup_.videoDisplay == "ALL") {
+    machine_.print(loop_.currentChar);
     if (lineComplete && source != "FILE" && source != "KEYBOARD") {
       machine_.print("", console::Ending::NewLine);
       machine_.print("    ");
     }
   }
-  if (isOn(setup.printerOutput)) {
-    machine_.printOnPrinter(currentChar);
+  if (isOn(setup_.printerOutput)) {
+    machine_.printOnPrinter(loop_.currentChar);
     if (lineComplete && source != "FILE") {
       machine_.printOnPrinter("", console::Ending::NewLine);
       machine_.printOnPrinter("       ");
     }
   }
-  if (isOn(setup.fileOutput)) {
-    machine_.files().putByte(2, static_cast<unsigned char>(currentChar[0]));
+  if (isOn(setup_.fileOutput)) {
+    machine_.files().putByte(2, static_cast<unsigned char>(loop_.currentChar[0]));
     // A run paced by the speaker or the answers sends a few characters a second: each goes to
     // the disk at once, so a crash or a closed window loses none. An unpaced run is as fast as
     // the disk and keeps the buffer; it ends at the last key, where the file is closed.
-    if (isOn(setup.speakerOutput) || isOn(setup.keyboardResponse)) machine_.files().flush(2);
+    if (isOn(setup_.speakerOutput) || isOn(setup_.keyboardResponse)) machine_.files().flush(2);
   }
-  if (isOn(setup.speakerOutput)) SENDCODE();
+  if (isOn(setup_.speakerOutput)) SENDCODE();
 }
 
 bool PracticeProgram::takeAnswer() {
-  keyText.clear();
-  while (keyText.empty()) {
-    keyText = console::upperKey(machine_.waitKey());
-    if (keyText == "\t") {
+  run_.keyText.clear();
+  while (run_.keyText.empty()) {
+    run_.keyText = console::upperKey(machine_.waitKey());
+    if (run_.keyText == "\t") {
       SENDCODE();  // Tab sounds the character again, speaker or not
-      keyText.clear();
+      run_.keyText.clear();
     }
   }
-  if (keyText == escapeKey) return false;
-  if (keyText == currentChar) {
-    ++hits;
+  if (run_.keyText == loop_.escapeKey) return false;
+  if (run_.keyText == loop_.currentChar) {
+    ++run_.hits;
   } else {
-    ++misses;
-    if (setup.videoDisplay == "MISSED") machine_.print(currentChar);
-    if (setup.repeatMissed > 0) {
-      setup.characterSource = "AGAIN";
-      repeatsLeft = static_cast<float>(setup.repeatMissed);
+    ++run_.misses;
+    if (setup_.videoDisplay == "MISSED") machine_.print(loop_.currentChar);
+    if (setup_.repeatMissed > 0) {
+      setup_.characterSource = "AGAIN";
+      run_.repeatsLeft = static_cast<float>(setup_.repeatMissed);
     }
   }
   UPDATESCORE();

@@ -10,13 +10,13 @@ int PracticeProgram::run() {
   return console::runWithFailureStop(machine_, [this] {
     SETDEFAULTS();
     LOADTABLE();
-    while (quitRequested == "NO") {
+    while (loop_.quitRequested == "NO") {
       machine_.timerOff();
       MAINMENU();
-      if (quitRequested != "NO") break;
+      if (loop_.quitRequested != "NO") break;
       SETTIMING();
-      if (setup.minuteLimit > 0) {
-        machine_.armTimer(static_cast<long long>(setup.minuteLimit) * 60, [this] { TIMEUP(); });
+      if (setup_.minuteLimit > 0) {
+        machine_.armTimer(static_cast<long long>(setup_.minuteLimit) * 60, [this] { TIMEUP(); });
         machine_.timerOn();
       } else {
         machine_.disarmTimer();
@@ -33,17 +33,17 @@ void PracticeProgram::ending() {
   console::leaveInWhiteOnBlack(machine_);
 }
 
-void PracticeProgram::TIMEUP() { currentChar = escapeKey; }
+void PracticeProgram::TIMEUP() { loop_.currentChar = loop_.escapeKey; }
 
 void PracticeProgram::SETTIMING() {
-  dotTicks = 21.84f / static_cast<float>(setup.elementRate);
-  dashTicks = dotTicks * 3;
-  charPauseTicks = 109.2f / static_cast<float>(setup.pauseRate);
-  wordPauseTicks = 152.88f / static_cast<float>(setup.pauseRate);
-  practiceLength = static_cast<int>(setup.practiceChars.size());
-  if (practiceLength > 0) {
-    for (int i = 1; i <= practiceLength && i < static_cast<int>(practiceTable.size()); ++i) {
-      practiceTable[static_cast<size_t>(i)] = setup.practiceChars[static_cast<size_t>(i - 1)];
+  timing_.dotTicks = 21.84f / static_cast<float>(setup_.elementRate);
+  timing_.dashTicks = timing_.dotTicks * 3;
+  timing_.charPauseTicks = 109.2f / static_cast<float>(setup_.pauseRate);
+  timing_.wordPauseTicks = 152.88f / static_cast<float>(setup_.pauseRate);
+  timing_.practiceLength = static_cast<int>(setup_.practiceChars.size());
+  if (timing_.practiceLength > 0) {
+    for (int i = 1; i <= timing_.practiceLength && i < static_cast<int>(timing_.practiceTable.size()); ++i) {
+      timing_.practiceTable[static_cast<size_t>(i)] = setup_.practiceChars[static_cast<size_t>(i - 1)];
     }
   }
 }

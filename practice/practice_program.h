@@ -1,17 +1,20 @@
 #pragma once
 // ditdah1, the Morse code practice program: one object owning the setup and the program
-// state, running on a machine. Each routine is a member function without parameters, defined
-// in the file of its subsystem (practice/, practice/setupfiles/, practice/menus/).
+// state, running on a machine. The state lives in small rooms (the setup, the main loop, the
+// timing, the Morse table, the run, the setup file being loaded). Each routine is a member
+// function without parameters, defined in the file of its subsystem (practice/,
+// practice/setupfiles/, practice/menus/).
 
-#include <array>
-#include <cstdint>
-#include <optional>
 #include <string>
 
 #include "console/machine.h"
+#include "practice/loop_state.h"
+#include "practice/morse_table.h"
+#include "practice/run_state.h"
 #include "practice/setup.h"
-#include "practice/setupfiles/setup_item_reader.h"
+#include "practice/setupfiles/setup_file_state.h"
 #include "practice/text_decoder.h"
+#include "practice/timing.h"
 
 namespace practice {
 
@@ -51,14 +54,12 @@ class PracticeProgram {
   void VIEWDIRECTORY();
   void NOTICE();
 
-  // --- setup file state: items 1 and 2 of the file being loaded, and its reader ---
-  std::string fileIdentifier;
-  std::string fileVersion;
-  std::optional<SetupItemReader> setupReader;
-  // Opens setup.setupFileName as file #1 and reads items 1 and 2, leaving the rest to
+  // Opens setup().setupFileName as file #1 and reads items 1 and 2, leaving the rest to
   // READSETUP. A file of another program is closed again. Failures throw DeviceError.
   enum class SetupFileOrigin { ThisVersion, OtherVersion, OtherProgram };
   SetupFileOrigin openSetupFile();
+  // Drops the reader and closes file #1, whatever state the load left them in.
+  void closeSetupFile();
 
   // --- settings menus (practice/menus/) ---
   void RATESMENU();
@@ -71,55 +72,17 @@ class PracticeProgram {
   void GROUPMENU();
   void COLORMENU();
 
-  // The one setup record.
-  Setup setup;
-
-  // --- program state of the main loop ---
-  std::string quitRequested;
-  std::string escapeKey;
-  int restFrequency = 0;
-  // Exactly one character: assign through setCurrentChar so an empty text stores a blank.
-  std::string currentChar = " ";
-  void setCurrentChar(const std::string& text) { currentChar = text.empty() ? std::string(" ") : text.substr(0, 1); }
-
-  // --- timing and practice table, prepared by SETTIMING before every run ---
-  float dotTicks = 0;
-  float dashTicks = 0;
-  float charPauseTicks = 0;
-  float wordPauseTicks = 0;
-  int practiceLength = 0;
-  std::array<char, 256> practiceTable{};  // positions 1 to practiceLength
-
-  // --- Morse table: rows 1 to 50 ---
-  static constexpr int kTableRows = 50;
-  std::array<int, kTableRows + 1> morseCode{};
-  std::array<std::string, kTableRows + 1> morseChar{};
-  std::array<std::string, kTableRows + 1> morsePattern{};
-  int tableCount = 0;
-  int firstRowOffset = 0;
-  int letterOffset = 0;
-  int spaceRow = 0;
-  int equalsRow = 0;
-  int questionRow = 0;
-  int currentRow = 0;
-  static constexpr int kNoRow = 999;  // FINDCODE's row for a character without one
-  int charCode = 0;
-
-  // --- practice run state ---
-  // 32-bit counters: a run of more than 32767 answers must not wrap the score.
-  std::int32_t hits = 0;
-  std::int32_t misses = 0;
-  std::int64_t responses = 0;
-  float accuracy = 0;
-  int groupCount = 0;
-  int groupsOnLine = 0;
-  int savedRow = 0;
-  int savedColumn = 0;
-  std::string keyText;
-  int sentCount = 0;
-  std::string savedSource;
-  float repeatsLeft = 0;
-  std::string previousChar;
+  // The rooms. The menus, the setup-file screens, the render and the tests reach the one
+  // they work on; the routines above own them all.
+  Setup& setup() { return setup_; }
+  const Setup& setup() const { return setup_; }
+  const LoopState& loop() const { return loop_; }
+  void setCurrentChar(const std::string& text) { loop_.setCurrentChar(text); }
+  const Timing& timing() const { return timing_; }
+  const MorseTable& table() const { return table_; }
+  RunState& runState() { return run_; }  // the score screen's tests set the counts
+  const SetupFileState& setupFile() const { return setupFile_; }
+  console::Machine& machine() { return machine_; }
 
  private:
   // The steps of one practice run (practice_run.cpp, practice_sources.cpp, practice_outputs.cpp).
@@ -138,13 +101,15 @@ class PracticeProgram {
   TextDecoder fileDecoder_;
   std::string fileCharacters_;  // decoded from the input text file, not yet taken
 
- public:
-  console::Machine& machine() { return machine_; }
-
- private:
   void ending();
 
   console::Machine& machine_;
+  Setup setup_;  // the one setup record
+  LoopState loop_;
+  Timing timing_;
+  MorseTable table_;
+  RunState run_;
+  SetupFileState setupFile_;
 };
 
 }  // namespace practice

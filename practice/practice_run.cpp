@@ -24,31 +24,31 @@ void PracticeProgram::MORSELOOP() {
 
 void PracticeProgram::practiceRun() {
   startRun();
-  const bool grouped = savedSource == "GROUP" || savedSource == "RANDOM";
-  if (savedSource == "GROUP" && !prepareGroupDraw()) {
+  const bool grouped = run_.savedSource == "GROUP" || run_.savedSource == "RANDOM";
+  if (run_.savedSource == "GROUP" && !prepareGroupDraw()) {
     machine_.print(kNothingToDraw);
     endRun();
     return;
   }
   if (grouped) {
-    if (setup.videoDisplay == "ALL") machine_.print("    ");
-    if (isOn(setup.printerOutput)) machine_.printOnPrinter("       ");
+    if (setup_.videoDisplay == "ALL") machine_.print("    ");
+    if (isOn(setup_.printerOutput)) machine_.printOnPrinter("       ");
   }
 
   for (;;) {
-    if (currentChar == escapeKey) break;  // only the minutes limit leaves Esc here
+    if (loop_.currentChar == loop_.escapeKey) break;  // only the minutes limit leaves Esc here
     if (!takeCharacter()) break;
     FINDCODE();
-    if (currentRow != kNoRow) {
+    if (table_.currentRow != MorseTable::kNoRow) {
       sendToOutputs();
-      if (isOn(setup.keyboardResponse) && currentChar != " " && !takeAnswer()) break;
+      if (isOn(setup_.keyboardResponse) && loop_.currentChar != " " && !takeAnswer()) break;
     }
     // The only moment the minutes limit may fire: between two characters.
     machine_.timerOn();
     machine_.timerSuspend();
-    if (setup.characterLimit > 0) {
-      if (currentRow != kNoRow) ++sentCount;
-      if (sentCount >= setup.characterLimit) break;
+    if (setup_.characterLimit > 0) {
+      if (table_.currentRow != MorseTable::kNoRow) ++run_.sentCount;
+      if (run_.sentCount >= setup_.characterLimit) break;
     }
   }
   endRun();
@@ -57,25 +57,25 @@ void PracticeProgram::practiceRun() {
 void PracticeProgram::startRun() {
   machine_.resetWindow();
   machine_.timerSuspend();
-  hits = 0;
-  misses = 0;
-  responses = 0;
-  accuracy = 0;
+  run_.hits = 0;
+  run_.misses = 0;
+  run_.responses = 0;
+  run_.accuracy = 0;
   setCurrentChar(" ");
-  keyText.clear();
-  sentCount = 0;
-  savedSource = setup.characterSource;
-  repeatsLeft = 0;
-  groupCount = 0;
-  groupsOnLine = 0;
-  previousChar.clear();
+  run_.keyText.clear();
+  run_.sentCount = 0;
+  run_.savedSource = setup_.characterSource;
+  run_.repeatsLeft = 0;
+  run_.groupCount = 0;
+  run_.groupsOnLine = 0;
+  run_.previousChar.clear();
   fileDecoder_ = TextDecoder();
   fileCharacters_.clear();
   // The cursor only helps where the user types the characters to send.
-  machine_.setCursorVisible(savedSource == "KEYBOARD");
+  machine_.setCursorVisible(run_.savedSource == "KEYBOARD");
   // Where a key waits for its tone, the sound must follow at once; elsewhere it may lag a
   // little for less cost.
-  const bool keysWait = savedSource == "KEYBOARD" || isOn(setup.keyboardResponse);
+  const bool keysWait = run_.savedSource == "KEYBOARD" || isOn(setup_.keyboardResponse);
   machine_.setToneUrgency(keysWait ? console::ToneUrgency::Prompt : console::ToneUrgency::Relaxed);
   machine_.clearScreen();
   PRACTICEHEADER();
@@ -84,20 +84,20 @@ void PracticeProgram::startRun() {
 
 void PracticeProgram::endRun() {
   machine_.setToneUrgency(console::ToneUrgency::Prompt);  // the menus' tests sound at once
-  setup.characterSource = savedSource;
-  repeatsLeft = 0;
-  if (isOn(setup.printerOutput)) machine_.printOnPrinter("", console::Ending::NewLine);
+  setup_.characterSource = run_.savedSource;
+  run_.repeatsLeft = 0;
+  if (isOn(setup_.printerOutput)) machine_.printOnPrinter("", console::Ending::NewLine);
   ENDLINES();
-  keyText.clear();
+  run_.keyText.clear();
   machine_.waitKey();
   machine_.files().close(1);
   machine_.files().close(2);
 }
 
 void PracticeProgram::abandonRun(const console::DeviceError& error) {
-  setup.characterSource = savedSource;
-  repeatsLeft = 0;
-  machine_.sound(restFrequency, 0);  // nothing of the abandoned run goes on sounding
+  setup_.characterSource = run_.savedSource;
+  run_.repeatsLeft = 0;
+  machine_.sound(loop_.restFrequency, 0);  // nothing of the abandoned run goes on sounding
   try {
     machine_.files().closeAll();
   } catch (const console::DeviceError&) {
@@ -114,8 +114,7 @@ void PracticeProgram::malfunctionStop() {
   }
   machine_.resetWindow();
   machine_.clearScreen();
-  machine_.moveCursor(10, 10);
-  machine_.print("MORSELOOP MALFUNCTION: UNDEFINED SOURCE.");
+  machine_.printAt(10, 10, "MORSELOOP MALFUNCTION: UNDEFINED SOURCE.");
   throw console::ProgramExit{kMalfunctionStatus};
 }
 

@@ -14,18 +14,18 @@ constexpr int kGroupsPerLine = 12;
 }  // namespace
 
 bool PracticeProgram::takeCharacter() {
-  const std::string& source = setup.characterSource;
+  const std::string& source = setup_.characterSource;
   if (source == "KEYBOARD") {
-    keyText.clear();
+    run_.keyText.clear();
     setCurrentChar(console::upperKey(machine_.waitKey()));
-    return currentChar != escapeKey;
+    return loop_.currentChar != loop_.escapeKey;
   }
   if (source == "GROUP" || source == "RANDOM") {
     setCurrentChar(console::upperKey(machine_.pollKey()));
-    if (currentChar == escapeKey) return false;
-    if (++groupCount == kGroupPlaces) {
-      groupCount = 0;
-      if (++groupsOnLine == kGroupsPerLine) groupsOnLine = 0;
+    if (loop_.currentChar == loop_.escapeKey) return false;
+    if (++run_.groupCount == kGroupPlaces) {
+      run_.groupCount = 0;
+      if (++run_.groupsOnLine == kGroupsPerLine) run_.groupsOnLine = 0;
       setCurrentChar(" ");
     } else {
       drawRandomCharacter();
@@ -35,16 +35,16 @@ bool PracticeProgram::takeCharacter() {
   if (source == "FILE") {
     auto& files = machine_.files();
     setCurrentChar(console::upperKey(machine_.pollKey()));
-    if (currentChar == escapeKey || !takeFileCharacter()) {
+    if (loop_.currentChar == loop_.escapeKey || !takeFileCharacter()) {
       files.close(1);
       return false;
     }
     return true;
   }
   // A run that starts in the repetition state has nothing to repeat: its source is undefined.
-  if (source == "AGAIN" && savedSource != "AGAIN") {
-    repeatsLeft -= 1;
-    if (repeatsLeft < 1) setup.characterSource = savedSource;
+  if (source == "AGAIN" && run_.savedSource != "AGAIN") {
+    run_.repeatsLeft -= 1;
+    if (run_.repeatsLeft < 1) setup_.characterSource = run_.savedSource;
     return true;  // currentChar still holds the missed character
   }
   malfunctionStop();
@@ -68,26 +68,27 @@ bool PracticeProgram::takeFileCharacter() {
 }
 
 void PracticeProgram::drawRandomCharacter() {
-  const bool fromGroups = setup.characterSource == "GROUP";
+  const bool fromGroups = setup_.characterSource == "GROUP";
   const int choices =
-      fromGroups ? std::min(practiceLength, static_cast<int>(practiceTable.size()) - 1) : tableCount;
+      fromGroups ? std::min(timing_.practiceLength, static_cast<int>(timing_.practiceTable.size()) - 1)
+                 : table_.tableCount;
   // With one distinct character in the groups there is nothing else to draw: it may follow itself.
   const bool mayRepeat = fromGroups && groupsHaveOneCharacter_;
   setCurrentChar(" ");
-  while (currentChar == " " || (currentChar == previousChar && !mayRepeat)) {
+  while (loop_.currentChar == " " || (loop_.currentChar == run_.previousChar && !mayRepeat)) {
     // random() < 1, and the product is exact in double, so the position stays in range.
     const auto position =
         static_cast<size_t>(std::floor(static_cast<double>(machine_.random()) * choices)) + 1;
-    setCurrentChar(fromGroups ? std::string(1, practiceTable[position]) : morseChar[position]);
+    setCurrentChar(fromGroups ? std::string(1, timing_.practiceTable[position]) : table_.morseChar[position]);
   }
-  previousChar = currentChar;
+  run_.previousChar = loop_.currentChar;
 }
 
 bool PracticeProgram::prepareGroupDraw() {
-  const int length = std::min(practiceLength, static_cast<int>(practiceTable.size()) - 1);
+  const int length = std::min(timing_.practiceLength, static_cast<int>(timing_.practiceTable.size()) - 1);
   std::string distinct;
   for (int i = 1; i <= length; ++i) {
-    const char ch = practiceTable[static_cast<size_t>(i)];
+    const char ch = timing_.practiceTable[static_cast<size_t>(i)];
     if (ch != ' ' && distinct.find(ch) == std::string::npos) distinct += ch;
   }
   groupsHaveOneCharacter_ = distinct.size() == 1;

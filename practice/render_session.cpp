@@ -38,7 +38,7 @@ void report(const std::string& name, const std::string& message) {
 // Applies the setup file the way the load screen does: only a complete file of this program
 // changes anything. A file of another version is read anyway, with a warning.
 void loadSetup(PracticeProgram& program, const std::string& name) {
-  program.setup.setupFileName = name;
+  program.setup().setupFileName = name;
   using Origin = PracticeProgram::SetupFileOrigin;
   try {
     const Origin origin = program.openSetupFile();
@@ -50,8 +50,7 @@ void loadSetup(PracticeProgram& program, const std::string& name) {
     }
     program.READSETUP();
   } catch (const console::DeviceError& error) {
-    program.setupReader.reset();
-    program.machine().files().close(1);
+    program.closeSetupFile();
     throw NamedFailure{name, error.message()};
   }
 }
@@ -106,7 +105,7 @@ class TextInput {
 void sendCharacter(PracticeProgram& program, char character) {
   program.setCurrentChar(std::string(1, character));
   program.FINDCODE();
-  if (program.currentRow != PracticeProgram::kNoRow) program.SENDCODE();
+  if (program.table().currentRow != MorseTable::kNoRow) program.SENDCODE();
 }
 
 // Sends the whole text through the program, decoded as a practice run decodes its input
@@ -144,8 +143,8 @@ int runRender(const RenderOptions& options) {
     program.SETDEFAULTS();
     program.LOADTABLE();
     if (!options.setupFile.empty()) loadSetup(program, options.setupFile);
-    if (program.setup.toneFrequency * 2 >= options.sampleRate && program.setup.toneFrequency < 32767) {
-      report(options.output, "a tone of " + std::to_string(program.setup.toneFrequency) +
+    if (program.setup().toneFrequency * 2 >= options.sampleRate && program.setup().toneFrequency < 32767) {
+      report(options.output, "a tone of " + std::to_string(program.setup().toneFrequency) +
                                  " Hz is silent at " + std::to_string(options.sampleRate) +
                                  " Hz; choose a higher --rate");
     }

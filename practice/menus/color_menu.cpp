@@ -47,18 +47,18 @@ void PracticeProgram::COLORMENU() {
     return [this, change] {
       change();
       machine_.setScreen();
-      machine_.setColor(setup.foregroundColor, setup.backgroundColor);
+      machine_.setColor(setup_.foregroundColor, setup_.backgroundColor);
     };
   };
   runMenu(machine_, screen,
           {
-              {"1", applying([this] { stepUp(setup.foregroundColor); })},
-              {"2", applying([this] { stepDown(setup.foregroundColor); })},
-              {"3", applying([this] { stepUp(setup.backgroundColor); })},
-              {"4", applying([this] { stepDown(setup.backgroundColor); })},
+              {"1", applying([this] { stepUp(setup_.foregroundColor); })},
+              {"2", applying([this] { stepDown(setup_.foregroundColor); })},
+              {"3", applying([this] { stepUp(setup_.backgroundColor); })},
+              {"4", applying([this] { stepDown(setup_.backgroundColor); })},
               {"M", applying([this] {
-                 setup.foregroundColor = 7;
-                 setup.backgroundColor = 0;
+                 setup_.foregroundColor = 7;
+                 setup_.backgroundColor = 0;
                })},
           });
 }

@@ -56,7 +56,7 @@ std::string customGroupText(const std::string& typed) {
 }
 
 void PracticeProgram::GROUPMENU() {
-  setup.characterSource = "GROUP";
+  setup_.characterSource = "GROUP";
   auto screen = [this] {
     MenuScreen s(22);
     s.text(4, 22, "Character group selection and definition");
@@ -64,12 +64,12 @@ void PracticeProgram::GROUPMENU() {
     for (size_t g = 1; g <= 6; ++g) {
       s.text(static_cast<int>(7 + g), 22,
              groupLine("(" + std::to_string(g) + ") Group " + std::to_string(g) + ":   ",
-                       setup.groupSelected[g], setup.groupChars[g]));
+                       setup_.groupSelected[g], setup_.groupChars[g]));
     }
     for (size_t c = 1; c <= 3; ++c) {
       s.text(static_cast<int>(13 + c), 22,
              groupLine("(" + std::to_string(6 + c) + ") Custom " + std::to_string(c) + ":  ",
-                       setup.customSelected[c], setup.customChars[c]));
+                       setup_.customSelected[c], setup_.customChars[c]));
     }
     s.exitLine(18);
     s.choicePrompt(20);
@@ -77,23 +77,23 @@ void PracticeProgram::GROUPMENU() {
   };
   std::vector<MenuKey> keys;
   for (size_t g = 1; g <= 6; ++g) {
-    keys.push_back({std::to_string(g), [this, g] { toggle(setup.groupSelected[g]); }});
+    keys.push_back({std::to_string(g), [this, g] { toggle(setup_.groupSelected[g]); }});
   }
   for (size_t c = 1; c <= 3; ++c) {
     // Selecting a custom group asks for its characters; deselecting it does nothing more.
     keys.push_back({std::to_string(6 + c), [this, c] {
-                      if (isOn(setup.customSelected[c])) {
-                        setup.customSelected[c] = "NO";
+                      if (isOn(setup_.customSelected[c])) {
+                        setup_.customSelected[c] = "NO";
                       } else {
-                        setup.customSelected[c] = "YES";
-                        enterCustomGroup(machine_, static_cast<int>(c), setup.customChars[c]);
+                        setup_.customSelected[c] = "YES";
+                        enterCustomGroup(machine_, static_cast<int>(c), setup_.customChars[c]);
                       }
                     }});
   }
   runMenu(machine_, screen, keys);
 
-  setup.practiceChars = selectedGroupChars(setup);
-  if (setup.practiceChars.empty()) setup.characterSource = "RANDOM";
+  setup_.practiceChars = selectedGroupChars(setup_);
+  if (setup_.practiceChars.empty()) setup_.characterSource = "RANDOM";
 }
 
 }  // namespace practice

@@ -16,8 +16,8 @@ void PracticeProgram::LIMITSMENU() {
   auto screen = [this] {
     MenuScreen s(26);
     s.text(4, 18, "Current practice session length limits:");
-    s.text(6, 30, "In minutes:    " + shown(setup.minuteLimit));
-    s.text(7, 30, "In characters: " + shown(setup.characterLimit));
+    s.text(6, 30, "In minutes:    " + shown(setup_.minuteLimit));
+    s.text(7, 30, "In characters: " + shown(setup_.characterLimit));
     s.text(9, 26, "(1) Increase minutes");
     s.text(10, 26, "(2) Decrease minutes");
     s.text(12, 26, "(3) Increase characters");
@@ -32,19 +32,19 @@ void PracticeProgram::LIMITSMENU() {
           {
               {"1",
                [this] {
-                 if (setup.minuteLimit < kMostMinutes) ++setup.minuteLimit;
+                 if (setup_.minuteLimit < kMostMinutes) ++setup_.minuteLimit;
                }},
               {"2",
                [this] {
-                 if (setup.minuteLimit > 0) --setup.minuteLimit;
+                 if (setup_.minuteLimit > 0) --setup_.minuteLimit;
                }},
               {"3",
                [this] {
-                 if (setup.characterLimit < kCharacterCeiling) setup.characterLimit += kCharacterStep;
+                 if (setup_.characterLimit < kCharacterCeiling) setup_.characterLimit += kCharacterStep;
                }},
               {"4",
                [this] {
-                 if (setup.characterLimit > 0) setup.characterLimit -= kCharacterStep;
+                 if (setup_.characterLimit > 0) setup_.characterLimit -= kCharacterStep;
                }},
           });
 }

@@ -20,10 +20,10 @@ void PracticeProgram::RATESMENU() {
   auto screen = [this] {
     MenuScreen s(22);
     s.text(4, 26, "Transmission rates:");
-    s.text(7, 19, "Current element rate: " + shown(setup.elementRate) + " wpm");
+    s.text(7, 19, "Current element rate: " + shown(setup_.elementRate) + " wpm");
     s.text(9, 22, "(1) Increase element rate");
     s.text(10, 22, "(2) Decrease element rate");
-    s.text(13, 19, "Current intercharacter pause rate: " + shown(setup.pauseRate) + " wpm");
+    s.text(13, 19, "Current intercharacter pause rate: " + shown(setup_.pauseRate) + " wpm");
     s.text(15, 22, "(3) Increase intercharacter pause rate");
     s.text(16, 22, "(4) Decrease intercharacter pause rate");
     s.exitLine(18);
@@ -32,10 +32,10 @@ void PracticeProgram::RATESMENU() {
   };
   runMenu(machine_, screen,
           {
-              {"1", [this] { faster(setup.elementRate); }},
-              {"2", [this] { slower(setup.elementRate); }},
-              {"3", [this] { faster(setup.pauseRate); }},
-              {"4", [this] { slower(setup.pauseRate); }},
+              {"1", [this] { faster(setup_.elementRate); }},
+              {"2", [this] { slower(setup_.elementRate); }},
+              {"3", [this] { faster(setup_.pauseRate); }},
+              {"4", [this] { slower(setup_.pauseRate); }},
           });
 }
 

@@ -14,11 +14,11 @@ void PracticeProgram::RESPONSEMENU() {
   auto screen = [this] {
     MenuScreen s(22);
     s.text(4, 22, "Keyboard response parameters:");
-    s.text(6, 22, "(K) Keyboard response mode:    " + setup.keyboardResponse);
-    s.text(8, 22, "(C) Character source:          " + setup.characterSource);
-    s.text(9, 22, "(S) Speaker:                   " + setup.speakerOutput);
-    s.text(10, 22, "(V) Video screen display:      " + setup.videoDisplay + "  characters");
-    s.text(12, 26, "Repeat missed characters: " + shown(setup.repeatMissed) + " times");
+    s.text(6, 22, "(K) Keyboard response mode:    " + setup_.keyboardResponse);
+    s.text(8, 22, "(C) Character source:          " + setup_.characterSource);
+    s.text(9, 22, "(S) Speaker:                   " + setup_.speakerOutput);
+    s.text(10, 22, "(V) Video screen display:      " + setup_.videoDisplay + "  characters");
+    s.text(12, 26, "Repeat missed characters: " + shown(setup_.repeatMissed) + " times");
     s.text(14, 28, "(1) Increase repeat");
     s.text(15, 28, "(2) Decrease repeat");
     s.exitLine(17);
@@ -26,36 +26,36 @@ void PracticeProgram::RESPONSEMENU() {
     return s;
   };
   auto cycleSource = [this] {
-    const std::string source = setup.characterSource;  // looked at once
+    const std::string source = setup_.characterSource;  // looked at once
     if (source == "KEYBOARD") {
-      setup.characterSource = "RANDOM";
+      setup_.characterSource = "RANDOM";
     } else if (source == "RANDOM") {
       GROUPMENU();
     } else if (source == "GROUP") {
       ASKINPUTFILE();
     } else if (source == "FILE") {
-      setup.characterSource = setup.keyboardResponse == "NO" ? "KEYBOARD" : "RANDOM";
+      setup_.characterSource = setup_.keyboardResponse == "NO" ? "KEYBOARD" : "RANDOM";
     }
   };
   auto switchMode = [this] {
-    if (setup.keyboardResponse == "YES") {
-      setup.keyboardResponse = "NO";
+    if (setup_.keyboardResponse == "YES") {
+      setup_.keyboardResponse = "NO";
       return;
     }
-    setup.keyboardResponse = "YES";
-    if (setup.characterSource == "KEYBOARD") setup.characterSource = "RANDOM";
-    if (setup.speakerOutput == "NO") setup.speakerOutput = "YES";
-    if (setup.videoDisplay == "ALL") setup.videoDisplay = "MISSED";
+    setup_.keyboardResponse = "YES";
+    if (setup_.characterSource == "KEYBOARD") setup_.characterSource = "RANDOM";
+    if (setup_.speakerOutput == "NO") setup_.speakerOutput = "YES";
+    if (setup_.videoDisplay == "ALL") setup_.videoDisplay = "MISSED";
   };
   runMenu(machine_, screen,
           {
               {"1",
                [this] {
-                 if (setup.repeatMissed < kMostRepeats) ++setup.repeatMissed;
+                 if (setup_.repeatMissed < kMostRepeats) ++setup_.repeatMissed;
                }},
               {"2",
                [this] {
-                 if (setup.repeatMissed > 0) --setup.repeatMissed;
+                 if (setup_.repeatMissed > 0) --setup_.repeatMissed;
                }},
               {"C", cycleSource},
               {"K", switchMode},

@@ -11,20 +11,20 @@ std::string yesNo(bool on) { return on ? "YES" : "NO"; }
 
 void PracticeProgram::TOGGLESPEAKER() {
   // In keyboard response mode the user must hear the characters: the speaker stays on.
-  if (!isOn(setup.speakerOutput)) {
-    setup.speakerOutput = "YES";
-  } else if (setup.keyboardResponse == "NO") {
-    setup.speakerOutput = "NO";
+  if (!isOn(setup_.speakerOutput)) {
+    setup_.speakerOutput = "YES";
+  } else if (setup_.keyboardResponse == "NO") {
+    setup_.speakerOutput = "NO";
   }
 }
 
 void PracticeProgram::CYCLEDISPLAY() {
   // With keyboard response mode on, showing every character would give the answers away.
-  std::string& video = setup.videoDisplay;
+  std::string& video = setup_.videoDisplay;
   if (video == "NO") {
     video = "MISSED";
   } else if (video == "MISSED") {
-    video = setup.keyboardResponse == "NO" ? "ALL" : "NO";
+    video = setup_.keyboardResponse == "NO" ? "ALL" : "NO";
   } else if (video == "ALL") {
     video = "NO";
   }
@@ -32,26 +32,27 @@ void PracticeProgram::CYCLEDISPLAY() {
 
 void PracticeProgram::SOURCEMENU() {
   auto screen = [this] {
-    const std::string& source = setup.characterSource;
+    const std::string& source = setup_.characterSource;
     MenuScreen s(22);
     s.text(3, 22, "Character sources (choose 1):");
     s.text(5, 22, "(K) Keyboard:          " + yesNo(source == "KEYBOARD"));
     s.text(6, 22, "(G) Practice group:    " + yesNo(source == "GROUP"));
     s.text(7, 22, "(R) Random characters: " + yesNo(source == "RANDOM"));
     s.text(8, 22,
-           source == "FILE" ? "(I) Input text file:   YES  from " + setup.inputFileName
+           source == "FILE" ? "(I) Input text file:   YES  from " + setup_.inputFileName
                             : std::string("(I) Input text file:   NO"));
     s.text(11, 22, "Character outputs (choose any):");
-    s.text(13, 22,
-           isOn(setup.printerOutput) ? "(P) Printer:           YES  to   LPT1" : "(P) Printer:           NO");
-    s.text(14, 22, "(S) Speaker:           " + yesNo(isOn(setup.speakerOutput)));
+    s.text(
+        13, 22,
+        isOn(setup_.printerOutput) ? "(P) Printer:           YES  to   LPT1" : "(P) Printer:           NO");
+    s.text(14, 22, "(S) Speaker:           " + yesNo(isOn(setup_.speakerOutput)));
     s.text(15, 22,
-           isOn(setup.fileOutput) ? "(O) Output text file:  YES  to   " + setup.outputFileName
-                                  : std::string("(O) Output text file:  NO"));
-    s.text(16, 22, "(V) Video screen:      " + setup.videoDisplay + "  characters");
+           isOn(setup_.fileOutput) ? "(O) Output text file:  YES  to   " + setup_.outputFileName
+                                   : std::string("(O) Output text file:  NO"));
+    s.text(16, 22, "(V) Video screen:      " + setup_.videoDisplay + "  characters");
     s.exitLine(18);
     s.choicePrompt(20);
-    if (isOn(setup.keyboardResponse)) {
+    if (isOn(setup_.keyboardResponse)) {
       s.text(22, 20, ">> Keyboard response mode is ENABLED. <<");
       s.text(24, 10, "To disable it, go to the 'Keyboard response parameter' section.");
     }
@@ -61,12 +62,12 @@ void PracticeProgram::SOURCEMENU() {
           {
               {"K",
                [this] {
-                 if (setup.keyboardResponse == "NO") setup.characterSource = "KEYBOARD";
+                 if (setup_.keyboardResponse == "NO") setup_.characterSource = "KEYBOARD";
                }},
               {"G", [this] { GROUPMENU(); }},
-              {"R", [this] { setup.characterSource = "RANDOM"; }},
+              {"R", [this] { setup_.characterSource = "RANDOM"; }},
               {"I", [this] { ASKINPUTFILE(); }},
-              {"P", [this] { setup.printerOutput = isOn(setup.printerOutput) ? "NO" : "YES"; }},
+              {"P", [this] { setup_.printerOutput = isOn(setup_.printerOutput) ? "NO" : "YES"; }},
               {"S", [this] { TOGGLESPEAKER(); }},
               {"O", [this] { ASKOUTPUTFILE(); }},
               {"V", [this] { CYCLEDISPLAY(); }},

@@ -22,7 +22,7 @@ void PracticeProgram::TONEMENU() {
   auto screen = [this] {
     MenuScreen s(22);
     s.text(4, 26, "Tone frequency control");
-    s.text(6, 22, "Current frequency of tone: " + shown(setup.toneFrequency) + " Hz");
+    s.text(6, 22, "Current frequency of tone: " + shown(setup_.toneFrequency) + " Hz");
     s.text(8, 22, "(1) Increase frequency by 100 Hz");
     s.text(9, 22, "(2) Increase frequency by  10 Hz");
     s.text(10, 22, "(3) Increase frequency by   1 Hz");
@@ -37,9 +37,9 @@ void PracticeProgram::TONEMENU() {
   std::vector<MenuKey> keys;
   for (const auto& step : kSteps) {
     keys.push_back({step.key, [this, change = step.change] {
-                      const int stepped = setup.toneFrequency + change;
+                      const int stepped = setup_.toneFrequency + change;
                       if (change > 0 ? stepped <= kHighestTone : stepped >= kLowestTone) {
-                        setup.toneFrequency = stepped;
+                        setup_.toneFrequency = stepped;
                       }
                     }});
   }
@@ -48,7 +48,7 @@ void PracticeProgram::TONEMENU() {
   // one) is reported, and the user stays in this menu with the setup intact.
   keys.push_back({"S", [this] {
                     try {
-                      machine_.sound(setup.toneFrequency, kTestToneTicks);
+                      machine_.sound(setup_.toneFrequency, kTestToneTicks);
                     } catch (const console::DeviceError& error) {
                       console::showFailureNotice(machine_, error.message());
                     }

@@ -24,34 +24,32 @@ void drawNameScreen(console::Machine& machine, const std::string& title, const s
   using console::Ending;
   machine.resetWindow();
   machine.clearWindow();
-  machine.moveCursor(4, 15);
-  machine.print(title + name, Ending::NewLine);
-  machine.moveCursor(6, 15);
-  machine.print("Enter 'V' to view the working directory.", Ending::NewLine);
+  machine.printAt(4, 15, title + name, Ending::NewLine);
+  machine.printAt(6, 15, "Enter 'V' to view the working directory.", Ending::NewLine);
   machine.moveCursor(9, 15);
 }
 }  // namespace
 
 void PracticeProgram::ASKINPUTFILE() {
   for (;;) {
-    setup.characterSource = "FILE";
-    drawNameScreen(machine_, "The current text input file name is ", setup.inputFileName);
+    setup_.characterSource = "FILE";
+    drawNameScreen(machine_, "The current text input file name is ", setup_.inputFileName);
     const std::string answer = machine_.readLine("Enter the name of the text input file: ");
-    if (takeName(machine_, answer, setup.inputFileName) == NameAnswer::Done) return;
+    if (takeName(machine_, answer, setup_.inputFileName) == NameAnswer::Done) return;
     VIEWDIRECTORY();
   }
 }
 
 void PracticeProgram::ASKOUTPUTFILE() {
-  if (isOn(setup.fileOutput)) {
-    setup.fileOutput = "NO";
+  if (isOn(setup_.fileOutput)) {
+    setup_.fileOutput = "NO";
     return;
   }
   for (;;) {
-    setup.fileOutput = "YES";
-    drawNameScreen(machine_, "The current text output file name is ", setup.outputFileName);
+    setup_.fileOutput = "YES";
+    drawNameScreen(machine_, "The current text output file name is ", setup_.outputFileName);
     const std::string answer = machine_.readLine("Enter the name of the text output file: ");
-    if (takeName(machine_, answer, setup.outputFileName) == NameAnswer::Done) return;
+    if (takeName(machine_, answer, setup_.outputFileName) == NameAnswer::Done) return;
     VIEWDIRECTORY();
   }
 }
@@ -62,8 +60,7 @@ void PracticeProgram::VIEWDIRECTORY() {
   machine_.moveCursor(1, 1);
   machine_.listDirectory("");
   // No new line after the notice, so the listing does not scroll away.
-  machine_.moveCursor(25, 27);
-  machine_.print("Press any key to continue.");
+  machine_.printAt(25, 27, "Press any key to continue.");
   machine_.waitKey();
 }
 

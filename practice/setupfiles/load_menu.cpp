@@ -20,15 +20,14 @@ void PracticeProgram::LOADMENU() {
     struct CloseSetupFile {
       PracticeProgram& program;
       ~CloseSetupFile() {
-        program.setupReader.reset();
         try {
-          program.machine().files().close(1);
+          program.closeSetupFile();
         } catch (const console::DeviceError&) {
           // Nothing was written to it; there is nothing to lose.
         }
       }
     } closeSetupFile{*this};
-    showSetupFileProgress(machine_, "Loading " + setup.setupFileName);
+    showSetupFileProgress(machine_, "Loading " + setup_.setupFileName);
     try {
       const SetupFileOrigin origin = openSetupFile();
       if (origin == SetupFileOrigin::OtherProgram) {
@@ -36,7 +35,7 @@ void PracticeProgram::LOADMENU() {
         machine_.clearWindow();
         machine_.printAt(10, 13, "This file was created by a different software package.", Ending::NewLine);
         waitAtPressAnyKey(machine_);
-        return escapeKey;  // leaves the load screen, whatever the key
+        return loop_.escapeKey;  // leaves the load screen, whatever the key
       }
       if (origin == SetupFileOrigin::OtherVersion) {
         machine_.clearWindow();
@@ -49,18 +48,18 @@ void PracticeProgram::LOADMENU() {
       // Nothing was applied; the user is back at the load menu with the setup as it was.
       files.close(1);
       // A damaged item is the reader's finding, not the file system's: name the file here.
-      console::showFailureNotice(machine_, error.message(),
-                                 error.detail().empty() ? "while reading the setup file " + setup.setupFileName
-                                                        : error.detail());
+      console::showFailureNotice(
+          machine_, error.message(),
+          error.detail().empty() ? "while reading the setup file " + setup_.setupFileName : error.detail());
       return {};
     }
-    if (setup.backgroundColor == setup.foregroundColor) {
-      setup.foregroundColor = 10;
-      setup.backgroundColor = 0;
+    if (setup_.backgroundColor == setup_.foregroundColor) {
+      setup_.foregroundColor = 10;
+      setup_.backgroundColor = 0;
     }
-    machine_.setColor(setup.foregroundColor, setup.backgroundColor);
-    machine_.printAt(5, 27, "Done loading " + setup.setupFileName, Ending::NewLine);
-    if (fileVersion != setup.programVersion) {
+    machine_.setColor(setup_.foregroundColor, setup_.backgroundColor);
+    machine_.printAt(5, 27, "Done loading " + setup_.setupFileName, Ending::NewLine);
+    if (setupFile_.fileVersion != setup_.programVersion) {
       machine_.printAt(10, 10, kOtherVersion, Ending::NewLine);
       machine_.printAt(11, 10, "Resave this setup file to update the file format and content.",
                        Ending::NewLine);

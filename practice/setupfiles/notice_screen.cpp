@@ -14,9 +14,9 @@ const console::ScreenText kNotice[] = {
 }  // namespace
 
 void PracticeProgram::NOTICE() {
-  console::showNotice(machine_,
-                      setup.programName + ": a Morse code practice utility, version " + setup.programVersion,
-                      kNotice, setup.releaseDate);
+  console::showNotice(
+      machine_, setup_.programName + ": a Morse code practice utility, version " + setup_.programVersion,
+      kNotice, setup_.releaseDate);
 }
 
 }  // namespace practice

@@ -9,7 +9,7 @@ void PracticeProgram::SAVEMENU() {
   const SetupFileMenuText text{"Setup file specification and saving", "(S) Save the current setup to disk",
                                "S"};
   runSetupFileMenu(*this, text, [this]() -> std::string {
-    showSetupFileProgress(machine_, "Saving " + setup.setupFileName);
+    showSetupFileProgress(machine_, "Saving " + setup_.setupFileName);
     try {
       WRITESETUP();
     } catch (const console::DeviceError& error) {
@@ -17,8 +17,7 @@ void PracticeProgram::SAVEMENU() {
       console::showFailureNotice(machine_, error);
       return {};
     }
-    machine_.moveCursor(5, 27);
-    machine_.print("Done saving " + setup.setupFileName, console::Ending::NewLine);
+    machine_.printAt(5, 27, "Done saving " + setup_.setupFileName, console::Ending::NewLine);
     return waitAtPressAnyKey(machine_);
   });
 }

@@ -50,7 +50,7 @@ void runSetupFileMenu(PracticeProgram& program, const SetupFileMenuText& text,
   auto screen = [&] {
     console::MenuScreen s(20, console::MenuClearing::WholeWindow);
     s.text(4, 20, text.heading);
-    s.text(6, 20, "The current setup file name is " + program.setup.setupFileName);
+    s.text(6, 20, "The current setup file name is " + program.setup().setupFileName);
     s.texts(kChoices);
     s.text(13, 20, text.actionLine);
     s.exitLine(15);
@@ -59,10 +59,10 @@ void runSetupFileMenu(PracticeProgram& program, const SetupFileMenuText& text,
   };
   bool actionLeft = false;
   const std::vector<console::MenuKey> keys = {
-      {"C", [&] { changeFileName(machine, program.setup.setupFileName); }},
+      {"C", [&] { changeFileName(machine, program.setup().setupFileName); }},
       {"D", [&] { program.SHOWSETUP(); }},
       {"V", [&] { program.VIEWDIRECTORY(); }},
-      {text.actionKey, [&] { actionLeft = act() == program.escapeKey; }},
+      {text.actionKey, [&] { actionLeft = act() == program.loop().escapeKey; }},
   };
   console::runMenu(machine, screen, keys, {.done = [&] { return actionLeft; }});
 }

@@ -6,7 +6,7 @@ namespace practice {
 void PracticeProgram::SHOWSETUP() {
   using console::Ending;
   console::Machine& m = machine_;
-  const Setup& s = setup;
+  const Setup& s = setup_;
   // Every line ends with a new line, so a long file name runs on at column 1 of the next row.
   auto line = [&m](int row, int column, const std::string& text) {
     m.printAt(row, column, text, Ending::NewLine);

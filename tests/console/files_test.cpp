@@ -36,7 +36,7 @@ class FilesTest : public ::testing::Test {
 };
 }  // namespace
 
-TEST_F(FilesTest, ByteAccessReadsToTheEndAndCreatesAMissingFile) {
+TEST_F(FilesTest, ReadOnlyBytesReadToTheEndAndCreateAMissingFile) {
   make("IN.TXT", "cq\r\n");
   files.open("IN.TXT", 1, Access::ReadOnlyBytes);
   std::string read;
@@ -116,7 +116,7 @@ TEST_F(FilesTest, FailuresCarryTheUsersMessage) {
 TEST_F(FilesTest, AFullDiskIsReportedAtTheLatestOnClose) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   Files root("/dev");
-  root.open("full", 2, Access::Output);
+  root.open("full", 2, Access::Replaced);
   root.write(2, "CQ CQ");
   EXPECT_EQ(messageOf([&] { root.close(2); }), "Disk full");
   EXPECT_FALSE(root.isOpen(2));
@@ -181,13 +181,9 @@ TEST_F(FilesTest, EveryComponentOfAPathIsFoundWhateverItsCase) {
   EXPECT_EQ(messageOf([&] { files.open("HOME USER/NOWHERE/OUT.TXT", 2, Access::Replaced); }), "Path not found");
 }
 
-TEST_F(FilesTest, DeleteAndFileNumbers) {
-  make("GONE.TXT", "x");
-  files.deleteFile("GONE.TXT");
-  EXPECT_FALSE(std::filesystem::exists(path("GONE.TXT")));
-  EXPECT_EQ(messageOf([&] { files.deleteFile("GONE.TXT"); }), "File not found");
+TEST_F(FilesTest, FileNumbers) {
   files.close(1);  // not open: nothing happens
-  files.open("A1", 1, Access::Output);
-  EXPECT_EQ(messageOf([&] { files.open("A2", 1, Access::Output); }), "File already open");
+  files.open("A1", 1, Access::Replaced);
+  EXPECT_EQ(messageOf([&] { files.open("A2", 1, Access::Replaced); }), "File already open");
   EXPECT_EQ(messageOf([&] { files.getByte(2); }), "Bad file number");
 }

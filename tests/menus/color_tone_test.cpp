@@ -33,12 +33,12 @@ TEST_F(MenuFixture, ColoursStepAndWrapOnlyAtExactly15And0) {
       {kHighest, kLowest, "14", kHighest, kLowest},
   };
   for (const auto& c : cases) {
-    program.setup.foregroundColor = c.foreground;
-    program.setup.backgroundColor = c.background;
+    program.setup().foregroundColor = c.foreground;
+    program.setup().backgroundColor = c.background;
     ASSERT_TRUE(runMenu(&PracticeProgram::COLORMENU, c.keys + "\x1b"));
-    EXPECT_EQ(program.setup.foregroundColor, c.wantForeground)
+    EXPECT_EQ(program.setup().foregroundColor, c.wantForeground)
         << c.foreground << "/" << c.background << " " << c.keys;
-    EXPECT_EQ(program.setup.backgroundColor, c.wantBackground)
+    EXPECT_EQ(program.setup().backgroundColor, c.wantBackground)
         << c.foreground << "/" << c.background << " " << c.keys;
   }
 }
@@ -85,12 +85,12 @@ TEST_F(MenuFixture, SoundPlaysTheTestToneAndPressesPlayBackToBack) {
 }
 
 TEST_F(MenuFixture, APitchTheToneGeneratorRefusesIsReportedAndTheMenuGoesOn) {
-  program.setup.toneFrequency = 20;  // only a loaded setup file can hold this
+  program.setup().toneFrequency = 20;  // only a loaded setup file can hold this
   ASSERT_FALSE(runMenu(&PracticeProgram::TONEMENU, "S"));
   EXPECT_EQ(row(10), testing_support::rowWith(10, "Illegal function call"));
   EXPECT_EQ(row(16), testing_support::rowWith(27, "Press any key to continue."));
   ASSERT_TRUE(runMenu(&PracticeProgram::TONEMENU, " 1\x1b"));
-  EXPECT_EQ(program.setup.toneFrequency, 120);
+  EXPECT_EQ(program.setup().toneFrequency, 120);
   EXPECT_TRUE(platform.tones.segments.empty());
 }
 

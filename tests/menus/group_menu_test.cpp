@@ -103,9 +103,9 @@ TEST_F(MenuFixture, CustomGroupEntryTakesTwoToThirtyCharactersAsTyped) {
     program.SETDEFAULTS();
     ASSERT_TRUE(runMenu(&PracticeProgram::GROUPMENU, "7" + c.typed + "\x1b"));
     EXPECT_EQ(platform.keysLeft(), 0u);
-    EXPECT_EQ(program.setup.customChars[1], c.stored);
-    EXPECT_EQ(program.setup.customSelected[1], "YES");
-    EXPECT_EQ(program.setup.practiceChars, "EISH5-" + c.stored);
+    EXPECT_EQ(program.setup().customChars[1], c.stored);
+    EXPECT_EQ(program.setup().customSelected[1], "YES");
+    EXPECT_EQ(program.setup().practiceChars, "EISH5-" + c.stored);
   }
 }
 
@@ -126,7 +126,7 @@ TEST_F(MenuFixture, CustomGroupEntryScreenIsDrawnAfreshForEachTry) {
 }
 
 TEST_F(MenuFixture, SelectedGroupsShowTheirCharacters) {
-  program.setup.customSelected[3] = "YES";
+  program.setup().customSelected[3] = "YES";
   ASSERT_FALSE(runMenu(&PracticeProgram::GROUPMENU,
                        "16"
                        "8ab\r"));

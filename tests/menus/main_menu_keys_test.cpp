@@ -64,7 +64,7 @@ TEST_F(MainMenuKeys, APracticeRunIsSetUpByKeysAloneAndTheMainMenuComesBack) {
   expected.practiceChars = "EISH5-TMO0,/";
   expected.printerOutput = "YES";
   expected.backgroundColor = 1;
-  EXPECT_EQ(program.setup, expected);
+  EXPECT_EQ(program.setup(), expected);
   EXPECT_EQ(row(10), testing_support::rowWith(20, "(T) Set transmission rates"));
   EXPECT_EQ(screen().cell(25, 1), (console::Cell{' ', 10, 1}));
 }

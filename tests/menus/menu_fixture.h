@@ -61,12 +61,12 @@ class MenuFixture : public PracticeFixture {
 
   // The setup after the case's keys is the prepared setup with exactly the case's change.
   void expectKeyCase(const KeyCase& c) {
-    c.prepare(program.setup);
-    practice::Setup expected = program.setup;
+    c.prepare(program.setup());
+    practice::Setup expected = program.setup();
     c.change(expected);
     ASSERT_TRUE(runMenu(c.menu, c.keys + "\x1b")) << "the menu still waits for a key";
     EXPECT_EQ(platform.keysLeft(), 0u);
-    EXPECT_EQ(program.setup, expected);
+    EXPECT_EQ(program.setup(), expected);
   }
 
   // Every row as `expected` says, every other row blank.

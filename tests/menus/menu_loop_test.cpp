@@ -36,7 +36,7 @@ TEST_P(MenuLoop, KeysWithoutAnActionChangeNothingAndRedrawTheSameScreen) {
 
   for (const auto& key : keysWithoutAction()) platform.key(key);
   ASSERT_TRUE(runMenu(GetParam(), "\x1b"));
-  EXPECT_EQ(program.setup, untouched.setup);
+  EXPECT_EQ(program.setup(), untouched.setup());
   for (int r = 1; r <= 25; ++r) EXPECT_EQ(row(r), testing_support::trimmedRow(otherMachine.screen(), r)) << r;
 }
 
@@ -46,13 +46,13 @@ TEST_P(MenuLoop, EnterAndEscLeaveAtOnceAndTheRestOfTheScriptWaits) {
     console::Machine m(p);
     practice::PracticeProgram prog(m);
     prog.SETDEFAULTS();
-    const practice::Setup before = prog.setup;
+    const practice::Setup before = prog.setup();
     p.type(std::string(leave) + "1");
     (prog.*GetParam())();
     EXPECT_EQ(p.keysLeft(), 1u);
     // Nothing was acted on (the groups menu makes its source "GROUP" as it opens).
     if (GetParam() != &PracticeProgram::GROUPMENU) {
-      EXPECT_EQ(prog.setup, before);
+      EXPECT_EQ(prog.setup(), before);
     }
   }
 }
@@ -66,18 +66,18 @@ TEST_F(MenuFixture, KeysTypedAheadOrHeldDownAreTakenOneByOne) {
   platform.key("2", 3.0);
   platform.key("\x1b", 3.0);
   program.RATESMENU();
-  EXPECT_EQ(program.setup.elementRate, 22 + 45 - 1);
+  EXPECT_EQ(program.setup().elementRate, 22 + 45 - 1);
   EXPECT_EQ(platform.keysLeft(), 0u);
 }
 
 TEST_F(MenuFixture, LowerCaseLettersActLikeCapitals) {
   ASSERT_TRUE(runMenu(&practice::PracticeProgram::SOURCEMENU, "kpvs\x1b"));
-  EXPECT_EQ(program.setup.characterSource, "KEYBOARD");
-  EXPECT_EQ(program.setup.printerOutput, "YES");
-  EXPECT_EQ(program.setup.videoDisplay, "NO");
-  EXPECT_EQ(program.setup.speakerOutput, "NO");
+  EXPECT_EQ(program.setup().characterSource, "KEYBOARD");
+  EXPECT_EQ(program.setup().printerOutput, "YES");
+  EXPECT_EQ(program.setup().videoDisplay, "NO");
+  EXPECT_EQ(program.setup().speakerOutput, "NO");
   ASSERT_TRUE(runMenu(&practice::PracticeProgram::COLORMENU, "m\x1b"));
-  EXPECT_EQ(program.setup.foregroundColor, 7);
+  EXPECT_EQ(program.setup().foregroundColor, 7);
 }
 
 }  // namespace

@@ -159,7 +159,7 @@ TEST_F(MenuFixture, SourcesMenuShowsTheSetupAsItIs) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     program.SETDEFAULTS();
-    c.prepare(program.setup);
+    c.prepare(program.setup());
     ASSERT_FALSE(runMenu(&PracticeProgram::SOURCEMENU));
     std::vector<std::string> expected(26);
     expected[5] = rowWith(22, "(K) Keyboard:          NO");
@@ -178,7 +178,7 @@ TEST_F(MenuFixture, SourcesMenuShowsTheSetupAsItIs) {
 }
 
 TEST_F(MenuFixture, ResponseMenuShowsTheWordsAsStored) {
-  program.setup.characterSource = "GROUP";
+  program.setup().characterSource = "GROUP";
   ASSERT_FALSE(runMenu(&PracticeProgram::RESPONSEMENU, "K"));
   EXPECT_EQ(row(6), testing_support::rowWith(22, "(K) Keyboard response mode:    YES"));
   EXPECT_EQ(row(8), testing_support::rowWith(22, "(C) Character source:          GROUP"));
@@ -195,8 +195,8 @@ TEST_F(MenuFixture, SubScreensReturnToTheirMenuWhichShowsTheResult) {
   EXPECT_EQ(row(7), testing_support::rowWith(22, "(R) Random characters: NO"));
   EXPECT_EQ(row(8), testing_support::rowWith(22, "(I) Input text file:   YES  from QSO-1.TXT"));
   // The keyboard response menu's source cycle: groups, then the name screen, each returning.
-  program.setup.characterSource = "RANDOM";
-  program.setup.groupSelected[1] = "YES";
+  program.setup().characterSource = "RANDOM";
+  program.setup().groupSelected[1] = "YES";
   ASSERT_FALSE(runMenu(&PracticeProgram::RESPONSEMENU, "C\r"));
   EXPECT_EQ(row(4), testing_support::rowWith(22, "Keyboard response parameters:"));
   EXPECT_EQ(row(8), testing_support::rowWith(22, "(C) Character source:          GROUP"));

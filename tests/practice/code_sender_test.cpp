@@ -7,7 +7,7 @@ namespace {
 class CodeSenderTest : public RunFixture {
  protected:
   void send(char ch) {
-    program.currentChar = std::string(1, ch);
+    program.setCurrentChar(std::string(1, ch));
     program.FINDCODE();
     program.SENDCODE();
   }
@@ -44,8 +44,8 @@ TEST_F(CodeSenderTest, DurationsFollowTheElementAndPauseRates) {
   };
   for (const auto& c : cases) {
     platform.tones.segments.clear();
-    program.setup.elementRate = c.element;
-    program.setup.pauseRate = c.pause;
+    program.setup().elementRate = c.element;
+    program.setup().pauseRate = c.pause;
     program.SETTIMING();
     send('T');
     send(' ');
@@ -60,7 +60,7 @@ TEST_F(CodeSenderTest, DurationsFollowTheElementAndPauseRates) {
 }
 
 TEST_F(CodeSenderTest, SendsEachPatternElementByElement) {
-  program.setup.toneFrequency = 1234;
+  program.setup().toneFrequency = 1234;
   program.SETTIMING();
   for (char ch : std::string("-=?,E5 0")) send(ch);
   EXPECT_EQ(sounded(), "-=?,E5 0");

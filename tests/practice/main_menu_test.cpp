@@ -49,10 +49,10 @@ TEST_F(MainMenuTest, StartsAtTheExactMainMenuInTheDefaultColours) {
   expectMainMenu();
   EXPECT_EQ(screen().cell(3, 14), (console::Cell{'D', 10, 0}));
   EXPECT_EQ(screen().cell(25, 80), (console::Cell{' ', 10, 0}));
-  EXPECT_EQ(program.setup, practice::defaultSetup());
-  EXPECT_EQ(program.quitRequested, "NO");
-  EXPECT_EQ(program.escapeKey, "\x1b");
-  EXPECT_EQ(program.restFrequency, 32767);
+  EXPECT_EQ(program.setup(), practice::defaultSetup());
+  EXPECT_EQ(program.loop().quitRequested, "NO");
+  EXPECT_EQ(program.loop().escapeKey, "\x1b");
+  EXPECT_EQ(program.loop().restFrequency, 32767);
 }
 
 TEST_F(MainMenuTest, KeysWithoutAnActionOnlyRedrawTheMenu) {
@@ -62,14 +62,14 @@ TEST_F(MainMenuTest, KeysWithoutAnActionOnlyRedrawTheMenu) {
   platform.key(console::scanKey(72));
   runToMenu();
   EXPECT_EQ(platform.keysLeft(), 0u);
-  EXPECT_EQ(program.quitRequested, "NO");
+  EXPECT_EQ(program.loop().quitRequested, "NO");
   expectMainMenu();
 }
 
 TEST_F(MainMenuTest, QuitShowsTheNoticeAndEndsInWhiteOnBlack) {
   platform.type("q ");
   EXPECT_EQ(program.run(), 0);
-  EXPECT_EQ(program.quitRequested, "YES");
+  EXPECT_EQ(program.loop().quitRequested, "YES");
   EXPECT_EQ(row(2), rowWith(9, "DITDAH1: a Morse code practice utility, version 2.3"));
   EXPECT_EQ(at(4, 38), "Release date: June 4, 1989" + std::string(17, ' '));
   EXPECT_EQ(at(24, 26), "Press any key to continue. " + std::string(28, ' '));
@@ -92,14 +92,14 @@ TEST_F(MainMenuTest, ReEstablishesTheDefaultsOnYOrY) {
     console::Machine m(p);
     practice::PracticeProgram prog(m);
     prog.SETDEFAULTS();
-    prog.setup.elementRate = 30;
-    prog.setup.foregroundColor = 14;
-    prog.setup.inputFileName = "OTHER.TXT";
-    prog.setup.groupSelected[3] = "YES";
+    prog.setup().elementRate = 30;
+    prog.setup().foregroundColor = 14;
+    prog.setup().inputFileName = "OTHER.TXT";
+    prog.setup().groupSelected[3] = "YES";
     m.setColor(14, 1);
     p.type(std::string(yes) + "x");
     prog.REDEFAULTS();
-    EXPECT_EQ(prog.setup, practice::defaultSetup()) << yes;
+    EXPECT_EQ(prog.setup(), practice::defaultSetup()) << yes;
     EXPECT_EQ(testing_support::trimmedRow(m.screen(), 5),
               rowWith(19, "Default settings have been re-established."));
     EXPECT_EQ(testing_support::trimmedRow(m.screen(), 16), rowWith(27, "Press any key to continue."));
@@ -114,10 +114,10 @@ TEST_F(MainMenuTest, AnyOtherAnswerKeepsTheSetup) {
     console::Machine m(p);
     practice::PracticeProgram prog(m);
     prog.SETDEFAULTS();
-    prog.setup.pauseRate = 8;
+    prog.setup().pauseRate = 8;
     p.key(no);
     prog.REDEFAULTS();
-    EXPECT_EQ(prog.setup.pauseRate, 8);
+    EXPECT_EQ(prog.setup().pauseRate, 8);
     EXPECT_EQ(testing_support::trimmedRow(m.screen(), 5), rowWith(20, "Re-establish default settings?  (Y/N)"));
     EXPECT_EQ(m.cursorRow(), 16);
     EXPECT_EQ(m.cursorColumn(), 27);

@@ -6,20 +6,20 @@ namespace {
 class MorseTableTest : public RunFixture {};
 
 TEST_F(MorseTableTest, LoadsFortyFourRowsWithTheirOffsets) {
-  EXPECT_EQ(program.tableCount, 44);
-  EXPECT_EQ(program.firstRowOffset, 42);
-  EXPECT_EQ(program.letterOffset, 49);
-  EXPECT_EQ(program.spaceRow, 42);
-  EXPECT_EQ(program.equalsRow, 43);
-  EXPECT_EQ(program.questionRow, 44);
-  EXPECT_EQ(program.morseCode[45], -1);
-  EXPECT_EQ(program.morseChar[45], "");
+  EXPECT_EQ(program.table().tableCount, 44);
+  EXPECT_EQ(program.table().firstRowOffset, 42);
+  EXPECT_EQ(program.table().letterOffset, 49);
+  EXPECT_EQ(program.table().spaceRow, 42);
+  EXPECT_EQ(program.table().equalsRow, 43);
+  EXPECT_EQ(program.table().questionRow, 44);
+  EXPECT_EQ(program.table().morseCode[45], -1);
+  EXPECT_EQ(program.table().morseChar[45], "");
 
   // Every row: its code is its character, its pattern nine characters ending in one 2 or 3.
   for (size_t r = 1; r <= 44; ++r) {
-    ASSERT_EQ(program.morseChar[r].size(), 1u) << r;
-    EXPECT_EQ(program.morseCode[r], static_cast<unsigned char>(program.morseChar[r][0])) << r;
-    const std::string& p = program.morsePattern[r];
+    ASSERT_EQ(program.table().morseChar[r].size(), 1u) << r;
+    EXPECT_EQ(program.table().morseCode[r], static_cast<unsigned char>(program.table().morseChar[r][0])) << r;
+    const std::string& p = program.table().morsePattern[r];
     ASSERT_EQ(p.size(), 9u) << r;
     const size_t end = p.find_first_of("23");
     ASSERT_NE(end, std::string::npos) << r;
@@ -28,15 +28,16 @@ TEST_F(MorseTableTest, LoadsFortyFourRowsWithTheirOffsets) {
     EXPECT_EQ(p.find_first_not_of(' ', end + 1), std::string::npos) << r;
   }
   // The order the lookup relies on.
-  for (int code = 43; code <= 57; ++code) EXPECT_EQ(program.morseCode[static_cast<size_t>(code - 42)], code);
+  for (int code = 43; code <= 57; ++code)
+    EXPECT_EQ(program.table().morseCode[static_cast<size_t>(code - 42)], code);
   for (int code = 'A'; code <= 'Z'; ++code)
-    EXPECT_EQ(program.morseCode[static_cast<size_t>(code - 49)], code);
+    EXPECT_EQ(program.table().morseCode[static_cast<size_t>(code - 49)], code);
 
   const std::pair<size_t, const char*> patterns[] = {
       {1, "010102   "},  {2, "1100112  "},  {3, "1000012  "},  {6, "111112   "},  {16, "012      "},
       {20, "02       "}, {35, "12       "}, {42, "3        "}, {43, "100012   "}, {44, "0011002  "},
   };
-  for (const auto& [r, pattern] : patterns) EXPECT_EQ(program.morsePattern[r], pattern) << r;
+  for (const auto& [r, pattern] : patterns) EXPECT_EQ(program.table().morsePattern[r], pattern) << r;
 }
 
 TEST_F(MorseTableTest, FindCodeNormalisesAndFindsTheRow) {
@@ -82,11 +83,11 @@ TEST_F(MorseTableTest, FindCodeNormalisesAndFindsTheRow) {
       {'@' + 128, 999, '@'},
   };
   for (const auto& c : cases) {
-    program.currentChar = std::string(1, static_cast<char>(c.in));
+    program.setCurrentChar(std::string(1, static_cast<char>(c.in)));
     program.FINDCODE();
-    EXPECT_EQ(program.currentRow, c.row) << "code " << c.in;
-    EXPECT_EQ(program.charCode, c.normalised) << "code " << c.in;
-    EXPECT_EQ(program.currentChar, std::string(1, static_cast<char>(c.normalised))) << "code " << c.in;
+    EXPECT_EQ(program.table().currentRow, c.row) << "code " << c.in;
+    EXPECT_EQ(program.table().charCode, c.normalised) << "code " << c.in;
+    EXPECT_EQ(program.loop().currentChar, std::string(1, static_cast<char>(c.normalised))) << "code " << c.in;
   }
 }
 

@@ -13,14 +13,14 @@ class PracticeRunFilesTest : public RunFixture {
  protected:
   void fromFile(const std::string& bytes) {
     writeFile("QSO-1.TXT", bytes);
-    program.setup.characterSource = "FILE";
+    program.setup().characterSource = "FILE";
   }
   // The run was abandoned with `message`, the user pressed a key, and nothing was left behind.
   void expectAbandoned(const std::string& message, const std::string& source) {
     EXPECT_EQ(row(10), rowWith(10, message));
     EXPECT_EQ(row(16), rowWith(27, "Press any key to continue."));
-    EXPECT_EQ(program.setup.characterSource, source);
-    EXPECT_EQ(program.repeatsLeft, 0);
+    EXPECT_EQ(program.setup().characterSource, source);
+    EXPECT_EQ(program.runState().repeatsLeft, 0);
     EXPECT_FALSE(machine.files().isOpen(1));
     EXPECT_FALSE(machine.files().isOpen(2));
     EXPECT_EQ(platform.keysLeft(), 0u);
@@ -30,7 +30,7 @@ class PracticeRunFilesTest : public RunFixture {
 TEST_F(PracticeRunFilesTest, FileBytesAreSentAsUpperCaseSevenBitCharacters) {
   const std::string input = "cq\r\n d\n\xe5\x8d";  // e and CR with the top bit set
   fromFile(input);
-  program.setup.fileOutput = "YES";
+  program.setup().fileOutput = "YES";
   platform.type(" ", 100);
   practise();
   EXPECT_EQ(row(2), rowWith(19, "Characters are being read from QSO-1.TXT"));
@@ -64,7 +64,7 @@ TEST_F(PracticeRunFilesTest, UnicodeTextIsSentAsItsLookAlikesAndOtherBytesKeepTh
   };
   for (const auto& c : cases) {
     fromFile(c.bytes);
-    program.setup.fileOutput = "YES";
+    program.setup().fileOutput = "YES";
     platform.type(" ", platform.now() + 1000);
     practise();
     EXPECT_EQ(readFile("DITDAH1.TXT"), c.sent) << c.what;
@@ -77,9 +77,9 @@ TEST_F(PracticeRunFilesTest, UnicodeTextIsSentAsItsLookAlikesAndOtherBytesKeepTh
 // in the output text file, so a crash or a closed window would lose none of them.
 TEST_F(PracticeRunFilesTest, TheOutputFileHoldsEachCharacterBeforeTheNextIsTaken) {
   fromFile("CQ DE");
-  program.setup.fileOutput = "YES";
-  program.setup.keyboardResponse = "YES";
-  program.setup.speakerOutput = "NO";
+  program.setup().fileOutput = "YES";
+  program.setup().keyboardResponse = "YES";
+  program.setup().speakerOutput = "NO";
   typeSpaced({"C", "Q"});
   EXPECT_THROW(practise(), console::ScriptExhausted);  // waiting for the answer to D
   EXPECT_EQ(readFile("DITDAH1.TXT"), "CQ D");
@@ -88,8 +88,8 @@ TEST_F(PracticeRunFilesTest, TheOutputFileHoldsEachCharacterBeforeTheNextIsTaken
 TEST_F(PracticeRunFilesTest, AnEmptyInputFileEndsTheRunAtOnce) {
   writeFile("QSO-1.TXT", "");
   writeFile("DITDAH1.TXT", "last run's text");
-  program.setup.characterSource = "FILE";
-  program.setup.fileOutput = "YES";
+  program.setup().characterSource = "FILE";
+  program.setup().fileOutput = "YES";
   platform.type(" ", platform.now() + 100);
   practise();
   EXPECT_EQ(window(), "");
@@ -103,17 +103,17 @@ TEST_F(PracticeRunFilesTest, AnEmptyInputFileEndsTheRunAtOnce) {
 TEST_F(PracticeRunFilesTest, AMissingInputFileIsRefusedAndNothingIsCreated) {
   writeFile("QSO-1.TXT", "CQ");
   writeFile("DITDAH1.TXT", "last run's text");
-  program.setup.characterSource = "FILE";
-  program.setup.inputFileName = "QS0-1.TXT";
-  program.setup.fileOutput = "YES";
-  const practice::Setup before = program.setup;
+  program.setup().characterSource = "FILE";
+  program.setup().inputFileName = "QS0-1.TXT";
+  program.setup().fileOutput = "YES";
+  const practice::Setup before = program.setup();
   platform.type(" ");
   practise();
   expectAbandoned("File not found", "FILE");
   EXPECT_EQ(row(11), rowWith(10, "while reading the input text file QS0-1.TXT"));
   EXPECT_FALSE(std::filesystem::exists(file("QS0-1.TXT")));
   EXPECT_EQ(readFile("DITDAH1.TXT"), "last run's text");
-  EXPECT_EQ(program.setup, before);
+  EXPECT_EQ(program.setup(), before);
   EXPECT_TRUE(tones().empty());
 }
 
@@ -121,10 +121,10 @@ TEST_F(PracticeRunFilesTest, OutputFileThatIsTheInputFileIsRefusedBeforeItIsEmpt
   writeFile("IN.TXT", "CQ CQ");
   std::filesystem::create_symlink("IN.TXT", file("LINK.TXT"));
   for (const char* output : {"in.txt", "LINK.TXT"}) {
-    program.setup.characterSource = "FILE";
-    program.setup.inputFileName = "IN.TXT";
-    program.setup.outputFileName = output;
-    program.setup.fileOutput = "YES";
+    program.setup().characterSource = "FILE";
+    program.setup().inputFileName = "IN.TXT";
+    program.setup().outputFileName = output;
+    program.setup().fileOutput = "YES";
     platform.type(" ");
     practise();
     expectAbandoned("The output text file is the input text file; choose another name.", "FILE");
@@ -144,36 +144,36 @@ TEST_F(PracticeRunFilesTest, FileAndPrinterFailuresEndTheRunWithTheirMessage) {
       {"input is a directory",
        [this] {
          std::filesystem::create_directory(file("QSO-1.TXT"));
-         program.setup.characterSource = "FILE";
+         program.setup().characterSource = "FILE";
        },
        "Permission denied", "while reading the input text file QSO-1.TXT"},
       {"output is a directory",
        [this] {
          std::filesystem::create_directory(file("OUT"));
-         program.setup.outputFileName = "OUT";
-         program.setup.fileOutput = "YES";
+         program.setup().outputFileName = "OUT";
+         program.setup().fileOutput = "YES";
        },
        "Permission denied", "while writing the output text file OUT"},
       {"output disk full, unpaced",
        [this] {
-         program.setup.outputFileName = "/dev/full";
-         program.setup.fileOutput = "YES";
-         program.setup.speakerOutput = "NO";
-         program.setup.characterLimit = 72;
+         program.setup().outputFileName = "/dev/full";
+         program.setup().fileOutput = "YES";
+         program.setup().speakerOutput = "NO";
+         program.setup().characterLimit = 72;
          platform.type(" ", platform.now() + 1000);  // leaves the end lines; the full disk shows at the close
        },
        "Disk full", "while writing the output text file /dev/full"},
       {"output disk full, paced by the speaker",
        [this] {
-         program.setup.outputFileName = "/dev/full";
-         program.setup.fileOutput = "YES";
-         program.setup.speakerOutput = "YES";
+         program.setup().outputFileName = "/dev/full";
+         program.setup().fileOutput = "YES";
+         program.setup().speakerOutput = "YES";
        },
        "Disk full", "while writing the output text file /dev/full"},
       {"printer disk full",
        [this] {
          std::filesystem::create_symlink("/dev/full", file("LPT1.PRN"));
-         program.setup.printerOutput = "YES";
+         program.setup().printerOutput = "YES";
        },
        "Disk full", "while printing to LPT1.PRN"},
   };
@@ -183,7 +183,7 @@ TEST_F(PracticeRunFilesTest, FileAndPrinterFailuresEndTheRunWithTheirMessage) {
     program.SETDEFAULTS();
     platform.tones.segments.clear();
     c.arrange();
-    const std::string source = program.setup.characterSource;
+    const std::string source = program.setup().characterSource;
     platform.type(" ", platform.now() + 2000);
     practise();
     expectAbandoned(c.message, source);
@@ -201,9 +201,9 @@ TEST_F(PracticeRunFilesTest, IllegalToneDurationsEndTheRunInsteadOfHanging) {
   const Case cases[] = {{0, 15, 700}, {22, 0, 700}, {-5, 15, 700}, {22, -1, 700}, {22, 15, 20}};
   for (const auto& c : cases) {
     program.SETDEFAULTS();
-    program.setup.elementRate = c.element;
-    program.setup.pauseRate = c.pause;
-    program.setup.toneFrequency = c.pitch;
+    program.setup().elementRate = c.element;
+    program.setup().pauseRate = c.pause;
+    program.setup().toneFrequency = c.pitch;
     platform.type(" ", platform.now() + 100);
     practise();
     expectAbandoned("Illegal function call", "RANDOM");
@@ -212,18 +212,18 @@ TEST_F(PracticeRunFilesTest, IllegalToneDurationsEndTheRunInsteadOfHanging) {
 
 TEST_F(PracticeRunFilesTest, AFailureDuringTheRepetitionsRestoresTheSource) {
   fromFile("A");
-  program.setup.keyboardResponse = "YES";
-  program.setup.speakerOutput = "NO";
-  program.setup.elementRate = 0;  // only Tab sounds anything, and that fails
+  program.setup().keyboardResponse = "YES";
+  program.setup().speakerOutput = "NO";
+  program.setup().elementRate = 0;  // only Tab sounds anything, and that fails
   typeSpaced({"x", "\t", " "});
   practise();
   expectAbandoned("Illegal function call", "FILE");
 }
 
 TEST_F(PracticeRunFilesTest, GroupsWithOneDistinctCharacterSendIt) {
-  program.setup.characterSource = "GROUP";
-  program.setup.practiceChars = "K K";
-  program.setup.characterLimit = 12;
+  program.setup().characterSource = "GROUP";
+  program.setup().practiceChars = "K K";
+  program.setup().characterLimit = 12;
   platform.type(" ", 1000);
   practise();
   EXPECT_EQ(row(9), "    KKKKK KKKKK");
@@ -232,9 +232,9 @@ TEST_F(PracticeRunFilesTest, GroupsWithOneDistinctCharacterSendIt) {
 
 TEST_F(PracticeRunFilesTest, GroupsWithNothingToDrawEndTheRunWithAMessage) {
   for (const char* chars : {"", "   "}) {
-    program.setup.characterSource = "GROUP";
-    program.setup.practiceChars = chars;
-    program.setup.printerOutput = "YES";
+    program.setup().characterSource = "GROUP";
+    program.setup().practiceChars = chars;
+    program.setup().printerOutput = "YES";
     platform.type(" ");
     practise();
     EXPECT_EQ(row(9), "The selected groups hold no characters to send.");
@@ -246,8 +246,8 @@ TEST_F(PracticeRunFilesTest, GroupsWithNothingToDrawEndTheRunWithAMessage) {
 
 TEST_F(PracticeRunFilesTest, AnUndefinedSourceStopsTheProgram) {
   for (const char* source : {"AGAIN", "XYZ", "random"}) {
-    program.setup.characterSource = source;
-    program.setup.fileOutput = "YES";
+    program.setup().characterSource = source;
+    program.setup().fileOutput = "YES";
     try {
       practise();
       ADD_FAILURE() << source << " did not stop the program";

@@ -36,8 +36,8 @@ class PracticeRunTest : public RunFixture {
     std::vector<double> at;
     for (const auto& s : tones()) {
       const bool rest = s.frequency == console::kRestFrequency;
-      if (rest && (std::fabs(length(s) - seconds(program.charPauseTicks)) < 1e-9 ||
-                   std::fabs(length(s) - seconds(program.wordPauseTicks)) < 1e-9)) {
+      if (rest && (std::fabs(length(s) - seconds(program.timing().charPauseTicks)) < 1e-9 ||
+                   std::fabs(length(s) - seconds(program.timing().wordPauseTicks)) < 1e-9)) {
         at.push_back(s.start - kSixteenthTick);
       }
     }
@@ -70,7 +70,7 @@ TEST_F(PracticeRunTest, DefaultRunFillsLinesOfTwelveRandomGroups) {
   EXPECT_TRUE(backToBack());
   EXPECT_GT(tones().back().end, 150.0);
   EXPECT_EQ(platform.keysLeft(), 0u);
-  EXPECT_EQ(program.setup.characterSource, "RANDOM");
+  EXPECT_EQ(program.setup().characterSource, "RANDOM");
 }
 
 TEST_F(PracticeRunTest, MainMenuKeyEStartsARunAndComesBack) {
@@ -85,11 +85,11 @@ TEST_F(PracticeRunTest, MainMenuKeyEStartsARunAndComesBack) {
 }
 
 TEST_F(PracticeRunTest, CharacterLimitOf72EndsGroupPracticeAfterOneLine) {
-  program.setup.characterSource = "GROUP";
-  program.setup.characterLimit = 72;
-  program.setup.speakerOutput = "NO";
-  program.setup.printerOutput = "YES";
-  program.setup.fileOutput = "YES";
+  program.setup().characterSource = "GROUP";
+  program.setup().characterLimit = 72;
+  program.setup().speakerOutput = "NO";
+  program.setup().printerOutput = "YES";
+  program.setup().fileOutput = "YES";
   // Due after the 72 polls of a run that waits for nothing; a poll would take it first if the
   // run had waited, and the end lines would then wait for ever.
   platform.type(" ", 0.1);
@@ -100,7 +100,7 @@ TEST_F(PracticeRunTest, CharacterLimitOf72EndsGroupPracticeAfterOneLine) {
   EXPECT_EQ(line.find_first_not_of(" EISH5-"), std::string::npos);
   EXPECT_TRUE(noCharacterFollowsItself(shownCharacters()));
   EXPECT_EQ(row(10), "");
-  EXPECT_EQ(program.sentCount, 72);
+  EXPECT_EQ(program.runState().sentCount, 72);
   EXPECT_TRUE(tones().empty());
   EXPECT_EQ(platform.keysLeft(), 0u);
   const std::string sent = line.substr(4) + " ";
@@ -111,10 +111,10 @@ TEST_F(PracticeRunTest, CharacterLimitOf72EndsGroupPracticeAfterOneLine) {
 
 TEST_F(PracticeRunTest, AMissIsRepeatedAndAMissDuringTheRepeatsStartsThemAgain) {
   writeFile("QSO-1.TXT", "A B");
-  program.setup.characterSource = "FILE";
-  program.setup.keyboardResponse = "YES";
-  program.setup.printerOutput = "YES";
-  program.setup.fileOutput = "YES";
+  program.setup().characterSource = "FILE";
+  program.setup().keyboardResponse = "YES";
+  program.setup().printerOutput = "YES";
+  program.setup().fileOutput = "YES";
   // A miss, two repetitions answered, a function key that misses the third, four repetitions
   // again, then B (the blank needs no answer), and the key that leaves.
   typeSpaced({"x", "a", "a", console::scanKey(59), "a", "a", "a", "a", "b", " "});
@@ -125,21 +125,21 @@ TEST_F(PracticeRunTest, AMissIsRepeatedAndAMissDuringTheRepeatsStartsThemAgain) 
   EXPECT_EQ(readFile("LPT1.PRN"),
             "AA\r\n       A\r\n       A\r\n       A\r\n       A\r\n       A\r\n       A B\r\n");
   EXPECT_EQ(row(7), rowWith(10, "Total characters so far:     9     Accuracy:  77.8"));
-  EXPECT_EQ(program.hits, 7);
-  EXPECT_EQ(program.misses, 2);
+  EXPECT_EQ(program.runState().hits, 7);
+  EXPECT_EQ(program.runState().misses, 2);
   EXPECT_EQ(screen().windowBottom(), 25);  // reset by the end lines
-  EXPECT_EQ(program.setup.characterSource, "FILE");
-  EXPECT_EQ(program.repeatsLeft, 0);
+  EXPECT_EQ(program.setup().characterSource, "FILE");
+  EXPECT_EQ(program.runState().repeatsLeft, 0);
   EXPECT_EQ(platform.keysLeft(), 0u);
 }
 
 TEST_F(PracticeRunTest, MissedDisplayShowsOnlyTheMisses) {
   writeFile("QSO-1.TXT", "TEST");
-  program.setup.characterSource = "FILE";
-  program.setup.keyboardResponse = "YES";
-  program.setup.videoDisplay = "MISSED";
-  program.setup.repeatMissed = 0;
-  program.setup.speakerOutput = "NO";
+  program.setup().characterSource = "FILE";
+  program.setup().keyboardResponse = "YES";
+  program.setup().videoDisplay = "MISSED";
+  program.setup().repeatMissed = 0;
+  program.setup().speakerOutput = "NO";
   typeSpaced({"t", "i", "s", "t", " "});
   practise();
   EXPECT_EQ(window(), "E");
@@ -148,9 +148,9 @@ TEST_F(PracticeRunTest, MissedDisplayShowsOnlyTheMisses) {
 
 TEST_F(PracticeRunTest, TabSoundsTheCharacterAgainEvenWithTheSpeakerOff) {
   writeFile("QSO-1.TXT", "E");
-  program.setup.characterSource = "FILE";
-  program.setup.keyboardResponse = "YES";
-  program.setup.speakerOutput = "NO";
+  program.setup().characterSource = "FILE";
+  program.setup().keyboardResponse = "YES";
+  program.setup().speakerOutput = "NO";
   typeSpaced({"\t", "\t", "e", " "});
   practise();
   EXPECT_EQ(sounded(), "EE");
@@ -159,8 +159,8 @@ TEST_F(PracticeRunTest, TabSoundsTheCharacterAgainEvenWithTheSpeakerOff) {
 }
 
 TEST_F(PracticeRunTest, KeyboardSourceSendsTypedKeysUntilEsc) {
-  program.setup.characterSource = "KEYBOARD";
-  program.setup.printerOutput = "YES";
+  program.setup().characterSource = "KEYBOARD";
+  program.setup().printerOutput = "YES";
   platform.type("a!b" + kEsc + kEsc);  // the second Esc leaves the end lines
   practise();
   EXPECT_EQ(row(2), rowWith(30, "Type a character."));
@@ -184,8 +184,8 @@ TEST_F(PracticeRunTest, TheToneUrgencyFollowsWhetherKeysWaitForTheSound) {
                        Case{"FILE", "NO", Relaxed}, Case{"FILE", "YES", Prompt}}) {
     SCOPED_TRACE(std::string(c.source) + " " + c.response);
     platform.tones.urgencies.clear();
-    program.setup.characterSource = c.source;
-    program.setup.keyboardResponse = c.response;
+    program.setup().characterSource = c.source;
+    program.setup().keyboardResponse = c.response;
     writeFile("QSO-1.TXT", "EE");
     platform.type(c.source == std::string("KEYBOARD") ? "ee" + kEsc + kEsc : "ee" + kEsc);
     platform.key(kEsc, platform.now() + 30);
@@ -198,13 +198,13 @@ TEST_F(PracticeRunTest, TheToneUrgencyFollowsWhetherKeysWaitForTheSound) {
 
 TEST_F(PracticeRunTest, EscWhileAnAnswerIsAwaitedEndsTheRunWithoutScoring) {
   writeFile("QSO-1.TXT", "ABC");
-  program.setup.characterSource = "FILE";
-  program.setup.keyboardResponse = "YES";
+  program.setup().characterSource = "FILE";
+  program.setup().keyboardResponse = "YES";
   typeSpaced({"a", kEsc, " "});
   practise();
   EXPECT_EQ(row(9), "AB");
   EXPECT_EQ(sounded(), "AB");
-  EXPECT_EQ(program.hits + program.misses, 1);
+  EXPECT_EQ(program.runState().hits + program.runState().misses, 1);
   EXPECT_EQ(row(7), rowWith(10, "Total characters so far:     1     Accuracy: 100.0"));
   EXPECT_FALSE(machine.files().isOpen(1));
 }
@@ -213,7 +213,7 @@ class EscDuringTheTonesTest : public PracticeRunTest, public ::testing::WithPara
 
 TEST_P(EscDuringTheTonesTest, EndsTheRunBeforeTheNextCharacter) {
   writeFile("QSO-1.TXT", "PARIS PARIS PARIS");
-  program.setup.characterSource = GetParam();
+  program.setup().characterSource = GetParam();
   platform.key(kEsc, 2.0);
   platform.type(" ");
   practise();
@@ -230,7 +230,7 @@ TEST_P(EscDuringTheTonesTest, EndsTheRunBeforeTheNextCharacter) {
 INSTANTIATE_TEST_SUITE_P(PollingSources, EscDuringTheTonesTest, ::testing::Values("GROUP", "RANDOM", "FILE"));
 
 TEST_F(PracticeRunTest, MinuteLimitEndsTheRunAfterTheCharacterDuringWhichItRanOut) {
-  program.setup.minuteLimit = 1;
+  program.setup().minuteLimit = 1;
   platform.type(" ", 300);
   practise();
   const auto pauses = lastStepQueuedAt();
@@ -243,8 +243,8 @@ TEST_F(PracticeRunTest, MinuteLimitEndsTheRunAfterTheCharacterDuringWhichItRanOu
 
 TEST_F(PracticeRunTest, MinuteLimitFiresOnlyBetweenCharacters) {
   // The minute runs out while the program waits for a typed key: that key is still sent.
-  program.setup.characterSource = "KEYBOARD";
-  program.setup.minuteLimit = 1;
+  program.setup().characterSource = "KEYBOARD";
+  program.setup().minuteLimit = 1;
   platform.type("A");
   platform.type("B", 70);
   platform.type("CD", 80);
@@ -255,7 +255,7 @@ TEST_F(PracticeRunTest, MinuteLimitFiresOnlyBetweenCharacters) {
 }
 
 TEST_F(PracticeRunTest, MinuteLimitOf1000DoesNotCutARunShort) {
-  program.setup.minuteLimit = 1000;
+  program.setup().minuteLimit = 1000;
   platform.type(" ", 70000);
   practise();
   const auto pauses = lastStepQueuedAt();
@@ -265,10 +265,10 @@ TEST_F(PracticeRunTest, MinuteLimitOf1000DoesNotCutARunShort) {
 }
 
 TEST_F(PracticeRunTest, GroupCharacterWithoutARowUsesUpItsPlace) {
-  program.setup.characterSource = "GROUP";
-  program.setup.practiceChars = "E!";
-  program.setup.characterLimit = 42;  // the 30 Es and 12 blanks of one line
-  program.setup.speakerOutput = "NO";
+  program.setup().characterSource = "GROUP";
+  program.setup().practiceChars = "E!";
+  program.setup().characterLimit = 42;  // the 30 Es and 12 blanks of one line
+  program.setup().speakerOutput = "NO";
   platform.type(" ", 100);
   practise();
   // E and ! alternate, so the groups hold three and two Es by turns.

@@ -24,7 +24,7 @@ TEST_F(PracticeScreenTest, HeaderNamesTheSourceTheOutputAndTheRates) {
   for (const auto& c : cases) {
     machine.files().closeAll();
     machine.clearScreen();
-    program.setup.characterSource = c.source;
+    program.setup().characterSource = c.source;
     program.PRACTICEHEADER();
     EXPECT_EQ(row(2), c.column == 1 ? "" : rowWith(c.column, c.text)) << c.source;
     EXPECT_EQ(row(3), "") << c.source;
@@ -38,11 +38,11 @@ TEST_F(PracticeScreenTest, HeaderNamesTheSourceTheOutputAndTheRates) {
 
 TEST_F(PracticeScreenTest, FileOutputAndKeyboardResponseAddTheirLines) {
   writeFile("DITDAH1.TXT", "old text");
-  program.setup.fileOutput = "YES";
-  program.setup.keyboardResponse = "YES";
-  program.setup.elementRate = 100;
-  program.setup.pauseRate = 5;
-  program.setup.toneFrequency = 4000;
+  program.setup().fileOutput = "YES";
+  program.setup().keyboardResponse = "YES";
+  program.setup().elementRate = 100;
+  program.setup().pauseRate = 5;
+  program.setup().toneFrequency = 4000;
   program.PRACTICEHEADER();
   EXPECT_EQ(row(3), rowWith(19, "Characters are being sent to   DITDAH1.TXT"));
   EXPECT_EQ(row(5), rowWith(10, "Element rate:  100 wpm   Pause rate:  5 wpm   Pitch:  4000 Hz"));
@@ -69,11 +69,11 @@ TEST_F(PracticeScreenTest, ScoreLineCountsAndRoundsTheAccuracy) {
   for (const auto& c : cases) {
     machine.setWindow(9, 21);
     machine.moveCursor(12, 33);
-    program.hits = c.hits;
-    program.misses = c.misses;
+    program.runState().hits = c.hits;
+    program.runState().misses = c.misses;
     program.UPDATESCORE();
     EXPECT_EQ(row(7), rowWith(10, c.line)) << c.hits << "/" << c.misses;
-    EXPECT_EQ(program.responses, c.hits + c.misses);
+    EXPECT_EQ(program.runState().responses, c.hits + c.misses);
     EXPECT_EQ(machine.screen().windowTop(), 9);
     EXPECT_EQ(machine.screen().windowBottom(), 22);  // the window takes in row 22
     EXPECT_EQ(machine.cursorRow(), 12);
@@ -85,7 +85,7 @@ TEST_F(PracticeScreenTest, ScoreUpdateAfterAFullRowKeepsTheWrap) {
   machine.setWindow(9, 21);
   machine.moveCursor(9, 1);
   machine.print(std::string(80, 'E'));
-  program.hits = 1;
+  program.runState().hits = 1;
   program.UPDATESCORE();
   machine.print("T");
   EXPECT_EQ(row(9), std::string(80, 'E'));
@@ -93,7 +93,7 @@ TEST_F(PracticeScreenTest, ScoreUpdateAfterAFullRowKeepsTheWrap) {
 }
 
 TEST_F(PracticeScreenTest, EndLinesEraseTheTabLineAndCoverTheEscLine) {
-  program.setup.keyboardResponse = "YES";
+  program.setup().keyboardResponse = "YES";
   program.PRACTICEHEADER();
   machine.setWindow(9, 21);
   program.ENDLINES();

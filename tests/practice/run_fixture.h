@@ -18,8 +18,9 @@ class RunFixture : public PracticeFixture {
   // One run, started the way the main loop starts it.
   void practise() {
     program.SETTIMING();
-    if (program.setup.minuteLimit > 0) {
-      machine.armTimer(static_cast<long long>(program.setup.minuteLimit) * 60, [this] { program.TIMEUP(); });
+    if (program.setup().minuteLimit > 0) {
+      machine.armTimer(static_cast<long long>(program.setup().minuteLimit) * 60,
+                       [this] { program.TIMEUP(); });
       machine.timerOn();
     } else {
       machine.disarmTimer();
@@ -47,13 +48,15 @@ class RunFixture : public PracticeFixture {
     for (const auto& s : tones()) {
       const double d = length(s);
       if (s.frequency != console::kRestFrequency) {
-        pattern += near(d, seconds(program.dashTicks)) ? '1' : near(d, seconds(program.dotTicks)) ? '0' : '#';
-      } else if (near(d, seconds(program.charPauseTicks))) {
+        pattern += near(d, seconds(program.timing().dashTicks))  ? '1'
+                   : near(d, seconds(program.timing().dotTicks)) ? '0'
+                                                                 : '#';
+      } else if (near(d, seconds(program.timing().charPauseTicks))) {
         text += characterOf(pattern + "2");
         pattern.clear();
-      } else if (near(d, seconds(program.wordPauseTicks))) {
+      } else if (near(d, seconds(program.timing().wordPauseTicks))) {
         text += ' ';
-      } else if (!near(d, seconds(program.dotTicks))) {
+      } else if (!near(d, seconds(program.timing().dotTicks))) {
         text += '#';
       }
     }
@@ -79,9 +82,9 @@ class RunFixture : public PracticeFixture {
  private:
   std::string characterOf(std::string pattern) const {
     pattern.resize(9, ' ');
-    for (int r = 1; r <= program.tableCount; ++r) {
-      if (program.morsePattern[static_cast<size_t>(r)] == pattern)
-        return program.morseChar[static_cast<size_t>(r)];
+    for (int r = 1; r <= program.table().tableCount; ++r) {
+      if (program.table().morsePattern[static_cast<size_t>(r)] == pattern)
+        return program.table().morseChar[static_cast<size_t>(r)];
     }
     return "~";
   }

@@ -32,23 +32,23 @@ TEST(StartUp, TimingValuesFollowTheRates) {
       {5, 5, 4.368f, 21.84f, 30.576f},
   };
   for (const auto& c : cases) {
-    program.setup.elementRate = c.element;
-    program.setup.pauseRate = c.pause;
+    program.setup().elementRate = c.element;
+    program.setup().pauseRate = c.pause;
     program.SETTIMING();
-    EXPECT_NEAR(program.dotTicks, c.dot, 1e-5) << c.element;
-    EXPECT_FLOAT_EQ(program.dashTicks, program.dotTicks * 3);
-    EXPECT_NEAR(program.charPauseTicks, c.charPause, 1e-4) << c.pause;
-    EXPECT_NEAR(program.wordPauseTicks, c.wordPause, 1e-4) << c.pause;
+    EXPECT_NEAR(program.timing().dotTicks, c.dot, 1e-5) << c.element;
+    EXPECT_FLOAT_EQ(program.timing().dashTicks, program.timing().dotTicks * 3);
+    EXPECT_NEAR(program.timing().charPauseTicks, c.charPause, 1e-4) << c.pause;
+    EXPECT_NEAR(program.timing().wordPauseTicks, c.wordPause, 1e-4) << c.pause;
   }
-  program.setup.practiceChars = "ABC";
+  program.setup().practiceChars = "ABC";
   program.SETTIMING();
-  EXPECT_EQ(program.practiceLength, 3);
-  EXPECT_EQ(program.practiceTable[1], 'A');
-  EXPECT_EQ(program.practiceTable[3], 'C');
-  program.setup.practiceChars = "";
+  EXPECT_EQ(program.timing().practiceLength, 3);
+  EXPECT_EQ(program.timing().practiceTable[1], 'A');
+  EXPECT_EQ(program.timing().practiceTable[3], 'C');
+  program.setup().practiceChars = "";
   program.SETTIMING();
-  EXPECT_EQ(program.practiceLength, 0);
-  EXPECT_EQ(program.practiceTable[1], 'A');  // left as it was
+  EXPECT_EQ(program.timing().practiceLength, 0);
+  EXPECT_EQ(program.timing().practiceTable[1], 'A');  // left as it was
 }
 
 TEST(StartUp, TimeUpOnlyStoresEsc) {
@@ -56,9 +56,9 @@ TEST(StartUp, TimeUpOnlyStoresEsc) {
   console::Machine machine(platform);
   practice::PracticeProgram program(machine);
   program.SETDEFAULTS();
-  program.currentChar = "K";
+  program.setCurrentChar("K");
   program.TIMEUP();
-  EXPECT_EQ(program.currentChar, "\x1b");
+  EXPECT_EQ(program.loop().currentChar, "\x1b");
   program.setCurrentChar("");
-  EXPECT_EQ(program.currentChar, " ");
+  EXPECT_EQ(program.loop().currentChar, " ");
 }

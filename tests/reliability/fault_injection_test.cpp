@@ -56,11 +56,11 @@ struct Session {
   }
   fs::path file(const std::string& name) const { return machine.workingDirectory() / name; }
   void fileRun() {
-    program.setup.characterSource = "FILE";
-    program.setup.inputFileName = "IN.TXT";
-    program.setup.fileOutput = "YES";
-    program.setup.outputFileName = "OUT.TXT";
-    program.setup.speakerOutput = "NO";
+    program.setup().characterSource = "FILE";
+    program.setup().inputFileName = "IN.TXT";
+    program.setup().fileOutput = "YES";
+    program.setup().outputFileName = "OUT.TXT";
+    program.setup().speakerOutput = "NO";
     program.SETTIMING();
     program.MORSELOOP();
   }
@@ -97,7 +97,7 @@ TEST(FaultInjection, InputFileTruncatedOrRemovedDuringARunEndsItCleanly) {
     EXPECT_NE(s.machine.screen().rowText(24).find("Practice is over"), std::string::npos);
     EXPECT_EQ(readBytes(s.file("OUT.TXT")), text.substr(0, c.sent));
     EXPECT_FALSE(s.machine.files().isOpen(1));
-    EXPECT_EQ(s.program.setup.characterSource, "FILE");
+    EXPECT_EQ(s.program.setup().characterSource, "FILE");
   }
 }
 // The session of a user who changes the rate, saves over his old setup file and runs a file
@@ -256,7 +256,7 @@ TEST(FaultInjection, PermissionFaultsAreReportedAndTouchNothing) {
       bool held = expect(s.machine.screen().rowText(10).substr(9, std::string(c.message).size()) == c.message,
                          std::string("row 10 shows ") + s.machine.screen().rowText(10));
       held = expect(readBytes(s.file(c.untouched)) == before, "the file kept its bytes") && held;
-      held = expect(s.program.setup.setupFileName.size() > 0, "the setup is there") && held;
+      held = expect(s.program.setup().setupFileName.size() > 0, "the setup is there") && held;
       ::chmod(s.file("RO").c_str(), 0755);
       return held;
     }));

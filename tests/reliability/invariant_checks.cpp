@@ -105,10 +105,10 @@ bool PracticeChecker::showing(int row, int column, const std::string& text) cons
 
 void PracticeChecker::check() {
   // Before the defaults are set there is no setup to check yet.
-  if (program_.setup.programName.empty()) return;
+  if (program_.setup().programName.empty()) return;
   checkScreen(machine_.screen());
   checkSetup();
-  if (showing(21, 24, "Enter your choice:") && showing(3, 14, program_.setup.programName + ":  Morse")) {
+  if (showing(21, 24, "Enter your choice:") && showing(3, 14, program_.setup().programName + ":  Morse")) {
     checkAtMainMenu();
   }
   checkFiles();
@@ -149,7 +149,7 @@ void PracticeChecker::countScreen() {
 }
 
 void PracticeChecker::checkSetup() {
-  const practice::Setup& s = program_.setup;
+  const practice::Setup& s = program_.setup();
   const bool inRun = machine_.screen().windowTop() == 9;
   if (s.keyboardResponse == "YES" && s.characterSource == "KEYBOARD") {
     broken("keyboard response mode with the KEYBOARD source");
@@ -196,7 +196,7 @@ void PracticeChecker::checkSetup() {
 }
 
 void PracticeChecker::checkAtMainMenu() {
-  const practice::Setup& s = program_.setup;
+  const practice::Setup& s = program_.setup();
   if (s.practiceChars != practice::selectedGroupChars(s)) {
     broken("practiceChars \"" + s.practiceChars + "\" is not the selected groups' \"" +
            practice::selectedGroupChars(s) + "\"");
@@ -252,10 +252,10 @@ void PracticeChecker::checkFiles() {
 }
 
 void PracticeChecker::checkSaveAndLoad() {
-  const practice::Setup& s = program_.setup;
+  const practice::Setup& s = program_.setup();
   const std::string& name = s.setupFileName;
   if (showing(5, 27, "Done saving " + name)) {
-    const std::string bytes = readBytes(machine_.files().pathForReading(name));
+    const std::string bytes = readBytes(machine_.files().pathOf(name));
     if (bytes != practice::setupFileText(s)) broken("the saved file " + name + " does not hold the setup");
     practice::Setup back;
     try {
@@ -269,7 +269,7 @@ void PracticeChecker::checkSaveAndLoad() {
   if (showing(5, 27, "Done loading " + name)) {
     const auto found = saved_.find(upper(name));
     if (found == saved_.end()) return;
-    if (readBytes(machine_.files().pathForReading(name)) != found->second.bytes) return;
+    if (readBytes(machine_.files().pathOf(name)) != found->second.bytes) return;
     practice::Setup expected = found->second.setup;
     if (expected.foregroundColor == expected.backgroundColor) {
       expected.foregroundColor = 10;

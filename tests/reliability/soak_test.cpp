@@ -26,9 +26,9 @@ TEST(Soak, ALongKeyboardResponseRunKeepsScoreRepetitionsScreenAndMemory) {
   platform.stepBudget = SIZE_MAX;
   program.SETDEFAULTS();
   program.LOADTABLE();
-  program.setup.keyboardResponse = "YES";
-  program.setup.videoDisplay = "MISSED";
-  program.setup.repeatMissed = 3;
+  program.setup().keyboardResponse = "YES";
+  program.setup().videoDisplay = "MISSED";
+  program.setup().repeatMissed = 3;
   program.SETTIMING();
 
   std::mt19937 rng(73);
@@ -44,7 +44,7 @@ TEST(Soak, ALongKeyboardResponseRunKeepsScoreRepetitionsScreenAndMemory) {
 
   platform.keyWhenWaiting = [&]() -> std::optional<console::KeyString> {
     if (answers == answersWanted) return console::KeyString(1, console::kEsc);  // and after the end lines
-    const std::string& sent = program.currentChar;
+    const std::string& sent = program.loop().currentChar;
     const auto roll = rng() % 100;
     if (roll < 5) return console::KeyString(1, console::kTab);  // hear it again: no answer yet
     if (repeatsDue > 0) {
@@ -57,7 +57,7 @@ TEST(Soak, ALongKeyboardResponseRunKeepsScoreRepetitionsScreenAndMemory) {
       key = roll < 10 ? console::scanKey(59) : console::KeyString(1, sent == "E" ? 'T' : 'E');
       ++misses;
       repeating = sent;
-      repeatsDue = program.setup.repeatMissed;
+      repeatsDue = program.setup().repeatMissed;
     } else {
       ++hits;
     }
@@ -72,10 +72,10 @@ TEST(Soak, ALongKeyboardResponseRunKeepsScoreRepetitionsScreenAndMemory) {
   };
   program.MORSELOOP();
   EXPECT_EQ(answers, answersWanted);
-  EXPECT_EQ(program.hits, hits);
-  EXPECT_EQ(program.misses, misses);
+  EXPECT_EQ(program.runState().hits, hits);
+  EXPECT_EQ(program.runState().misses, misses);
   EXPECT_EQ(repeatFaults, 0u);
-  EXPECT_EQ(program.setup.characterSource, "RANDOM");
+  EXPECT_EQ(program.setup().characterSource, "RANDOM");
   EXPECT_EQ(screenChecks, 10u);
   const auto& screen = machine.screen();
   EXPECT_EQ(screen.rowText(7).substr(9, 25), "Total characters so far: ");

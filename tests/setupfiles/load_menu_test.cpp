@@ -47,7 +47,7 @@ TEST_F(LoadMenu, LoadsAFileOfThisVersionAndAppliesItsColoursAtOnce) {
   const practice::Setup saved = savedSetup("DITDAH1.CFG");
   platform.type("l");
   EXPECT_TRUE(runUntilItWaits([&] { program.LOADMENU(); }));
-  EXPECT_EQ(program.setup, saved);
+  EXPECT_EQ(program.setup(), saved);
   EXPECT_EQ(row(5), rowWith(27, "Done loading DITDAH1.CFG"));
   EXPECT_EQ(row(16), rowWith(27, "Press any key to continue."));
   for (int r : {1, 4, 6, 10, 11, 15, 17}) EXPECT_EQ(row(r), "") << "row " << r;
@@ -70,7 +70,7 @@ TEST_F(LoadMenu, EscAfterTheLoadLeavesAtOnceAndEnterAtTheMenuLeavesToo) {
   const practice::Setup saved = savedSetup("DITDAH1.CFG");
   platform.type("L\x1b");
   program.LOADMENU();
-  EXPECT_EQ(program.setup, saved);
+  EXPECT_EQ(program.setup(), saved);
   EXPECT_EQ(platform.keysLeft(), 0u);
 
   platform.type("L  \r");  // load, a key, the menu again, Enter leaves
@@ -81,7 +81,7 @@ TEST_F(LoadMenu, EscAfterTheLoadLeavesAtOnceAndEnterAtTheMenuLeavesToo) {
 
 TEST_F(LoadMenu, AnotherVersionWarnsTwiceAndStillLoads) {
   savedSetup("OLD.CFG", "2.2");
-  program.setup.setupFileName = "OLD.CFG";
+  program.setup().setupFileName = "OLD.CFG";
   platform.type("l");
   EXPECT_TRUE(runUntilItWaits([&] { program.LOADMENU(); }));
   EXPECT_EQ(row(5), "");
@@ -90,18 +90,18 @@ TEST_F(LoadMenu, AnotherVersionWarnsTwiceAndStillLoads) {
   EXPECT_EQ(row(16), rowWith(27, "Press any key to continue."));
   practice::Setup unchanged = practice::defaultSetup();
   unchanged.setupFileName = "OLD.CFG";
-  EXPECT_EQ(program.setup, unchanged) << "nothing is read before the key";
+  EXPECT_EQ(program.setup(), unchanged) << "nothing is read before the key";
   EXPECT_FALSE(machine.files().isOpen(1)) << "closed when the screen is left, however";
 }
 
 TEST_F(LoadMenu, AnotherVersionEndsWithTheResaveAdvice) {
   practice::Setup expected = savedSetup("OLD.CFG", "2.2");
   expected.setupFileName = "OLD.CFG";
-  program.setup.setupFileName = "OLD.CFG";
+  program.setup().setupFileName = "OLD.CFG";
   platform.type("l\x1b");  // Esc at the warning is not the key that decides
   EXPECT_TRUE(runUntilItWaits([&] { program.LOADMENU(); }));
-  EXPECT_EQ(program.setup, expected);
-  EXPECT_EQ(program.fileVersion, "2.2");
+  EXPECT_EQ(program.setup(), expected);
+  EXPECT_EQ(program.setupFile().fileVersion, "2.2");
   EXPECT_EQ(row(5), rowWith(27, "Done loading OLD.CFG"));
   EXPECT_EQ(row(10), rowWith(10, "This setup file was created by a different software version."));
   EXPECT_EQ(row(11), rowWith(10, "Resave this setup file to update the file format and content."));
@@ -119,7 +119,7 @@ TEST_F(LoadMenu, AFileOfAnotherPackageLeavesTheScreenWithTheSetupUnchanged) {
   for (const auto& [name, bytes] : files) {
     SCOPED_TRACE(name);
     writeFile(name, bytes);
-    program.setup.setupFileName = name;
+    program.setup().setupFileName = name;
     platform.type("L");
     EXPECT_TRUE(runUntilItWaits([&] { program.LOADMENU(); }));
     EXPECT_EQ(row(10), rowWith(13, "This file was created by a different software package."));
@@ -131,7 +131,7 @@ TEST_F(LoadMenu, AFileOfAnotherPackageLeavesTheScreenWithTheSetupUnchanged) {
     EXPECT_EQ(platform.keysLeft(), 0u);
     practice::Setup expected = practice::defaultSetup();
     expected.setupFileName = name;
-    EXPECT_EQ(program.setup, expected);
+    EXPECT_EQ(program.setup(), expected);
   }
 }
 
@@ -142,8 +142,8 @@ TEST_F(LoadMenu, EqualColoursAreRepairedToTheDefaultPair) {
   writeFile("DITDAH1.CFG", text);
   platform.type("L\x1b");
   program.LOADMENU();
-  EXPECT_EQ(program.setup.foregroundColor, 10);
-  EXPECT_EQ(program.setup.backgroundColor, 0);
+  EXPECT_EQ(program.setup().foregroundColor, 10);
+  EXPECT_EQ(program.setup().backgroundColor, 0);
   EXPECT_EQ(screen().cell(5, 27), (console::Cell{'D', 10, 0}));
 }
 
@@ -165,22 +165,22 @@ TEST_F(LoadMenu, FailedLoadsReturnToTheMenuWithSetupAndFileUntouched) {
   };
   for (const auto& [name, message] : cases) {
     SCOPED_TRACE(name);
-    program.setup = practice::defaultSetup();
-    program.setup.foregroundColor = 11;
-    program.setup.setupFileName = name;
-    const practice::Setup before = program.setup;
+    program.setup() = practice::defaultSetup();
+    program.setup().foregroundColor = 11;
+    program.setup().setupFileName = name;
+    const practice::Setup before = program.setup();
     platform.type("L");
     EXPECT_TRUE(runUntilItWaits([&] { program.LOADMENU(); }));
     EXPECT_EQ(row(10), rowWith(10, message));
     EXPECT_EQ(row(11), rowWith(10, std::string("while reading the setup file ") + name));
     EXPECT_EQ(row(16), rowWith(27, "Press any key to continue."));
     EXPECT_FALSE(machine.files().isOpen(1));
-    EXPECT_EQ(program.setup, before);
+    EXPECT_EQ(program.setup(), before);
 
     platform.type("L\x1b");  // even Esc at the notice goes back to the load menu
     EXPECT_TRUE(runUntilItWaits([&] { program.LOADMENU(); }));
     expectLoadMenu(name);
-    EXPECT_EQ(program.setup, before);
+    EXPECT_EQ(program.setup(), before);
   }
   EXPECT_EQ(readFile("SHORT.CFG"), shortFile);
   EXPECT_EQ(readFile("DAMAGED.CFG"), damaged);
@@ -190,9 +190,9 @@ TEST_F(LoadMenu, AnUpperCaseNameFindsAFileThatDiffersOnlyInCase) {
   const practice::Setup saved = savedSetup("setup2.cfg");
   platform.type("csetup2.cfg\rL\x1b");
   program.LOADMENU();
-  EXPECT_EQ(program.setup.setupFileName, "SETUP2.CFG");
-  EXPECT_EQ(program.setup.elementRate, saved.elementRate);
-  EXPECT_EQ(program.setup.inputFileName, "LESSON 4.TXT");
+  EXPECT_EQ(program.setup().setupFileName, "SETUP2.CFG");
+  EXPECT_EQ(program.setup().elementRate, saved.elementRate);
+  EXPECT_EQ(program.setup().inputFileName, "LESSON 4.TXT");
 }
 
 TEST_F(LoadMenu, MenuKeysAreUpperCasedAndOthersOnlyRedraw) {
@@ -202,7 +202,7 @@ TEST_F(LoadMenu, MenuKeysAreUpperCasedAndOthersOnlyRedraw) {
   platform.type("5d v ");
   EXPECT_TRUE(runUntilItWaits([&] { program.LOADMENU(); }));
   expectLoadMenu("DITDAH1.CFG");
-  EXPECT_EQ(program.setup, practice::defaultSetup());
+  EXPECT_EQ(program.setup(), practice::defaultSetup());
   EXPECT_EQ(platform.keysLeft(), 0u);
 }
 
@@ -221,11 +221,11 @@ TEST_F(LoadMenu, KeyCChangesTheNameInUpperCase) {
     platform.type(keys);
     platform.type("\x1b");
     program.LOADMENU();
-    EXPECT_EQ(program.setup.setupFileName, stored) << keys;
+    EXPECT_EQ(program.setup().setupFileName, stored) << keys;
   }
   platform.type("CA\"B.CFG\r \x1b");  // refused, with a notice, and the old name stays
   program.LOADMENU();
-  EXPECT_EQ(program.setup.setupFileName, "MY SETUPS/SSB.CFG");
+  EXPECT_EQ(program.setup().setupFileName, "MY SETUPS/SSB.CFG");
   EXPECT_EQ(platform.keysLeft(), 0u);
 }
 

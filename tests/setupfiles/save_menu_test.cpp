@@ -78,10 +78,10 @@ TEST_F(SaveMenu, SavingTwiceKeepsOneFileWithTheNewerSetupAndItsPermissions) {
   platform.type("cmine.cfg\rS \x1b");
   program.SAVEMENU();
   ::chmod(file("MINE.CFG").c_str(), 0600);
-  program.setup.elementRate = 35;
+  program.setup().elementRate = 35;
   platform.type("S\x1b");
   program.SAVEMENU();
-  EXPECT_EQ(readFile("MINE.CFG"), practice::setupFileText(program.setup));
+  EXPECT_EQ(readFile("MINE.CFG"), practice::setupFileText(program.setup()));
   EXPECT_NE(readFile("MINE.CFG").find("35,10,"), std::string::npos);
   EXPECT_EQ(directoryNames(), (std::set<std::string>{"MINE.CFG"}));
   struct stat info {};
@@ -90,7 +90,7 @@ TEST_F(SaveMenu, SavingTwiceKeepsOneFileWithTheNewerSetupAndItsPermissions) {
 }
 
 TEST_F(SaveMenu, SaveThenLoadGivesBackTheSetupWithOnlyEqualColoursRepaired) {
-  practice::Setup& s = program.setup;
+  practice::Setup& s = program.setup();
   s.elementRate = 18;
   s.pauseRate = 6;
   s.toneFrequency = 4000;
@@ -106,13 +106,13 @@ TEST_F(SaveMenu, SaveThenLoadGivesBackTheSetupWithOnlyEqualColoursRepaired) {
   const practice::Setup saved = s;
   platform.type("S\x1b");
   program.SAVEMENU();
-  program.setup = practice::defaultSetup();
+  program.setup() = practice::defaultSetup();
   platform.type("L\x1b");
   program.LOADMENU();
   practice::Setup expected = saved;
   expected.foregroundColor = 10;
   expected.backgroundColor = 0;
-  EXPECT_EQ(program.setup, expected);
+  EXPECT_EQ(program.setup(), expected);
 }
 
 TEST_F(SaveMenu, FailedSavesReturnToTheMenuAndLeaveTheOldFile) {
@@ -127,8 +127,8 @@ TEST_F(SaveMenu, FailedSavesReturnToTheMenuAndLeaveTheOldFile) {
   };
   for (const auto& [name, message] : cases) {
     SCOPED_TRACE(name);
-    program.setup.setupFileName = name;
-    const practice::Setup before = program.setup;
+    program.setup().setupFileName = name;
+    const practice::Setup before = program.setup();
     platform.type("S");
     {
       FileSizeLimit full(100);  // the old file is smaller, the new one larger
@@ -136,7 +136,7 @@ TEST_F(SaveMenu, FailedSavesReturnToTheMenuAndLeaveTheOldFile) {
     }
     EXPECT_EQ(row(10), rowWith(10, message));
     EXPECT_EQ(row(16), rowWith(27, "Press any key to continue."));
-    EXPECT_EQ(program.setup, before);
+    EXPECT_EQ(program.setup(), before);
     EXPECT_FALSE(machine.files().isOpen(1));
 
     platform.type("S\x1b");  // even Esc at the notice goes back to the save menu

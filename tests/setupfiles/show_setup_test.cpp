@@ -57,9 +57,9 @@ TEST_F(SetupFixture, ShowSetupAtTheDefaultsRowByRow) {
 }
 
 TEST_F(SetupFixture, ShowSetupRunsALongNameOnAtColumnOneAndShowsAnUnknownSourceAsNo) {
-  program.setup.inputFileName = "LESSONS/A VERY LONG TEXT FILE NAME.TXT";
-  program.setup.characterSource = "AGAIN";
-  program.setup.minuteLimit = -5;
+  program.setup().inputFileName = "LESSONS/A VERY LONG TEXT FILE NAME.TXT";
+  program.setup().characterSource = "AGAIN";
+  program.setup().minuteLimit = -5;
   platform.type(" ");
   program.SHOWSETUP();
   // 20 characters fit behind the label; the rest runs on at column 1 of row 7, over what the
