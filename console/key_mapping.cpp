@@ -41,7 +41,57 @@ constexpr std::array<KeyRow, 23> kScanCodes{{
 
 bool isContinuation(unsigned char byte) { return byte >= 0x80 && byte <= 0xBF; }
 
+struct NamedTwin {
+  std::string_view name;
+  char twin;
+};
+
+// The keypad in terminfo's names: a1 to c3 are its corners and middle (7 9 5 1 3 on a PC
+// keypad), the others are ncurses' extended names.
+constexpr std::array<NamedTwin, 19> kKeypadNames{{
+    {"ka1", '7'}, {"ka2", '8'}, {"ka3", '9'}, {"kb1", '4'}, {"kb2", '5'},
+    {"kb3", '6'}, {"kc1", '1'}, {"kc2", '2'}, {"kc3", '3'}, {"kp5", '5'},
+    {"kpZRO", '0'}, {"kpDOT", '.'}, {"kpCMA", ','}, {"kpADD", '+'}, {"kpSUB", '-'},
+    {"kpMUL", '*'}, {"kpDIV", '/'}, {"kpEQL", '='}, {"kent", kEnter},
+}};
+
+// What the last byte of ESC O <byte> means: the keypad in application mode, then the cursor
+// and PF keys that some terminals send this way while their description names the CSI form.
+std::optional<KeyString> ss3Key(unsigned char final) {
+  if (final >= 'p' && final <= 'y') return KeyString(1, static_cast<char>('0' + (final - 'p')));
+  switch (final) {
+    case 'M': return KeyString(1, kEnter);
+    case 'j': return KeyString(1, '*');
+    case 'k': return KeyString(1, '+');
+    case 'l': return KeyString(1, ',');
+    case 'm': return KeyString(1, '-');
+    case 'n': return KeyString(1, '.');
+    case 'o': return KeyString(1, '/');
+    case 'X': return KeyString(1, '=');
+    case 'E': return KeyString(1, '5');
+    case 'I': return KeyString(1, kTab);
+    case 'A': return scanKey(scan::kUp);
+    case 'B': return scanKey(scan::kDown);
+    case 'C': return scanKey(scan::kRight);
+    case 'D': return scanKey(scan::kLeft);
+    case 'H': return scanKey(scan::kHome);
+    case 'F': return scanKey(scan::kEnd);
+    case 'P': return scanKey(scan::kF1);
+    case 'Q': return scanKey(scan::kF1 + 1);
+    case 'R': return scanKey(scan::kF1 + 2);
+    case 'S': return scanKey(scan::kF1 + 3);
+    default: return std::nullopt;
+  }
+}
+
 }  // namespace
+
+std::optional<KeyString> keypadTwin(std::string_view terminfoName) {
+  for (const NamedTwin& row : kKeypadNames) {
+    if (row.name == terminfoName) return KeyString(1, row.twin);
+  }
+  return std::nullopt;
+}
 
 std::optional<KeyString> mapTermKey(TermKey key) {
   if (key == TermKey::Enter) return KeyString(1, kEnter);
@@ -94,11 +144,26 @@ void KeyDecoder::escape(unsigned char byte) {
       state_ = State::Escape;
       return;
     default:
+      if (byte >= 0x20 && byte <= 0x2F) {
+        state_ = State::EscapeIntermediate;  // ESC ( q, ESC # 8, ESC SP F ...: dropped whole
+        return;
+      }
       if (byte >= 0xC2 && byte <= 0xF4) {
         ground(byte);
         dropUtf8_ = true;  // Alt with a non-ASCII character
       }
       return;  // Alt with a key: no PC key string, dropped with its Esc
+  }
+}
+
+void KeyDecoder::ss3(unsigned char byte) {
+  state_ = State::Ground;
+  if (byte == 27) {
+    state_ = State::Escape;
+  } else if (byte < 0x20 || byte > 0x7E) {
+    ground(byte);
+  } else if (auto key = ss3Key(byte)) {
+    emit(std::move(*key));
   }
 }
 
@@ -128,13 +193,18 @@ void KeyDecoder::feedByte(unsigned char byte) {
         ground(byte);
       }
       return;  // other control bytes inside a sequence are swallowed with it
-    case State::Ss3:
-      state_ = State::Ground;
-      if (byte == 27) {
+    case State::EscapeIntermediate:
+      if (byte >= 0x30 && byte <= 0x7E) {
+        state_ = State::Ground;
+      } else if (byte == 27) {
         state_ = State::Escape;
-      } else if (byte < 0x20 || byte > 0x7E) {
+      } else if (byte >= 0x80) {
+        state_ = State::Ground;
         ground(byte);
       }
+      return;  // more intermediate bytes, or control bytes swallowed with the sequence
+    case State::Ss3:
+      ss3(byte);
       return;
     case State::Text:
       if (byte == 7) state_ = State::Ground;
@@ -171,6 +241,11 @@ void KeyDecoder::abandonPartial() {
 void KeyDecoder::feedKey(TermKey key) {
   abandonPartial();
   if (auto mapped = mapTermKey(key)) emit(std::move(*mapped));
+}
+
+void KeyDecoder::feedKeypad(std::string_view terminfoName) {
+  abandonPartial();
+  if (auto twin = keypadTwin(terminfoName)) emit(std::move(*twin));
 }
 
 void KeyDecoder::idle() { abandonPartial(); }

@@ -6,12 +6,16 @@
 // Rules: CR, LF and Enter are 13; BS, DEL and Backspace are 8; a lone Esc is 27; function
 // and cursor keys are a zero character and the PC scan code; escape sequences that curses did
 // not know are dropped whole (never read as Esc and letters); resize, mouse and focus are
-// never keys. A non-ASCII character (a UTF-8 sequence, or a stray byte of 128 or more) is one
+// never keys. The numeric keypad's keys are their main-keyboard twins (Enter, 0-9, the point,
+// + - * / and so on), whether curses named them or they came as raw SS3 sequences
+// (application keypad mode) that the terminal description does not name; in numeric mode
+// the keypad sends the plain characters anyway. A non-ASCII character (a UTF-8 sequence, or a stray byte of 128 or more) is one
 // key, kNonAsciiKey: byte 255, which has no Morse row (folded to 7 bits it is DEL).
 
 #include <deque>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "console/keys.h"
 
@@ -32,6 +36,9 @@ enum class TermKey {
 // The key string of a key curses recognised; nothing for events and keys without one.
 std::optional<KeyString> mapTermKey(TermKey key);
 
+// The main-keyboard twin of a keypad key, by its terminfo name (ka1, kb2, kpADD, kent ...).
+std::optional<KeyString> keypadTwin(std::string_view terminfoName);
+
 // Groups bytes into keys. Feed everything as it comes and take the finished keys with
 // nextKey(). When the terminal has nothing more to give right now (after curses' Esc
 // delay), call idle(): a waiting Esc becomes a key then, and a half-received escape
@@ -40,6 +47,8 @@ class KeyDecoder {
  public:
   void feedByte(unsigned char byte);
   void feedKey(TermKey key);
+  // A keypad key that curses recognised, by its terminfo name (nothing for other names).
+  void feedKeypad(std::string_view terminfoName);
   void idle();
   std::optional<KeyString> nextKey();
   // True while the bytes of an unfinished sequence wait; the terminal then gives the rest
@@ -47,8 +56,9 @@ class KeyDecoder {
   bool midSequence() const { return state_ != State::Ground && state_ != State::Escape; }
 
  private:
-  enum class State { Ground, Escape, Csi, Ss3, Text, TextEscape, X10Mouse, Utf8 };
+  enum class State { Ground, Escape, EscapeIntermediate, Csi, Ss3, Text, TextEscape, X10Mouse, Utf8 };
   void ground(unsigned char byte);
+  void ss3(unsigned char byte);
   void escape(unsigned char byte);
   void abandonPartial();
   void emit(KeyString key) { keys_.push_back(std::move(key)); }

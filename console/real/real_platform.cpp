@@ -10,7 +10,6 @@
 #include <cmath>
 #include <csignal>
 #include <ctime>
-#include <deque>
 #include <system_error>
 
 #include "console/real/signal_pipe.h"
@@ -40,17 +39,14 @@ class RealPlatform final : public Platform {
 
   std::optional<KeyString> readKey() override {
     handleSignals();
-    terminal_->readInput(keys_);
-    if (keys_.empty()) return std::nullopt;
-    KeyString key = std::move(keys_.front());
-    keys_.pop_front();
-    return key;
+    readTerminal();
+    return keys_.take();
   }
 
   void waitUntil(double deadline, bool wakeOnKey) override {
     handleSignals();
     if (wakeOnKey) {
-      terminal_->readInput(keys_);
+      readTerminal();
       if (!keys_.empty()) return;
     }
     const double remaining = deadline - now();
@@ -72,7 +68,7 @@ class RealPlatform final : public Platform {
       throw SignalStop{SIGHUP};  // the terminal has gone away
     }
     handleSignals();
-    if ((watched[1].revents & POLLIN) != 0) terminal_->readInput(keys_);
+    if ((watched[1].revents & POLLIN) != 0) readTerminal();
   }
 
   void pollWithoutWait() override { handleSignals(); }
@@ -98,6 +94,10 @@ class RealPlatform final : public Platform {
   double toneGrace() const override { return kToneGrace; }
 
  private:
+  void readTerminal() {
+    if (!terminal_->readInput(keys_)) throw SignalStop{SIGHUP};  // the terminal has gone away
+  }
+
   void handleSignals() {
     signals_.drain();
     if (auto signal = signals_.takeStopSignal()) throw SignalStop{*signal};
@@ -114,7 +114,7 @@ class RealPlatform final : public Platform {
   SignalPipe signals_;
   std::unique_ptr<Terminal> terminal_;
   std::unique_ptr<ToneSink> sink_;
-  std::deque<KeyString> keys_;
+  TypeAhead keys_;
 };
 
 }  // namespace
@@ -142,6 +142,21 @@ namespace console {
 void endProcess(int status) {
   std::fflush(nullptr);
   std::_Exit(status);
+}
+
+void endProcessBySignal(int signal) {
+  std::fflush(nullptr);
+  // The default action, so that a calling shell sees the signal (and a loop stops on it).
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  sigaction(signal, &action, nullptr);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  raise(signal);
+  std::_Exit(128 + signal);  // a signal whose default action does not end the process
 }
 
 }  // namespace console
