@@ -84,6 +84,40 @@ std::optional<KeyString> ss3Key(unsigned char final) {
   }
 }
 
+// The cursor, editing and function keys as VT220, xterm and rxvt send them, without
+// modifiers: ESC [ <letter>, or ESC [ <number> ~.
+std::optional<KeyString> csiKey(std::string_view parameters, unsigned char final) {
+  if (parameters.empty()) {
+    switch (final) {
+      case 'A': return scanKey(scan::kUp);
+      case 'B': return scanKey(scan::kDown);
+      case 'C': return scanKey(scan::kRight);
+      case 'D': return scanKey(scan::kLeft);
+      case 'H': return scanKey(scan::kHome);
+      case 'F': return scanKey(scan::kEnd);
+      case 'G': return KeyString(1, '5');  // the keypad's middle key on the Linux console
+      case 'Z': return scanKey(scan::kShiftTab);
+      default: return std::nullopt;
+    }
+  }
+  if (final != '~') return std::nullopt;
+  struct Row {
+    std::string_view number;
+    unsigned char scanCode;
+  };
+  static constexpr Row kTilde[] = {
+      {"1", scan::kHome},     {"2", scan::kInsert},   {"3", scan::kDelete},   {"4", scan::kEnd},
+      {"5", scan::kPageUp},   {"6", scan::kPageDown}, {"7", scan::kHome},     {"8", scan::kEnd},
+      {"11", scan::kF1},      {"12", scan::kF1 + 1},  {"13", scan::kF1 + 2},  {"14", scan::kF1 + 3},
+      {"15", scan::kF1 + 4},  {"17", scan::kF1 + 5},  {"18", scan::kF1 + 6},  {"19", scan::kF1 + 7},
+      {"20", scan::kF1 + 8},  {"21", scan::kF1 + 9},  {"23", scan::kF11},     {"24", scan::kF12},
+  };
+  for (const Row& row : kTilde) {
+    if (row.number == parameters) return scanKey(row.scanCode);
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<KeyString> keypadTwin(std::string_view terminfoName) {
@@ -128,6 +162,7 @@ void KeyDecoder::escape(unsigned char byte) {
     case '[':
       state_ = State::Csi;
       csiEmpty_ = true;
+      csiParameters_.clear();
       return;
     case 'O':
       state_ = State::Ss3;
@@ -156,6 +191,17 @@ void KeyDecoder::escape(unsigned char byte) {
   }
 }
 
+void KeyDecoder::csiFinal(unsigned char byte) {
+  state_ = State::Ground;
+  // ESC [ M without parameters is an old-style mouse report: three raw bytes follow.
+  if (byte == 'M' && csiEmpty_) {
+    state_ = State::X10Mouse;
+    remaining_ = 3;
+  } else if (auto key = csiKey(csiParameters_, byte)) {
+    emit(std::move(*key));
+  }
+}
+
 void KeyDecoder::ss3(unsigned char byte) {
   state_ = State::Ground;
   if (byte == 27) {
@@ -178,14 +224,10 @@ void KeyDecoder::feedByte(unsigned char byte) {
     case State::Csi:
       if (byte >= 0x20 && byte <= 0x3F) {
         csiEmpty_ = false;
+        // Intermediates (0x20-0x2F) or a long list mark a sequence no key sends alone.
+        csiParameters_ += csiParameters_.size() < 4 && byte >= 0x30 ? static_cast<char>(byte) : '?';
       } else if (byte >= 0x40 && byte <= 0x7E) {
-        // ESC [ M without parameters is an old-style mouse report: three raw bytes follow.
-        if (byte == 'M' && csiEmpty_) {
-          state_ = State::X10Mouse;
-          remaining_ = 3;
-        } else {
-          state_ = State::Ground;
-        }
+        csiFinal(byte);
       } else if (byte == 27) {
         state_ = State::Escape;
       } else if (byte >= 0x80) {

@@ -8,7 +8,8 @@
 // not know are dropped whole (never read as Esc and letters); resize, mouse and focus are
 // never keys. The numeric keypad's keys are their main-keyboard twins (Enter, 0-9, the point,
 // + - * / and so on), whether curses named them or they came as raw SS3 sequences
-// (application keypad mode) that the terminal description does not name; in numeric mode
+// (application keypad mode) that the terminal description does not name; likewise the
+// cursor, editing and function keys in their common CSI forms (ESC [ A, ESC [ 1 ~ ...); in numeric mode
 // the keypad sends the plain characters anyway. A non-ASCII character (a UTF-8 sequence, or a stray byte of 128 or more) is one
 // key, kNonAsciiKey: byte 255, which has no Morse row (folded to 7 bits it is DEL).
 
@@ -59,6 +60,7 @@ class KeyDecoder {
   enum class State { Ground, Escape, EscapeIntermediate, Csi, Ss3, Text, TextEscape, X10Mouse, Utf8 };
   void ground(unsigned char byte);
   void ss3(unsigned char byte);
+  void csiFinal(unsigned char byte);
   void escape(unsigned char byte);
   void abandonPartial();
   void emit(KeyString key) { keys_.push_back(std::move(key)); }
@@ -66,6 +68,7 @@ class KeyDecoder {
   State state_ = State::Ground;
   int remaining_ = 0;         // bytes still to come of a UTF-8 character or a mouse report
   bool csiEmpty_ = true;      // no parameter or intermediate byte yet
+  std::string csiParameters_; // up to a few bytes: enough for the keys decoded below
   bool dropUtf8_ = false;     // the character came with Alt (after an Esc): not a key
   std::deque<KeyString> keys_;
 };
