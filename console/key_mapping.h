@@ -7,17 +7,19 @@
 // and cursor keys are a zero character and the PC scan code; escape sequences that curses did
 // not know are dropped whole (never read as Esc and letters); resize, mouse and focus are
 // never keys. The numeric keypad's keys are their main-keyboard twins (Enter, 0-9, the point,
-// + - * / and so on), whether curses named them or they came as raw SS3 sequences
-// (application keypad mode) that the terminal description does not name; likewise the
-// cursor, editing and function keys in their common CSI forms (ESC [ A, ESC [ 1 ~ ...); in numeric mode
-// the keypad sends the plain characters anyway. A non-ASCII character (a UTF-8 sequence, or a stray byte of 128 or more) is one
-// key, kNonAsciiKey: byte 255, which has no Morse row (folded to 7 bits it is DEL).
+// + - * / and so on), whether curses named them or they came as raw ESC O sequences
+// (application keypad mode) that the terminal description does not name; in numeric mode the
+// keypad sends the plain characters anyway. The cursor, editing and function keys are also
+// read in their common unmodified forms when the description names others (key_sequences.h).
+// A non-ASCII character (a UTF-8 sequence, or a stray byte of 128 or more) is one key,
+// kNonAsciiKey: byte 255, which has no Morse row (folded to 7 bits it is DEL).
 
 #include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "console/key_sequences.h"
 #include "console/keys.h"
 
 namespace console {
@@ -36,9 +38,6 @@ enum class TermKey {
 
 // The key string of a key curses recognised; nothing for events and keys without one.
 std::optional<KeyString> mapTermKey(TermKey key);
-
-// The main-keyboard twin of a keypad key, by its terminfo name (ka1, kb2, kpADD, kent ...).
-std::optional<KeyString> keypadTwin(std::string_view terminfoName);
 
 // Groups bytes into keys. Feed everything as it comes and take the finished keys with
 // nextKey(). When the terminal has nothing more to give right now (after curses' Esc
@@ -68,7 +67,7 @@ class KeyDecoder {
   State state_ = State::Ground;
   int remaining_ = 0;         // bytes still to come of a UTF-8 character or a mouse report
   bool csiEmpty_ = true;      // no parameter or intermediate byte yet
-  std::string csiParameters_; // up to a few bytes: enough for the keys decoded below
+  std::string csiParameters_;  // up to a few bytes: enough for the keys decoded below
   bool dropUtf8_ = false;     // the character came with Alt (after an Esc): not a key
   std::deque<KeyString> keys_;
 };

@@ -1,7 +1,5 @@
 #include "console/real/real_platform.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <poll.h>
 #include <unistd.h>
 
@@ -9,6 +7,8 @@
 #include <climits>
 #include <cmath>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <system_error>
 
@@ -68,7 +68,8 @@ class RealPlatform final : public Platform {
       throw SignalStop{SIGHUP};  // the terminal has gone away
     }
     handleSignals();
-    if ((watched[1].revents & POLLIN) != 0) readTerminal();
+    // A woken signal pipe may mean a resize: let curses take it now, not at the next key.
+    if (((watched[0].revents | watched[1].revents) & POLLIN) != 0) readTerminal();
   }
 
   void pollWithoutWait() override { handleSignals(); }
@@ -132,6 +133,7 @@ std::unique_ptr<Platform> openRealPlatform(std::string& error) {
   }
   auto terminal = Terminal::open(error);
   if (!terminal) return nullptr;
+  signals->wakeOnResize();  // after curses has put in its own resize handler
   return std::make_unique<RealPlatform>(std::move(*signals), std::move(terminal));
 }
 

@@ -42,21 +42,20 @@ struct KeyCodeRow {
 
 TermKey termKeyFor(int code) {
   static const KeyCodeRow table[] = {
-      {KEY_ENTER, TermKey::Enter},     {KEY_BACKSPACE, TermKey::Backspace},
-      {KEY_BTAB, TermKey::ShiftTab},   {KEY_F(1), TermKey::F1},
-      {KEY_F(2), TermKey::F2},         {KEY_F(3), TermKey::F3},
-      {KEY_F(4), TermKey::F4},         {KEY_F(5), TermKey::F5},
-      {KEY_F(6), TermKey::F6},         {KEY_F(7), TermKey::F7},
-      {KEY_F(8), TermKey::F8},         {KEY_F(9), TermKey::F9},
-      {KEY_F(10), TermKey::F10},       {KEY_F(11), TermKey::F11},
-      {KEY_F(12), TermKey::F12},       {KEY_HOME, TermKey::Home},       {KEY_FIND, TermKey::Home},
-      {KEY_UP, TermKey::Up},           {KEY_PPAGE, TermKey::PageUp},
-      {KEY_LEFT, TermKey::Left},
-      {KEY_RIGHT, TermKey::Right},     {KEY_END, TermKey::End},
-      {KEY_SELECT, TermKey::End},
-      {KEY_DOWN, TermKey::Down},       {KEY_NPAGE, TermKey::PageDown},
-      {KEY_IC, TermKey::Insert},
-      {KEY_DC, TermKey::Delete},       {KEY_RESIZE, TermKey::Resize},
+      {KEY_ENTER, TermKey::Enter},    {KEY_BACKSPACE, TermKey::Backspace},
+      {KEY_BTAB, TermKey::ShiftTab},  {KEY_F(1), TermKey::F1},
+      {KEY_F(2), TermKey::F2},        {KEY_F(3), TermKey::F3},
+      {KEY_F(4), TermKey::F4},        {KEY_F(5), TermKey::F5},
+      {KEY_F(6), TermKey::F6},        {KEY_F(7), TermKey::F7},
+      {KEY_F(8), TermKey::F8},        {KEY_F(9), TermKey::F9},
+      {KEY_F(10), TermKey::F10},      {KEY_F(11), TermKey::F11},
+      {KEY_F(12), TermKey::F12},      {KEY_HOME, TermKey::Home},
+      {KEY_FIND, TermKey::Home},      {KEY_UP, TermKey::Up},
+      {KEY_PPAGE, TermKey::PageUp},   {KEY_LEFT, TermKey::Left},
+      {KEY_RIGHT, TermKey::Right},    {KEY_END, TermKey::End},
+      {KEY_SELECT, TermKey::End},     {KEY_DOWN, TermKey::Down},
+      {KEY_NPAGE, TermKey::PageDown}, {KEY_IC, TermKey::Insert},
+      {KEY_DC, TermKey::Delete},      {KEY_RESIZE, TermKey::Resize},
       {KEY_MOUSE, TermKey::Mouse},
   };
   for (const KeyCodeRow& row : table) {
@@ -146,8 +145,7 @@ std::unique_ptr<Terminal> Terminal::open(std::string& error) {
   // Ask terminfo first: newterm on an unknown type would fail after touching the terminal.
   int status = 0;
   if (setupterm(type, STDOUT_FILENO, &status) != OK) {
-    error = status == 0 ? "unknown terminal type '" + visibleName(type) + "'"
-                        : "no terminfo database found";
+    error = status == 0 ? "unknown terminal type '" + visibleName(type) + "'" : "no terminfo database found";
     return nullptr;
   }
   const bool capable = hasString("cup") && hasString("clear");

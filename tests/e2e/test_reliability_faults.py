@@ -91,13 +91,13 @@ class RealFaultsTest(unittest.TestCase):
                         self.assertIsNotNone(pid)
                         os.kill(pid, sig)
                         sh.wait_until(lambda: sh.screen()[-1].rstrip() == "$", what="the prompt")
-                        sh.run(f"echo {marker} status=$?")
+                        sh.run(f"echo END''-{tried} status=$?")  # the typed line never matches
                         screen_text = "\n".join(sh.wait_for(marker))
                         status = re.search(marker + r" status=(\d+)", screen_text)
                         self.assertIsNotNone(status, screen_text)
                         self.assertEqual(int(status.group(1)), 128 + sig)
                         self.assertFalse(sh.alternate_screen())
-                        sh.run(f"stty -a > after.txt; cmp -s before.txt after.txt && echo SAME-{tried}")
+                        sh.run(f"stty -a > after.txt; cmp -s before.txt after.txt && echo SAME''-{tried}")
                         sh.wait_for(f"SAME-{tried}")
                         # No scraps of a save, no file but the program's own.
                         left = sorted(n for n in os.listdir(self.workdir) if not n.startswith("."))

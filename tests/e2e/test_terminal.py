@@ -221,7 +221,7 @@ class TerminalTest(unittest.TestCase):
         self.assertEqual([r.strip() for r in screen[report_row - 3:report_row]], ["", "", ""])
         self.assertTrue(screen[report_row - 4].startswith("Keys: 0"), "\n".join(screen))
         self.assertIn(TITLE, shell.history_text())
-        shell.run("stty -a > after.txt; cmp -s before.txt after.txt && echo TTY-SAME")
+        shell.run("stty -a > after.txt; cmp -s before.txt after.txt && echo TTY''-SAME")
         shell.wait_for("TTY-SAME")
         shell.run("echo he''llo")  # typed with echo, read by the shell line by line
         shell.wait_for("hello")
@@ -255,7 +255,7 @@ class TerminalTest(unittest.TestCase):
             shell.wait_for("00 3D", row=20)
             shell.send_keys("C-z")
             shell.wait_for("Stopped")
-            shell.run("stty -a > after.txt; cmp -s before.txt after.txt && echo TTY-SAME")
+            shell.run("stty -a > after.txt; cmp -s before.txt after.txt && echo TTY''-SAME")
             shell.wait_for("TTY-SAME")
             shell.run("fg")
             shell.wait_gone("TTY-SAME")
@@ -297,7 +297,7 @@ class TerminalTest(unittest.TestCase):
             for n, ((term, why), program) in enumerate((c, p) for c in cases for p in programs):
                 with self.subTest(term=term, program=os.path.basename(program)):
                     shell.run(f"clear; TERM={term} {program} 2>err.txt; echo EXIT-{n}=$?; "
-                              f"stty -a > after.txt; cmp -s before.txt after.txt && echo SAME-{n}")
+                              f"stty -a > after.txt; cmp -s before.txt after.txt && echo SAME''-{n}")
                     screen = shell.wait_for(f"SAME-{n}")
                     self.assertIn(f"EXIT-{n}=2", "\n".join(screen))
                     with open(os.path.join(tmp, "err.txt")) as f:
@@ -308,8 +308,9 @@ class TerminalTest(unittest.TestCase):
                     self.assertFalse(re.search(r"[\x00-\x09\x0b-\x1f\x7f]", err), repr(err))
                     # Nothing was drawn: after the clear, only the shell's own lines are there.
                     self.assertFalse(shell.alternate_screen())
-                    self.assertEqual([r.rstrip() for r in screen if r.strip()],
-                                     [f"EXIT-{n}=2", f"SAME-{n}", "$"])
+                    expected = [f"EXIT-{n}=2", f"SAME-{n}", "$"]
+                    shell.wait_until(lambda: [r.rstrip() for r in shell.screen() if r.strip()] == expected,
+                                     what=f"only {expected} on the screen")
 
     def test_not_a_tty_gives_status_2_and_one_line(self):
         for how in [{"stdin": subprocess.DEVNULL}, {"input": b"q"}]:

@@ -28,13 +28,16 @@ def gone_or_zombie(pid):
     try:
         with open(f"/proc/{pid}/stat") as f:
             return f.read().split(")")[-1].split()[0] == "Z"
-    except FileNotFoundError:
+    except OSError:  # gone, perhaps between the open and the read
         return True
 
 
 def cpu_seconds(pid):
-    with open(f"/proc/{pid}/stat") as f:
-        fields = f.read().split(")")[-1].split()
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            fields = f.read().split(")")[-1].split()
+    except OSError:
+        return 0.0
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
@@ -51,7 +54,7 @@ class TerminalExitsTest(unittest.TestCase):
     def test_one_ctrl_c_stops_a_shell_loop(self):
         with ShellSession(self.workdir, env=self.env) as shell:
             shell.wait_for("$ ")
-            shell.run(f"for round in 1 2 3; do {DITDAH2}; echo ROUND-$round; done; echo LOOP-END")
+            shell.run(f"for round in 1 2 3; do {DITDAH2}; echo ROUND''-$round; done; echo LOOP''-END")
             shell.wait_for("Enter your choice:")
             shell.send_keys("C-c")
             shell.wait_until(lambda: shell.screen()[-1].rstrip() == "$", what="the prompt")
@@ -80,7 +83,7 @@ class TerminalExitsTest(unittest.TestCase):
                     shell.wait_until(lambda: not shell.cursor_visible(), what="the cursor to hide")
                     crash(shell, pid)
                     shell.wait_until(lambda: gone_or_zombie(pid), what="the demo to end")
-                    shell.run(f"echo EXIT-{n}=$?; stty -a > after.txt; cmp -s before.txt after.txt && echo SAME-{n}")
+                    shell.run(f"echo EXIT-{n}=$?; stty -a > after.txt; cmp -s before.txt after.txt && echo SAME''-{n}")
                     shell.wait_for(f"SAME-{n}")
                     self.assertIn(f"EXIT-{n}={128 + sig}", shell.text())
                     self.assertTrue(shell.cursor_visible())
@@ -116,7 +119,7 @@ class TerminalExitsTest(unittest.TestCase):
             prepare(s)
         finally:
             s.close()  # the terminal is gone now
-        used = cpu_seconds(pid) if not gone_or_zombie(pid) else 0
+        used = cpu_seconds(pid)
         deadline = time.monotonic() + 1.0
         while not gone_or_zombie(pid) and time.monotonic() < deadline:
             time.sleep(0.01)
