@@ -1,6 +1,7 @@
 #include "console/key_sequences.h"
 
 #include <array>
+#include <cstddef>
 
 namespace console {
 namespace {
@@ -28,80 +29,53 @@ std::optional<KeyString> keypadTwin(std::string_view terminfoName) {
   return std::nullopt;
 }
 
-// What the last byte of ESC O <byte> means: the keypad in application mode, then the cursor
-// and PF keys that some terminals send this way while their description names the CSI form.
+namespace {
+
+// What the last byte of ESC O <byte> or ESC [ <byte> means: a character (plain) or a PC key
+// (scan code).
+struct FinalRow {
+  unsigned char final;
+  char plain;
+  unsigned char scanCode;
+};
+
+// Both forms: the cursor keys, sent either way depending on the cursor key mode.
+constexpr FinalRow kCursorFinals[] = {
+    {'A', 0, scan::kUp},   {'B', 0, scan::kDown}, {'C', 0, scan::kRight},
+    {'D', 0, scan::kLeft}, {'H', 0, scan::kHome}, {'F', 0, scan::kEnd},
+};
+// ESC O only: the keypad in application mode (p to y are 0 to 9, below), and the PF keys.
+constexpr FinalRow kSs3Finals[] = {
+    {'M', kEnter, 0},        {'j', '*', 0},           {'k', '+', 0},       {'l', ',', 0},
+    {'m', '-', 0},           {'n', '.', 0},           {'o', '/', 0},       {'X', '=', 0},
+    {'E', '5', 0},           {'I', kTab, 0},          {'P', 0, scan::kF1}, {'Q', 0, scan::kF1 + 1},
+    {'R', 0, scan::kF1 + 2}, {'S', 0, scan::kF1 + 3},
+};
+// ESC [ only: the Linux console's keypad middle key, and Shift-Tab.
+constexpr FinalRow kCsiFinals[] = {{'G', '5', 0}, {'Z', 0, scan::kShiftTab}};
+
+template <size_t N>
+std::optional<KeyString> lookUp(const FinalRow (&table)[N], unsigned char final) {
+  for (const FinalRow& row : table) {
+    if (row.final == final) return row.plain != 0 ? KeyString(1, row.plain) : scanKey(row.scanCode);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 std::optional<KeyString> ss3Key(unsigned char final) {
   if (final >= 'p' && final <= 'y') return KeyString(1, static_cast<char>('0' + (final - 'p')));
-  switch (final) {
-    case 'M':
-      return KeyString(1, kEnter);
-    case 'j':
-      return KeyString(1, '*');
-    case 'k':
-      return KeyString(1, '+');
-    case 'l':
-      return KeyString(1, ',');
-    case 'm':
-      return KeyString(1, '-');
-    case 'n':
-      return KeyString(1, '.');
-    case 'o':
-      return KeyString(1, '/');
-    case 'X':
-      return KeyString(1, '=');
-    case 'E':
-      return KeyString(1, '5');
-    case 'I':
-      return KeyString(1, kTab);
-    case 'A':
-      return scanKey(scan::kUp);
-    case 'B':
-      return scanKey(scan::kDown);
-    case 'C':
-      return scanKey(scan::kRight);
-    case 'D':
-      return scanKey(scan::kLeft);
-    case 'H':
-      return scanKey(scan::kHome);
-    case 'F':
-      return scanKey(scan::kEnd);
-    case 'P':
-      return scanKey(scan::kF1);
-    case 'Q':
-      return scanKey(scan::kF1 + 1);
-    case 'R':
-      return scanKey(scan::kF1 + 2);
-    case 'S':
-      return scanKey(scan::kF1 + 3);
-    default:
-      return std::nullopt;
-  }
+  if (auto key = lookUp(kCursorFinals, final)) return key;
+  return lookUp(kSs3Finals, final);
 }
 
 // The cursor, editing and function keys as VT220, xterm and rxvt send them, without
 // modifiers: ESC [ <letter>, or ESC [ <number> ~.
 std::optional<KeyString> csiKey(std::string_view parameters, unsigned char final) {
   if (parameters.empty()) {
-    switch (final) {
-      case 'A':
-        return scanKey(scan::kUp);
-      case 'B':
-        return scanKey(scan::kDown);
-      case 'C':
-        return scanKey(scan::kRight);
-      case 'D':
-        return scanKey(scan::kLeft);
-      case 'H':
-        return scanKey(scan::kHome);
-      case 'F':
-        return scanKey(scan::kEnd);
-      case 'G':
-        return KeyString(1, '5');  // the keypad's middle key on the Linux console
-      case 'Z':
-        return scanKey(scan::kShiftTab);
-      default:
-        return std::nullopt;
-    }
+    if (auto key = lookUp(kCursorFinals, final)) return key;
+    return lookUp(kCsiFinals, final);
   }
   if (final != '~') return std::nullopt;
   struct Row {
