@@ -81,7 +81,7 @@ FUZZ_CXX        ?= $(shell command -v clang++-14 || command -v clang++)
 FUZZ_CC         ?= $(shell command -v clang-14 || command -v clang)
 EXPLORE_SEQUENCES ?= 50000
 
-.PHONY: fuzz fuzz-smoke fuzz-long explore soak
+.PHONY: fuzz fuzz-smoke fuzz-long explore soak test-repeat
 
 fuzz: deps-test
 	@[ -n "$(FUZZ_CXX)" ] || { echo "fuzz: clang++ is missing"; exit 1; }
@@ -112,6 +112,14 @@ explore: deps-test
 
 soak: build
 	@python3 tests/soak/real_soak.py $(BUILD)
+
+# Steadiness: `make test-repeat N=20` builds the tests and runs the end-to-end tests N times,
+# then reports the failures of each (logs of failing rounds in build/test-repeat/).
+N ?= 20
+test-repeat: deps-test
+	@cmake -S . -B $(BUILD) $(CMAKE_ARGS) -DDITDAH_TESTS=ON >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS)
+	@python3 tests/e2e/repeat_rounds.py --build-dir $(BUILD) --rounds $(N) --jobs $(JOBS)
 
 # `make install` puts the programs, the desktop entry, man pages and docs under $(PREFIX) (inside
 # $(DESTDIR) when given); `make install-strip` the same with the programs stripped of their

@@ -78,6 +78,7 @@ void KeyDecoder::escape(unsigned char byte) {
     case '[':
       state_ = State::Csi;
       csiEmpty_ = true;
+      csiParameters_.clear();
       return;
     case 'O':
       state_ = State::Ss3;
@@ -94,11 +95,37 @@ void KeyDecoder::escape(unsigned char byte) {
       state_ = State::Escape;
       return;
     default:
+      if (byte >= 0x20 && byte <= 0x2F) {
+        state_ = State::EscapeIntermediate;  // ESC ( q, ESC # 8, ESC SP F ...: dropped whole
+        return;
+      }
       if (byte >= 0xC2 && byte <= 0xF4) {
         ground(byte);
         dropUtf8_ = true;  // Alt with a non-ASCII character
       }
       return;  // Alt with a key: no PC key string, dropped with its Esc
+  }
+}
+
+void KeyDecoder::csiFinal(unsigned char byte) {
+  state_ = State::Ground;
+  // ESC [ M without parameters is an old-style mouse report: three raw bytes follow.
+  if (byte == 'M' && csiEmpty_) {
+    state_ = State::X10Mouse;
+    remaining_ = 3;
+  } else if (auto key = csiKey(csiParameters_, byte)) {
+    emit(std::move(*key));
+  }
+}
+
+void KeyDecoder::ss3(unsigned char byte) {
+  state_ = State::Ground;
+  if (byte == 27) {
+    state_ = State::Escape;
+  } else if (byte < 0x20 || byte > 0x7E) {
+    ground(byte);
+  } else if (auto key = ss3Key(byte)) {
+    emit(std::move(*key));
   }
 }
 
@@ -113,14 +140,10 @@ void KeyDecoder::feedByte(unsigned char byte) {
     case State::Csi:
       if (byte >= 0x20 && byte <= 0x3F) {
         csiEmpty_ = false;
+        // Intermediates (0x20-0x2F) or a long list mark a sequence no key sends alone.
+        csiParameters_ += csiParameters_.size() < 4 && byte >= 0x30 ? static_cast<char>(byte) : '?';
       } else if (byte >= 0x40 && byte <= 0x7E) {
-        // ESC [ M without parameters is an old-style mouse report: three raw bytes follow.
-        if (byte == 'M' && csiEmpty_) {
-          state_ = State::X10Mouse;
-          remaining_ = 3;
-        } else {
-          state_ = State::Ground;
-        }
+        csiFinal(byte);
       } else if (byte == 27) {
         state_ = State::Escape;
       } else if (byte >= 0x80) {
@@ -128,13 +151,18 @@ void KeyDecoder::feedByte(unsigned char byte) {
         ground(byte);
       }
       return;  // other control bytes inside a sequence are swallowed with it
-    case State::Ss3:
-      state_ = State::Ground;
-      if (byte == 27) {
+    case State::EscapeIntermediate:
+      if (byte >= 0x30 && byte <= 0x7E) {
+        state_ = State::Ground;
+      } else if (byte == 27) {
         state_ = State::Escape;
-      } else if (byte < 0x20 || byte > 0x7E) {
+      } else if (byte >= 0x80) {
+        state_ = State::Ground;
         ground(byte);
       }
+      return;  // more intermediate bytes, or control bytes swallowed with the sequence
+    case State::Ss3:
+      ss3(byte);
       return;
     case State::Text:
       if (byte == 7) state_ = State::Ground;
@@ -171,6 +199,11 @@ void KeyDecoder::abandonPartial() {
 void KeyDecoder::feedKey(TermKey key) {
   abandonPartial();
   if (auto mapped = mapTermKey(key)) emit(std::move(*mapped));
+}
+
+void KeyDecoder::feedKeypad(std::string_view terminfoName) {
+  abandonPartial();
+  if (auto twin = keypadTwin(terminfoName)) emit(std::move(*twin));
 }
 
 void KeyDecoder::idle() { abandonPartial(); }

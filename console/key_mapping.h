@@ -6,13 +6,20 @@
 // Rules: CR, LF and Enter are 13; BS, DEL and Backspace are 8; a lone Esc is 27; function
 // and cursor keys are a zero character and the PC scan code; escape sequences that curses did
 // not know are dropped whole (never read as Esc and letters); resize, mouse and focus are
-// never keys. A non-ASCII character (a UTF-8 sequence, or a stray byte of 128 or more) is one
-// key, kNonAsciiKey: byte 255, which has no Morse row (folded to 7 bits it is DEL).
+// never keys. The numeric keypad's keys are their main-keyboard twins (Enter, 0-9, the point,
+// + - * / and so on), whether curses named them or they came as raw ESC O sequences
+// (application keypad mode) that the terminal description does not name; in numeric mode the
+// keypad sends the plain characters anyway. The cursor, editing and function keys are also
+// read in their common unmodified forms when the description names others (key_sequences.h).
+// A non-ASCII character (a UTF-8 sequence, or a stray byte of 128 or more) is one key,
+// kNonAsciiKey: byte 255, which has no Morse row (folded to 7 bits it is DEL).
 
 #include <deque>
 #include <optional>
 #include <string>
+#include <string_view>
 
+#include "console/key_sequences.h"
 #include "console/keys.h"
 
 namespace console {
@@ -40,6 +47,8 @@ class KeyDecoder {
  public:
   void feedByte(unsigned char byte);
   void feedKey(TermKey key);
+  // A keypad key that curses recognised, by its terminfo name (nothing for other names).
+  void feedKeypad(std::string_view terminfoName);
   void idle();
   std::optional<KeyString> nextKey();
   // True while the bytes of an unfinished sequence wait; the terminal then gives the rest
@@ -47,8 +56,10 @@ class KeyDecoder {
   bool midSequence() const { return state_ != State::Ground && state_ != State::Escape; }
 
  private:
-  enum class State { Ground, Escape, Csi, Ss3, Text, TextEscape, X10Mouse, Utf8 };
+  enum class State { Ground, Escape, EscapeIntermediate, Csi, Ss3, Text, TextEscape, X10Mouse, Utf8 };
   void ground(unsigned char byte);
+  void ss3(unsigned char byte);
+  void csiFinal(unsigned char byte);
   void escape(unsigned char byte);
   void abandonPartial();
   void emit(KeyString key) { keys_.push_back(std::move(key)); }
@@ -56,6 +67,7 @@ class KeyDecoder {
   State state_ = State::Ground;
   int remaining_ = 0;         // bytes still to come of a UTF-8 character or a mouse report
   bool csiEmpty_ = true;      // no parameter or intermediate byte yet
+  std::string csiParameters_;  // up to a few bytes: enough for the keys decoded below
   bool dropUtf8_ = false;     // the character came with Alt (after an Esc): not a key
   std::deque<KeyString> keys_;
 };

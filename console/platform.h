@@ -17,7 +17,8 @@ namespace console {
 inline constexpr double kForever = std::numeric_limits<double>::infinity();
 
 // Thrown out of a platform call when SIGINT, SIGTERM or SIGHUP arrived: the program unwinds
-// (files close) and main restores the terminal and exits with 128 + signal.
+// (files close) and main restores the terminal and ends by the signal itself (a shell sees
+// 128 + signal). A terminal that went away counts as SIGHUP.
 struct SignalStop {
   int signal = 0;
 };

@@ -19,14 +19,16 @@ int main(int argc, char** argv) {
     return 2;
   }
   int status = 0;
+  int stopSignal = 0;
   try {
     console::Machine machine(*platform);
     generator::GeneratorProgram program(machine);
     status = program.run();
   } catch (const console::SignalStop& stop) {
-    status = 128 + stop.signal;
+    stopSignal = stop.signal;
   }
   // No note about the sound card: this program never sounds a tone.
   platform.reset();  // restores the terminal
+  if (stopSignal != 0) console::endProcessBySignal(stopSignal);
   console::endProcess(status);
 }

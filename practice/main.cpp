@@ -21,15 +21,17 @@ int main(int argc, char** argv) {
     return 2;
   }
   int status = 0;
+  int stopSignal = 0;
   try {
     console::Machine machine(*platform);
     practice::PracticeProgram program(machine);
     status = program.run();
   } catch (const console::SignalStop& stop) {
-    status = 128 + stop.signal;
+    stopSignal = stop.signal;
   }
   const std::string note = platform->toneSink().afterEndNote();
   platform.reset();  // restores the terminal
   if (!note.empty()) std::fprintf(stderr, "%s\n", note.c_str());
+  if (stopSignal != 0) console::endProcessBySignal(stopSignal);
   console::endProcess(status);
 }

@@ -1,7 +1,5 @@
 #include "console/real/real_platform.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <poll.h>
 #include <unistd.h>
 
@@ -9,8 +7,9 @@
 #include <climits>
 #include <cmath>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
-#include <deque>
 #include <system_error>
 
 #include "console/real/quiet_stderr.h"
@@ -44,17 +43,14 @@ class RealPlatform final : public Platform {
 
   std::optional<KeyString> readKey() override {
     handleSignals();
-    terminal_->readInput(keys_);
-    if (keys_.empty()) return std::nullopt;
-    KeyString key = std::move(keys_.front());
-    keys_.pop_front();
-    return key;
+    readTerminal();
+    return keys_.take();
   }
 
   void waitUntil(double deadline, bool wakeOnKey) override {
     handleSignals();
     if (wakeOnKey) {
-      terminal_->readInput(keys_);
+      readTerminal();
       if (!keys_.empty()) return;
     }
     const double remaining = deadline - now();
@@ -76,7 +72,8 @@ class RealPlatform final : public Platform {
       throw SignalStop{SIGHUP};  // the terminal has gone away
     }
     handleSignals();
-    if ((watched[1].revents & POLLIN) != 0) terminal_->readInput(keys_);
+    // A woken signal pipe may mean a resize: let curses take it now, not at the next key.
+    if (((watched[0].revents | watched[1].revents) & POLLIN) != 0) readTerminal();
   }
 
   void pollWithoutWait() override { handleSignals(); }
@@ -102,6 +99,10 @@ class RealPlatform final : public Platform {
   double toneGrace() const override { return kToneGrace; }
 
  private:
+  void readTerminal() {
+    if (!terminal_->readInput(keys_)) throw SignalStop{SIGHUP};  // the terminal has gone away
+  }
+
   void handleSignals() {
     signals_.drain();
     if (auto signal = signals_.takeStopSignal()) throw SignalStop{*signal};
@@ -121,7 +122,7 @@ class RealPlatform final : public Platform {
   std::string screenTimeLog_ = screenTimeLogPath();
   StderrAway stderrAway_;
   std::unique_ptr<ToneSink> sink_;
-  std::deque<KeyString> keys_;
+  TypeAhead keys_;
 };
 
 }  // namespace
@@ -139,6 +140,7 @@ std::unique_ptr<Platform> openRealPlatform(std::string& error, SoundUse sound) {
   }
   auto terminal = Terminal::open(error);
   if (!terminal) return nullptr;
+  signals->wakeOnResize();  // after curses has put in its own resize handler
   return std::make_unique<RealPlatform>(std::move(*signals), std::move(terminal), sound);
 }
 
@@ -149,6 +151,21 @@ namespace console {
 void endProcess(int status) {
   std::fflush(nullptr);
   std::_Exit(status);
+}
+
+void endProcessBySignal(int signal) {
+  std::fflush(nullptr);
+  // The default action, so that a calling shell sees the signal (and a loop stops on it).
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  sigaction(signal, &action, nullptr);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  raise(signal);
+  std::_Exit(128 + signal);  // a signal whose default action does not end the process
 }
 
 }  // namespace console

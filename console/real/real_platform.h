@@ -23,5 +23,8 @@ namespace console {
 // stdio and exits without running static destructors, so a sound system still busy in its
 // own thread can never hold up or crash the exit.
 [[noreturn]] void endProcess(int status);
+// The same after a stop signal: ends the process by that signal's default action, which a
+// shell reports as 128 + signal.
+[[noreturn]] void endProcessBySignal(int signal);
 
 }  // namespace console

@@ -14,8 +14,17 @@ volatile std::sig_atomic_t gStopSignal = 0;
 volatile std::sig_atomic_t gSuspendRequested = 0;
 volatile std::sig_atomic_t gContinued = 0;
 volatile std::sig_atomic_t gWakeDescriptor = -1;
+struct sigaction gResizeAction {};  // the handler that was there before wakeOnResize
+bool gWakesOnResize = false;
 
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+void wake() {
+  const char byte = 0;
+  if (gWakeDescriptor >= 0) {
+    [[maybe_unused]] const auto written = write(gWakeDescriptor, &byte, 1);
+  }
+}
 
 void onSignal(int signal) {
   const int savedErrno = errno;
@@ -26,10 +35,18 @@ void onSignal(int signal) {
   } else if (gStopSignal == 0) {
     gStopSignal = signal;
   }
-  const char byte = 0;
-  if (gWakeDescriptor >= 0) {
-    [[maybe_unused]] const auto written = write(gWakeDescriptor, &byte, 1);
+  wake();
+  errno = savedErrno;
+}
+
+void onResize(int signal, siginfo_t* info, void* context) {
+  const int savedErrno = errno;
+  if ((gResizeAction.sa_flags & SA_SIGINFO) != 0) {
+    gResizeAction.sa_sigaction(signal, info, context);
+  } else if (gResizeAction.sa_handler != SIG_DFL && gResizeAction.sa_handler != SIG_IGN) {
+    gResizeAction.sa_handler(signal);
   }
+  wake();
   errno = savedErrno;
 }
 
@@ -77,6 +94,8 @@ SignalPipe::~SignalPipe() {
   for (int signal : kStopSignals) setHandler(signal, SIG_DFL);
   setHandler(SIGTSTP, SIG_DFL);
   setHandler(SIGCONT, SIG_DFL);
+  if (gWakesOnResize) sigaction(SIGWINCH, &gResizeAction, nullptr);
+  gWakesOnResize = false;
   gWakeDescriptor = -1;
   close(readEnd_);
   close(writeEnd_);
@@ -105,6 +124,15 @@ bool SignalPipe::takeContinued() {
   if (gContinued == 0) return false;
   gContinued = 0;
   return true;
+}
+
+void SignalPipe::wakeOnResize() {
+  if (gWakesOnResize) return;
+  struct sigaction action {};
+  action.sa_sigaction = onResize;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART | SA_SIGINFO;
+  gWakesOnResize = sigaction(SIGWINCH, &action, &gResizeAction) == 0;
 }
 
 void SignalPipe::stopProcess() {

@@ -1,7 +1,7 @@
 #pragma once
 // The signals the real platform reacts to, turned into a descriptor that poll() can wait on
 // (the self-pipe): SIGINT, SIGTERM and SIGHUP ask the program to stop; SIGTSTP (Ctrl-Z) asks
-// it to suspend; SIGCONT says it was resumed. The handlers only record and wake; the
+// it to suspend; SIGCONT says it was resumed; SIGWINCH (once asked) only wakes. The handlers only record and wake; the
 // platform acts at its next call. One instance at a time: the handlers need process-wide
 // state.
 
@@ -27,6 +27,9 @@ class SignalPipe {
   bool takeContinued();
   // Stops the process as Ctrl-Z would have, returning when it is continued.
   void stopProcess();
+  // Wakes the descriptor on a window size change too, after the handler in place (curses')
+  // has run: a resize that lands just before the wait must not wait for the next key.
+  void wakeOnResize();
 
  private:
   SignalPipe(int readEnd, int writeEnd) : readEnd_(readEnd), writeEnd_(writeEnd) {}

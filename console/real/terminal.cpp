@@ -2,6 +2,7 @@
 
 #include <langinfo.h>
 #include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <cstring>
 
 #include "console/glyphs.h"
+#include "console/real/crash_restore.h"
 
 // curses last: term.h defines macros with common names (lines, columns, newline ...).
 #include <curses.h>
@@ -40,22 +42,20 @@ struct KeyCodeRow {
 
 TermKey termKeyFor(int code) {
   static const KeyCodeRow table[] = {
-      {KEY_ENTER, TermKey::Enter},     {KEY_BACKSPACE, TermKey::Backspace},
-      {KEY_BTAB, TermKey::ShiftTab},   {KEY_F(1), TermKey::F1},
-      {KEY_F(2), TermKey::F2},         {KEY_F(3), TermKey::F3},
-      {KEY_F(4), TermKey::F4},         {KEY_F(5), TermKey::F5},
-      {KEY_F(6), TermKey::F6},         {KEY_F(7), TermKey::F7},
-      {KEY_F(8), TermKey::F8},         {KEY_F(9), TermKey::F9},
-      {KEY_F(10), TermKey::F10},       {KEY_F(11), TermKey::F11},
-      {KEY_F(12), TermKey::F12},       {KEY_HOME, TermKey::Home},
-      {KEY_A1, TermKey::Home},         {KEY_FIND, TermKey::Home},
-      {KEY_UP, TermKey::Up},           {KEY_PPAGE, TermKey::PageUp},
-      {KEY_A3, TermKey::PageUp},       {KEY_LEFT, TermKey::Left},
-      {KEY_RIGHT, TermKey::Right},     {KEY_END, TermKey::End},
-      {KEY_C1, TermKey::End},          {KEY_SELECT, TermKey::End},
-      {KEY_DOWN, TermKey::Down},       {KEY_NPAGE, TermKey::PageDown},
-      {KEY_C3, TermKey::PageDown},     {KEY_IC, TermKey::Insert},
-      {KEY_DC, TermKey::Delete},       {KEY_RESIZE, TermKey::Resize},
+      {KEY_ENTER, TermKey::Enter},    {KEY_BACKSPACE, TermKey::Backspace},
+      {KEY_BTAB, TermKey::ShiftTab},  {KEY_F(1), TermKey::F1},
+      {KEY_F(2), TermKey::F2},        {KEY_F(3), TermKey::F3},
+      {KEY_F(4), TermKey::F4},        {KEY_F(5), TermKey::F5},
+      {KEY_F(6), TermKey::F6},        {KEY_F(7), TermKey::F7},
+      {KEY_F(8), TermKey::F8},        {KEY_F(9), TermKey::F9},
+      {KEY_F(10), TermKey::F10},      {KEY_F(11), TermKey::F11},
+      {KEY_F(12), TermKey::F12},      {KEY_HOME, TermKey::Home},
+      {KEY_FIND, TermKey::Home},      {KEY_UP, TermKey::Up},
+      {KEY_PPAGE, TermKey::PageUp},   {KEY_LEFT, TermKey::Left},
+      {KEY_RIGHT, TermKey::Right},    {KEY_END, TermKey::End},
+      {KEY_SELECT, TermKey::End},     {KEY_DOWN, TermKey::Down},
+      {KEY_NPAGE, TermKey::PageDown}, {KEY_IC, TermKey::Insert},
+      {KEY_DC, TermKey::Delete},      {KEY_RESIZE, TermKey::Resize},
       {KEY_MOUSE, TermKey::Mouse},
   };
   for (const KeyCodeRow& row : table) {
@@ -64,7 +64,67 @@ TermKey termKeyFor(int code) {
   return TermKey::Other;
 }
 
+// The keypad keys that curses has fixed codes for; the rest it names by terminfo name.
+struct KeypadCodeRow {
+  int code;
+  const char* name;
+};
+constexpr KeypadCodeRow kKeypadCodes[] = {
+    {KEY_A1, "ka1"}, {KEY_A3, "ka3"}, {KEY_B2, "kb2"}, {KEY_C1, "kc1"}, {KEY_C3, "kc3"},
+};
+
+const char* keypadName(int code) {
+  for (const KeypadCodeRow& row : kKeypadCodes) {
+    if (row.code == code) return row.name;
+  }
+  return code > KEY_MAX ? keyname(code) : nullptr;  // ncurses' extended keys: kpADD, ka2 ...
+}
+
 int writeToStdout(int ch) { return std::fputc(ch, stdout); }
+
+// TERM as it can be shown in a message: control characters as ^X, other bytes outside
+// printable ASCII as \xHH, so the message can never drive the terminal itself.
+std::string visibleName(const char* text) {
+  std::string shown;
+  for (const char* p = text; *p != '\0'; ++p) {
+    const auto byte = static_cast<unsigned char>(*p);
+    if (byte < 0x20 || byte == 0x7F) {
+      shown += '^';
+      shown += static_cast<char>(byte ^ 0x40);
+    } else if (byte > 0x7F) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", byte);
+      shown += hex;
+    } else {
+      shown += static_cast<char>(byte);
+    }
+  }
+  return shown;
+}
+
+bool hasString(const char* capability) {
+  const char* text = tigetstr(capability);
+  return text != nullptr && text != reinterpret_cast<char*>(-1) && *text != '\0';
+}
+
+// What the crash handler writes: attributes off, keypad back to numeric, cursor shown, and
+// a fresh line for the shell's prompt.
+std::string resetBytes() {
+  std::string bytes;
+  for (const char* text : {exit_attribute_mode, keypad_local, cursor_normal}) {
+    if (text != nullptr) bytes += text;
+  }
+  return bytes + "\r\n";
+}
+
+// Ctrl-S and Ctrl-Q are keys: output flow control would freeze the screen and the run.
+void keysNotFlowControl() {
+  termios modes{};
+  if (tcgetattr(STDIN_FILENO, &modes) != 0) return;
+  modes.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF);
+  tcsetattr(STDIN_FILENO, TCSANOW, &modes);
+  def_prog_mode();  // curses goes back to these modes after Ctrl-Z
+}
 
 // Puts the cursor at the top left by absolute address, and tells curses so: after the
 // terminal reflowed its lines or the shell wrote, curses' idea of the cursor is stale.
@@ -85,17 +145,24 @@ std::unique_ptr<Terminal> Terminal::open(std::string& error) {
   // Ask terminfo first: newterm on an unknown type would fail after touching the terminal.
   int status = 0;
   if (setupterm(type, STDOUT_FILENO, &status) != OK) {
-    error = status == 0 ? std::string("unknown terminal type '") + type + "'"
-                        : "no terminfo database found";
+    error = status == 0 ? "unknown terminal type '" + visibleName(type) + "'" : "no terminfo database found";
     return nullptr;
   }
+  const bool capable = hasString("cup") && hasString("clear");
   del_curterm(cur_term);
+  if (!capable) {
+    error = "the terminal type '" + visibleName(type) +
+            "' cannot move the cursor or clear the screen: a full-screen terminal is needed";
+    return nullptr;
+  }
+  termios shellModes{};
+  const bool haveModes = tcgetattr(STDIN_FILENO, &shellModes) == 0;
 
   std::setlocale(LC_CTYPE, "");
   const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   SCREEN* terminalScreen = newterm(type, stdout, stdin);
   if (terminalScreen == nullptr) {
-    error = std::string("cannot open the terminal '") + type + "'";
+    error = "cannot open the terminal '" + visibleName(type) + "'";
     return nullptr;
   }
   set_term(terminalScreen);
@@ -122,6 +189,8 @@ std::unique_ptr<Terminal> Terminal::open(std::string& error) {
   intrflush(stdscr, FALSE);
   set_escdelay(kEscDelayMs);
   typeahead(-1);  // always finish a screen update, even while keys are arriving
+  keysNotFlowControl();
+  if (haveModes) armCrashRestore(STDOUT_FILENO, shellModes, resetBytes());
 
   auto terminal = std::unique_ptr<Terminal>(new Terminal(terminalScreen, utf8));
   if (has_colors() && start_color() == OK) {
@@ -264,13 +333,20 @@ void Terminal::handleResize() {
   }
 }
 
-void Terminal::readInput(std::deque<KeyString>& keys) {
+bool Terminal::readInput(TypeAhead& keys) {
+  bool present = true;
   for (;;) {
     const int code = wgetch(stdscr);
     if (code == ERR) {
-      if (decoder_.midSequence()) {
-        pollfd input{inputDescriptor(), POLLIN, 0};
-        if (poll(&input, 1, kSequenceGapMs) > 0 && (input.revents & POLLIN) != 0) continue;
+      pollfd input{inputDescriptor(), POLLIN, 0};
+      const int waitMs = decoder_.midSequence() ? kSequenceGapMs : 0;
+      const int ready = poll(&input, 1, waitMs);
+      // A terminal that went away reads as end of input or an I/O error for ever: a
+      // hang-up, whether or not a SIGHUP came with it.
+      if (ready > 0 && (input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+        present = false;
+      } else if (decoder_.midSequence() && ready > 0 && (input.revents & POLLIN) != 0) {
+        continue;
       }
       decoder_.idle();
       break;
@@ -279,11 +355,14 @@ void Terminal::readInput(std::deque<KeyString>& keys) {
       handleResize();
     } else if (code >= 0 && code <= 255) {
       decoder_.feedByte(static_cast<unsigned char>(code));
+    } else if (const char* name = keypadName(code); name != nullptr && keypadTwin(name)) {
+      decoder_.feedKeypad(name);
     } else {
       decoder_.feedKey(termKeyFor(code));
     }
   }
-  while (auto key = decoder_.nextKey()) keys.push_back(std::move(*key));
+  while (auto key = decoder_.nextKey()) keys.add(std::move(*key));
+  return present;
 }
 
 void Terminal::suspend() {
@@ -307,6 +386,7 @@ void Terminal::resume() {
 void Terminal::restore() {
   if (restored_) return;
   restored_ = true;
+  disarmCrashRestore();
   attrset(A_NORMAL);
   wmove(stdscr, std::min(LINES, kRows) - 1, 0);
   wrefresh(stdscr);

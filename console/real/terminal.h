@@ -7,7 +7,6 @@
 // short notice instead until it is made large enough.
 
 #include <array>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +14,7 @@
 #include "console/key_mapping.h"
 #include "console/keys.h"
 #include "console/screen_grid.h"
+#include "console/type_ahead.h"
 
 struct screen;  // curses' SCREEN
 
@@ -23,7 +23,8 @@ namespace console {
 class Terminal {
  public:
   // Takes over the terminal on stdin and stdout. Null with a one-line reason when TERM is
-  // not set or not known; the terminal is untouched then.
+  // not set, not known, or names a terminal without cursor addressing or clear; the
+  // terminal is untouched then.
   static std::unique_ptr<Terminal> open(std::string& error);
   ~Terminal();
   Terminal(const Terminal&) = delete;
@@ -31,8 +32,9 @@ class Terminal {
 
   int inputDescriptor() const;
   // Reads everything the terminal has delivered, without waiting (beyond curses' Esc
-  // delay), and appends the keys. Handles a resize on the way.
-  void readInput(std::deque<KeyString>& keys);
+  // delay), and adds the keys. Handles a resize on the way. False once the terminal has
+  // gone away (end of input, I/O error, hang-up).
+  bool readInput(TypeAhead& keys);
   void present(const ScreenGrid& grid);
   // Gives the terminal back to the shell (Ctrl-Z) and takes it again, redrawn.
   void suspend();

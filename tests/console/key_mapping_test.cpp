@@ -75,11 +75,18 @@ TEST(KeyDecoder, BytesBecomeKeys) {
       {"focus in and out", "\x1b[I\x1b[Oa", {one('a')}},
       {"SGR mouse report", "\x1b[<0;12;5Mb", {one('b')}},
       {"old mouse report with raw bytes", "\x1b[M !!c", {one('c')}},
-      {"SS3 key curses did not know", "\x1bOXd", {one('d')}},
+      {"SS3 key with no meaning dropped", "\x1bOzd", {one('d')}},
+      {"charset designation dropped whole", "\x1b(qa", {one('a')}},
+      {"line attribute dropped whole", "\x1b#8b", {one('b')}},
+      {"several intermediates dropped whole", "\x1b $ Fc", {one('c')}},
+      {"Alt with a blank dropped with the next byte", "\x1b q", {}},
       {"control string up to BEL", "\x1b]11;rgb:0/0/0\x07" "e", {one('e')}},
       {"control string up to ST", "\x1bP1$r0m\x1b\\f", {one('f')}},
       {"Alt with a letter", "\x1bqg", {one('g')}},
-      {"sequence cut short by a new Esc", "\x1b[12\x1b[A", {}},
+      {"sequence cut short by a new Esc", "\x1b[12\x1b[A", {scanKey(72)}},
+      {"CSI keys the description did not name", "\x1b[1~\x1b[4~\x1b[B\x1b[24~\x1b[Z",
+       {scanKey(71), scanKey(79), scanKey(80), scanKey(134), scanKey(15)}},
+      {"CSI keys with modifiers dropped", "\x1b[1;5A\x1b[3;2~\x1b[11111~k", {one('k')}},
       {"two-byte UTF-8 is one key", "\xc3\xa9", {nonAscii()}},
       {"four-byte UTF-8 is one key", "\xf0\x9f\x98\x80h", {nonAscii(), one('h')}},
       {"Alt with UTF-8 dropped", "\x1b\xc3\xa9i", {one('i')}},
@@ -92,6 +99,43 @@ TEST(KeyDecoder, BytesBecomeKeys) {
   for (const Case& c : cases) {
     EXPECT_EQ(decode(c.bytes), c.expected) << c.name;
   }
+}
+
+// What each common terminal description's keypad sends when curses does not decode it: in
+// application mode (descriptions with smkx: xterm, tmux, screen) ESC O and a letter; in
+// numeric mode (linux, vt220, or a terminal with Num Lock forcing it) the plain characters.
+TEST(KeyDecoder, KeypadKeysAreTheirMainKeyboardTwins) {
+  struct Case {
+    const char* key;
+    std::string application;
+    char twin;
+  };
+  const Case cases[] = {
+      {"Enter", "\x1bOM", 13}, {"0", "\x1bOp", '0'}, {"1", "\x1bOq", '1'}, {"2", "\x1bOr", '2'},
+      {"3", "\x1bOs", '3'},    {"4", "\x1bOt", '4'}, {"5", "\x1bOu", '5'}, {"6", "\x1bOv", '6'},
+      {"7", "\x1bOw", '7'},    {"8", "\x1bOx", '8'}, {"9", "\x1bOy", '9'}, {".", "\x1bOn", '.'},
+      {"+", "\x1bOk", '+'},    {"-", "\x1bOm", '-'}, {"*", "\x1bOj", '*'}, {"/", "\x1bOo", '/'},
+      {",", "\x1bOl", ','},    {"=", "\x1bOX", '='}, {"5 as begin", "\x1bOE", '5'},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(decode(c.application + "z"), (std::vector<KeyString>{one(c.twin), one('z')})) << c.key;
+    const std::string numeric = c.twin == 13 ? "\r" : std::string(1, c.twin);
+    EXPECT_EQ(decode(numeric), std::vector<KeyString>{one(c.twin)}) << c.key;
+  }
+  // Cursor and PF keys sent in the other cursor mode than the description names.
+  EXPECT_EQ(decode("\x1bOA\x1bOD\x1bOH\x1bOF\x1bOP\x1bOS"),
+            (std::vector<KeyString>{scanKey(72), scanKey(75), scanKey(71), scanKey(79), scanKey(59),
+                                    scanKey(62)}));
+}
+
+TEST(KeyMapping, KeypadKeysNamedByTerminfoAreTheirTwins) {
+  const std::pair<const char*, char> named[] = {
+      {"ka1", '7'}, {"ka2", '8'}, {"ka3", '9'},   {"kb1", '4'},   {"kb2", '5'},   {"kb3", '6'},
+      {"kc1", '1'}, {"kc2", '2'}, {"kc3", '3'},   {"kp5", '5'},   {"kpZRO", '0'}, {"kpDOT", '.'},
+      {"kpADD", '+'}, {"kpSUB", '-'}, {"kpMUL", '*'}, {"kpDIV", '/'}, {"kpCMA", ','}, {"kent", 13},
+  };
+  for (const auto& [name, twin] : named) EXPECT_EQ(keypadTwin(name), one(twin)) << name;
+  for (const char* other : {"kf1", "kcuu1", "KEY_A1", ""}) EXPECT_FALSE(keypadTwin(other)) << other;
 }
 
 TEST(KeyDecoder, EscWaitsForIdleAndARecognisedKeyEndsIt) {

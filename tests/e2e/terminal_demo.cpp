@@ -119,6 +119,6 @@ int main() {
     }
   } catch (const console::SignalStop& stop) {
     platform.reset();
-    console::endProcess(128 + stop.signal);
+    console::endProcessBySignal(stop.signal);
   }
 }

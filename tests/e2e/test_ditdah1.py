@@ -120,10 +120,7 @@ class Ditdah1Test(unittest.TestCase):
     def test_sigterm_restores_the_terminal(self):
         with Ditdah1Session(self.workdir, env=self.no_sound) as s:
             s.wait_for("Enter your choice:", row=21)
-            pid = int(s.tmux("display-message", "-p", "#{pane_pid}").strip())
-            with open(f"/proc/{pid}/task/{pid}/children") as f:
-                children = f.read().split()
-            os.kill(int(children[0]), signal.SIGTERM)
+            os.kill(s.program_pid("ditdah1"), signal.SIGTERM)
             s.status_line()
             screen = s.screen()
             status = next(r for r in screen if "status=" in r).strip()

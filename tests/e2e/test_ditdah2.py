@@ -19,7 +19,7 @@ class Ditdah2Test(unittest.TestCase):
             with open(conf, "w") as f:
                 f.write(NO_SOUND)
             env = {"ALSA_CONFIG_PATH": conf, "PULSE_SERVER": "unix:/nonexistent"}
-            with TmuxSession([DITDAH2], cwd=work, env=env, record_status=True) as s:
+            with TmuxSession([DITDAH2], cwd=work, env=env) as s:
                 s.wait_for("DITDAH2:  QSO Practice File Generator, version 1.1")
                 s.wait_for("Enter your choice:")
                 s.send_keys("g")

@@ -6,8 +6,7 @@ import subprocess
 import tempfile
 import unittest
 
-from status_session import StatusSession
-from tmux_harness import build_dir
+from tmux_harness import TmuxSession, build_dir
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 PREFIX = "/opt/ditdah-test"
@@ -42,12 +41,12 @@ class InstallTest(unittest.TestCase):
             self.assertEqual(tree(root), EXPECTED)
 
             # The installed program runs from where it was installed.
-            with StatusSession(os.path.join(root, "bin", "ditdah2"), cwd=destdir) as s:
+            with TmuxSession([os.path.join(root, "bin", "ditdah2")], cwd=destdir) as s:
                 s.wait_for("Enter your choice:", timeout=10, row=16)
                 s.send_keys("q")
                 s.wait_for("Press any key to continue.", timeout=10)
                 s.send_keys("Enter")
-                self.assertEqual(s.exit_status(), 0)
+                self.assertEqual(s.wait_exit(timeout=10), 0)
 
             # A file of someone else's in the same directories survives the uninstall.
             foreign = os.path.join(root, "bin", "other-program")

@@ -13,7 +13,7 @@ import subprocess
 import tempfile
 import unittest
 
-from status_session import StatusSession
+from tmux_harness import TmuxSession
 from tmux_harness import build_dir
 
 ROOT = os.path.realpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
@@ -211,7 +211,7 @@ class PackageTest(unittest.TestCase):
         with open(conf, "w") as f:
             f.write(NO_SOUND_CONF)
         env = {"ALSA_CONFIG_PATH": conf, "PULSE_SERVER": "unix:/nonexistent"}
-        return StatusSession(program, cwd=workdir, env=env)
+        return TmuxSession([program], cwd=workdir, env=env)
 
     def check_installed_programs(self):
         for program in PROGRAMS:
@@ -225,7 +225,7 @@ class PackageTest(unittest.TestCase):
             s.send_keys("q")
             s.wait_for("Press any key to continue.", timeout=10)
             s.send_keys("Enter")
-            self.assertEqual(s.exit_status(), 0)
+            self.assertEqual(s.wait_exit(timeout=10), 0)
         with self.start("/usr/bin/ditdah2", workdir) as s:
             s.wait_for("Enter your choice:", timeout=10, row=16)
             s.send_keys("g")
@@ -233,7 +233,7 @@ class PackageTest(unittest.TestCase):
             s.send_keys("q")
             s.wait_for("Press any key to continue.", timeout=10)
             s.send_keys("Enter")
-            self.assertEqual(s.exit_status(), 0)
+            self.assertEqual(s.wait_exit(timeout=10), 0)
         written = sorted(f for f in os.listdir(workdir) if f.startswith("QSO-"))
         self.assertEqual(written, sorted(f"QSO-{n}.TXT" for n in range(1, 22)))
 

@@ -1,5 +1,6 @@
 """Faults on the real machine: a stop signal (SIGHUP, SIGINT, SIGTERM) in every kind of
-screen of ditdah1 gives the terminal back as it was, with the status 128 + signal; and a
+screen of ditdah1 gives the terminal back as it was and ends the program by that signal (the
+shell reports 128 + signal); and a
 full disk (a tiny tmpfs, when we may mount one) is reported without losing the old setup
 file."""
 
@@ -78,7 +79,9 @@ class RealFaultsTest(unittest.TestCase):
                 for sig in (signal.SIGHUP, signal.SIGINT, signal.SIGTERM):
                     with self.subTest(screen=screen, signal=sig.name):
                         marker = f"END-{tried}"
-                        sh.run(f"clear; {DITDAH1} 2>/dev/null; echo {marker} status=$?")
+                        # The status is asked for on a line of its own: a program ended by
+                        # SIGINT ends the shell's command list too, as a loop must stop.
+                        sh.run(f"clear; {DITDAH1} 2>/dev/null")
                         sh.wait_for("Enter your choice:")
                         for key in keys:
                             sh.send_keys(key)
@@ -87,12 +90,14 @@ class RealFaultsTest(unittest.TestCase):
                         pid = program_pid(self.workdir)
                         self.assertIsNotNone(pid)
                         os.kill(pid, sig)
+                        sh.wait_until(lambda: sh.screen()[-1].rstrip() == "$", what="the prompt")
+                        sh.run(f"echo END''-{tried} status=$?")  # the typed line never matches
                         screen_text = "\n".join(sh.wait_for(marker))
                         status = re.search(marker + r" status=(\d+)", screen_text)
                         self.assertIsNotNone(status, screen_text)
                         self.assertEqual(int(status.group(1)), 128 + sig)
                         self.assertFalse(sh.alternate_screen())
-                        sh.run(f"stty -a > after.txt; cmp -s before.txt after.txt && echo SAME-{tried}")
+                        sh.run(f"stty -a > after.txt; cmp -s before.txt after.txt && echo SAME''-{tried}")
                         sh.wait_for(f"SAME-{tried}")
                         # No scraps of a save, no file but the program's own.
                         left = sorted(n for n in os.listdir(self.workdir) if not n.startswith("."))

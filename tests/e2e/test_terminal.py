@@ -14,7 +14,7 @@ TITLE = "ditdah terminal demo"
 
 
 def demo_session(**kwargs):
-    return TmuxSession([DEMO], record_status=True, **kwargs)
+    return TmuxSession([DEMO], **kwargs)
 
 
 class ShellSession(TmuxSession):
@@ -101,7 +101,7 @@ class TerminalTest(unittest.TestCase):
 
             # Escape sequences nobody knows are dropped whole: only the x that follows counts.
             count = len(cases)
-            s.send_bytes(b"\x1b[99~\x1b[1;9Z\x1bOXx")
+            s.send_bytes(b"\x1b[99~\x1b[1;9Z\x1bOzx")
             s.wait_for(f"Keys: {count + 1} ", row=21)
             self.assertIn("Last key: 78 ", s.row(20))
             # A non-ASCII character is one key, byte 255.
@@ -114,6 +114,54 @@ class TerminalTest(unittest.TestCase):
             s.send_keys("Escape")
             s.wait_for(f"Keys: {count + 4} ", row=21)
             self.assertIn("Last key: 1B ", s.row(20))
+
+    def test_keypad_keys_are_their_twins_on_every_common_terminal(self):
+        # tmux sends what the keypad mode the program set asks for: application sequences
+        # under the descriptions that switch it (smkx), plain characters under the others;
+        # the other mode's bytes are sent raw as well, as a terminal forced into it would.
+        twins = [("KP0", "0"), ("KP1", "1"), ("KP2", "2"), ("KP3", "3"), ("KP4", "4"),
+                 ("KP5", "5"), ("KP6", "6"), ("KP7", "7"), ("KP8", "8"), ("KP9", "9"),
+                 ("KP.", "."), ("KP+", "+"), ("KP-", "-"), ("KP*", "*"), ("KP/", "/"),
+                 ("KPEnter", "\r")]
+        application = b"pqrstuvwxynkmjoM"
+        for term in ["tmux-256color", "tmux", "screen", "linux", "vt220", "xterm-256color"]:
+            with self.subTest(term), TmuxSession(f"env TERM={term} {DEMO}") as s:
+                s.wait_for("bottom row", row=25)
+                count = 0
+                for (key, twin), final in zip(twins, application):
+                    for send in (lambda: s.send_keys(key), lambda: s.send_bytes(b"\x1bO" + bytes([final])),
+                                 lambda: s.send_text(twin)):
+                        send()
+                        count += 1
+                        s.wait_for(f"Keys: {count} ", row=21)
+                        self.assertEqual(s.row(20)[10:].split("  ")[0].strip(), f"{ord(twin):02X}",
+                                         (term, key, count % 3))
+                # The cursor and function keys still decode in the keypad mode set.
+                for key, expected in [("Up", "00 48"), ("Home", "00 47"), ("F1", "00 3B"),
+                                      ("F12", "00 86"), ("PageDown", "00 51")]:
+                    s.send_keys(key)
+                    count += 1
+                    s.wait_for(f"Keys: {count} ", row=21)
+                    self.assertEqual(s.row(20)[10:].split("  ")[0].strip(), expected, (term, key))
+
+    def test_ctrl_s_and_ctrl_q_are_keys(self):
+        with demo_session() as s:
+            s.wait_for(TITLE)
+            s.send_keys("C-s")
+            s.wait_for("Keys: 1 ", row=21)
+            self.assertIn("Last key: 13 ", s.row(20))
+            s.send_keys("x")  # the screen is not frozen
+            s.wait_for("Keys: 2 ", row=21)
+            s.send_keys("C-q")
+            s.wait_for("Keys: 3 ", row=21)
+            self.assertIn("Last key: 11 ", s.row(20))
+
+    def test_escape_sequences_with_intermediate_bytes_are_dropped_whole(self):
+        with demo_session() as s:
+            s.wait_for(TITLE)
+            s.send_bytes(b"\x1b(q\x1b#q\x1b qx")
+            s.wait_for("Keys: 1 ", row=21)
+            self.assertIn("Last key: 78 ", s.row(20))
 
     def test_small_window_shows_a_notice_until_resized(self):
         with demo_session() as s:
@@ -160,33 +208,43 @@ class TerminalTest(unittest.TestCase):
             self.assertTrue(lines[goodbye - 22].startswith(TITLE), lines)
             self.assertTrue(lines[goodbye - 2].startswith("Keys: 0"))
 
-    def _check_shell_after(self, shell, tmp, marker):
+    def _check_shell_after(self, shell, marker, report):
         """The demo's last screen is still there and the shell works as before."""
         screen = shell.wait_for(marker)
         self.assertFalse(shell.alternate_screen())
         # The shell's lines start on the grid's last row (cleared for them) and scroll the
-        # rest of the last screen up: rows 21 to 24 are still there above them.
-        self.assertEqual(screen[-1].rstrip(), "$")
-        self.assertEqual(screen[-2].rstrip(), marker)
-        self.assertEqual([r.strip() for r in screen[-5:-2]], ["", "", ""])
-        self.assertTrue(screen[-6].startswith("Keys: 0"), "\n".join(screen))
+        # rest of the last screen up: its rows are still there above the shell's report of
+        # the signal (bash names it: "Terminated", "Hangup"; a new line after ^C).
+        end = next(n for n, row in enumerate(screen) if row.rstrip() == marker)
+        self.assertEqual(screen[end + 1].rstrip(), "$")
+        report_row = next(n for n in range(end, 0, -1) if screen[n].strip() == report)
+        self.assertEqual([r.strip() for r in screen[report_row - 3:report_row]], ["", "", ""])
+        self.assertTrue(screen[report_row - 4].startswith("Keys: 0"), "\n".join(screen))
         self.assertIn(TITLE, shell.history_text())
-        shell.run("stty -a > after.txt; cmp -s before.txt after.txt && echo TTY-SAME")
+        shell.run("stty -a > after.txt; cmp -s before.txt after.txt && echo TTY''-SAME")
         shell.wait_for("TTY-SAME")
         shell.run("echo he''llo")  # typed with echo, read by the shell line by line
         shell.wait_for("hello")
 
-    def test_stop_signals_restore_the_terminal(self):
-        cases = [("SIGTERM", lambda sh, pid: os.kill(pid, signal.SIGTERM), 143),
-                 ("SIGHUP", lambda sh, pid: os.kill(pid, signal.SIGHUP), 129),
-                 ("Ctrl-C", lambda sh, pid: sh.send_keys("C-c"), 130)]
-        for name, stop, status in cases:
+    def test_stop_signals_restore_the_terminal_and_end_by_the_signal(self):
+        # The shell sees the signal itself: bash reports it, and after SIGINT it stops the
+        # command list there (the echo on the same line never runs).
+        cases = [("SIGTERM", lambda sh, pid: os.kill(pid, signal.SIGTERM), 143, "Terminated"),
+                 ("SIGHUP", lambda sh, pid: os.kill(pid, signal.SIGHUP), 129, "Hangup"),
+                 ("Ctrl-C", lambda sh, pid: sh.send_keys("C-c"), 130, "")]
+        for name, stop, status, report in cases:
             with self.subTest(name), tempfile.TemporaryDirectory() as tmp, \
                     ShellSession(tmp) as shell:
                 shell.wait_for("$ ")
-                shell.run(f"stty -a > before.txt; {DEMO}; echo EXIT=$?")
+                shell.run(f"stty -a > before.txt; {DEMO}; echo EXIT=$? on the same line")
                 stop(shell, shell.demo_pid())
-                self._check_shell_after(shell, tmp, f"EXIT={status}")
+                if name == "Ctrl-C":
+                    shell.wait_until(lambda: shell.screen()[-1].rstrip() == "$", what="the prompt")
+                    self.assertNotIn("on the same line", shell.text())
+                    shell.run("echo EXIT=$?")
+                    self._check_shell_after(shell, f"EXIT={status}", report)
+                else:
+                    self._check_shell_after(shell, f"EXIT={status} on the same line", report)
 
     def test_ctrl_z_suspends_and_fg_redraws(self):
         with tempfile.TemporaryDirectory() as tmp, ShellSession(tmp) as shell:
@@ -197,7 +255,7 @@ class TerminalTest(unittest.TestCase):
             shell.wait_for("00 3D", row=20)
             shell.send_keys("C-z")
             shell.wait_for("Stopped")
-            shell.run("stty -a > after.txt; cmp -s before.txt after.txt && echo TTY-SAME")
+            shell.run("stty -a > after.txt; cmp -s before.txt after.txt && echo TTY''-SAME")
             shell.wait_for("TTY-SAME")
             shell.run("fg")
             shell.wait_gone("TTY-SAME")
@@ -220,6 +278,39 @@ class TerminalTest(unittest.TestCase):
             end = lines.index("EXIT=2")
             self.assertEqual(lines[end - 2:end], [
                 "before", "terminal_demo: unknown terminal type 'no-such-terminal'"])
+
+    def test_terminals_that_cannot_do_the_job_are_refused(self):
+        # dumb, and made-up descriptions without cursor addressing or without clear.
+        cases = [("dumb", "cannot move the cursor or clear the screen"),
+                 ("nocup", "cannot move the cursor or clear the screen"),
+                 ("noclear", "cannot move the cursor or clear the screen"),
+                 ("$'evil\\e[31m\\a'", "unknown terminal type 'evil^[[31m^G'")]
+        programs = [DEMO, build_path("ditdah1"), build_path("ditdah2")]
+        with tempfile.TemporaryDirectory() as tmp, ShellSession(tmp) as shell:
+            source = os.path.join(tmp, "made-up.ti")
+            with open(source, "w") as f:
+                f.write("nocup|no cursor addressing,\n\tclear=\\E[H\\E[J, cols#80, lines#25,\n"
+                        "noclear|no clear,\n\tcup=\\E[%i%p1%d;%p2%dH, cols#80, lines#25,\n")
+            subprocess.run(["tic", "-o", os.path.join(tmp, "terminfo"), source], check=True)
+            shell.wait_for("$ ")
+            shell.run(f"export TERMINFO={tmp}/terminfo; stty -a > before.txt; clear")
+            for n, ((term, why), program) in enumerate((c, p) for c in cases for p in programs):
+                with self.subTest(term=term, program=os.path.basename(program)):
+                    shell.run(f"clear; TERM={term} {program} 2>err.txt; echo EXIT-{n}=$?; "
+                              f"stty -a > after.txt; cmp -s before.txt after.txt && echo SAME''-{n}")
+                    screen = shell.wait_for(f"SAME-{n}")
+                    self.assertIn(f"EXIT-{n}=2", "\n".join(screen))
+                    with open(os.path.join(tmp, "err.txt")) as f:
+                        err = f.read()
+                    self.assertEqual(err.count("\n"), 1, err)
+                    self.assertTrue(err.startswith(os.path.basename(program) + ": "), err)
+                    self.assertIn(why, err)
+                    self.assertFalse(re.search(r"[\x00-\x09\x0b-\x1f\x7f]", err), repr(err))
+                    # Nothing was drawn: after the clear, only the shell's own lines are there.
+                    self.assertFalse(shell.alternate_screen())
+                    expected = [f"EXIT-{n}=2", f"SAME-{n}", "$"]
+                    shell.wait_until(lambda: [r.rstrip() for r in shell.screen() if r.strip()] == expected,
+                                     what=f"only {expected} on the screen")
 
     def test_not_a_tty_gives_status_2_and_one_line(self):
         for how in [{"stdin": subprocess.DEVNULL}, {"input": b"q"}]:

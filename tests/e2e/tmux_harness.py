@@ -8,6 +8,12 @@ screen with a timeout instead of sleeping.
         s.wait_for("Enter your choice:")
         s.send_keys("q")
         status = s.wait_exit()
+
+The command runs under a small shell that writes its exit status to a file: that file is the
+only way the harness reads a status. (tmux can mark a pane dead without ever giving its
+status when the program's end and the terminal's hang-up come together.) The shell catches
+the stop signals with an empty trap, so a Ctrl-C that ends the program leaves it to record
+the status; the program itself starts with the default actions.
 """
 
 import os
@@ -115,9 +121,8 @@ def parse_styled_line(line):
 class TmuxSession:
     """One program in its own tmux server. Rows and columns count from 1."""
 
-    def __init__(self, command, cwd=None, env=None, width=80, height=25, record_status=False):
-        self.command = command if isinstance(command, str) else shlex.join(command)
-        self.status_path = None
+    def __init__(self, command, cwd=None, env=None, width=80, height=25):
+        command = command if isinstance(command, str) else shlex.join(command)
         self.cwd = cwd or os.getcwd()
         self.env = {"LANG": "C.UTF-8", "LC_ALL": "C.UTF-8"}
         self.env.update(env or {})
@@ -128,12 +133,9 @@ class TmuxSession:
         self._config = os.path.join(self._tmp, "tmux.conf")
         with open(self._config, "w") as f:
             f.write(_CONFIG)
-        if record_status:
-            # tmux sometimes marks a pane dead without ever giving its status, when the
-            # program's end and the terminal's hang-up come together: a shell notes it instead.
-            self.status_path = os.path.join(self._tmp, "status")
-            self.command = "sh -c " + shlex.quote(
-                f"{self.command}; echo $? > {shlex.quote(self.status_path)}")
+        self.status_path = os.path.join(self._tmp, "status")
+        self.command = "sh -c " + shlex.quote(
+            f"trap : INT QUIT TERM HUP; {command}; echo $? > {shlex.quote(self.status_path)}")
         self.started_at = None
 
     # --- life cycle -------------------------------------------------------------------
@@ -259,24 +261,45 @@ class TmuxSession:
     # --- the process ------------------------------------------------------------------
 
     def pane_pid(self):
+        """The recording shell's pid; the program is its child (see program_pid)."""
         return int(self.display("#{pane_pid}"))
+
+    def program_pid(self, name=None, timeout=DEFAULT_TIMEOUT):
+        """The pid of the program under the recording shell: its first child, or with a name
+        the first process of that name among the shell's descendants."""
+        def find():
+            todo = [self.pane_pid()]
+            while todo:
+                pid = todo.pop(0)
+                try:
+                    with open(f"/proc/{pid}/task/{pid}/children") as f:
+                        children = [int(c) for c in f.read().split()]
+                except OSError:
+                    continue
+                for child in children:
+                    if name is None:
+                        return child
+                    try:
+                        with open(f"/proc/{child}/comm") as f:
+                            if f.read().strip() == name[:15]:
+                                return child
+                    except OSError:
+                        pass
+                todo += children
+            return None
+        return self.wait_until(find, timeout, f"the program {name or ''} to start")
 
     def is_dead(self):
         return self.display("#{pane_dead}") == "1"
 
     def wait_exit(self, timeout=DEFAULT_TIMEOUT):
-        """Waits for the program to end and returns its exit status."""
-        if self.status_path:
-            def recorded():
-                try:
-                    with open(self.status_path) as f:
-                        text = f.read().strip()
-                    return text or None
-                except FileNotFoundError:
-                    return None
-            return int(self.wait_until(recorded, timeout, "the exit status"))
-        self.wait_until(self.is_dead, timeout, "the program to exit")
-        # tmux may mark the pane dead a moment before it has the status.
-        status = self.wait_until(lambda: self.display("#{pane_dead_status}"), timeout,
-                                 "the exit status")
-        return int(status)
+        """Waits for the program to end and returns its exit status as a shell reports it
+        (128 + n after signal n)."""
+        def recorded():
+            try:
+                with open(self.status_path) as f:
+                    text = f.read().strip()
+                return text or None
+            except FileNotFoundError:
+                return None
+        return int(self.wait_until(recorded, timeout, "the exit status"))

@@ -40,7 +40,7 @@ def main():
         with open(conf, "w") as f:
             f.write("pcm.!default { type hw card 99 }\n")
         env = {"ALSA_CONFIG_PATH": conf, "PULSE_SERVER": "unix:/nonexistent"}
-        with TmuxSession([program], cwd=workdir, env=env, record_status=True) as s:
+        with TmuxSession([program], cwd=workdir, env=env) as s:
             s.wait_for("Enter your choice:", row=21)
             pid = program_pid(s.pane_pid())
             s.send_keys("e")  # the defaults: random groups at 22/15 wpm, every character shown
