@@ -18,9 +18,8 @@ constexpr std::size_t kBlock = 1024;
 void renderMorse(benchmark::State& state) {
   const auto wpm = static_cast<float>(state.range(0));
   const float dot = 21.84f / wpm;
-  const double lengths[] = {dot / kTicksPerSecond, dot / kTicksPerSecond,
-                            3 * dot / kTicksPerSecond, dot / kTicksPerSecond,
-                            109.2f / wpm / kTicksPerSecond};
+  const double lengths[] = {dot / kTicksPerSecond, dot / kTicksPerSecond, 3 * dot / kTicksPerSecond,
+                            dot / kTicksPerSecond, 109.2f / wpm / kTicksPerSecond};
   const int freqs[] = {700, kRestFrequency, 700, kRestFrequency, kRestFrequency};
   SynthesizerConfig config;
   config.sampleRate = kRate;
@@ -42,8 +41,8 @@ void renderMorse(benchmark::State& state) {
     benchmark::ClobberMemory();
     frames += static_cast<std::int64_t>(kBlock);
   }
-  state.counters["x_realtime"] = benchmark::Counter(
-      static_cast<double>(frames) / kRate, benchmark::Counter::kIsRate);
+  state.counters["x_realtime"] =
+      benchmark::Counter(static_cast<double>(frames) / kRate, benchmark::Counter::kIsRate);
 }
 BENCHMARK(renderMorse)->Arg(15)->Arg(22)->Arg(100);
 
@@ -59,12 +58,10 @@ void renderSteadyTone(benchmark::State& state) {
     benchmark::DoNotOptimize(block.data());
     frames += static_cast<std::int64_t>(kBlock);
   }
-  state.counters["x_realtime"] = benchmark::Counter(
-      static_cast<double>(frames) / kRate, benchmark::Counter::kIsRate);
+  state.counters["x_realtime"] =
+      benchmark::Counter(static_cast<double>(frames) / kRate, benchmark::Counter::kIsRate);
 }
 BENCHMARK(renderSteadyTone);
 
 }  // namespace
 }  // namespace console
-
-

@@ -30,9 +30,31 @@ enum class TermKey {
   Enter,
   Backspace,
   ShiftTab,
-  F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
-  Home, Up, PageUp, Left, Right, End, Down, PageDown, Insert, Delete,
-  Resize, Mouse, Focus,
+  F1,
+  F2,
+  F3,
+  F4,
+  F5,
+  F6,
+  F7,
+  F8,
+  F9,
+  F10,
+  F11,
+  F12,
+  Home,
+  Up,
+  PageUp,
+  Left,
+  Right,
+  End,
+  Down,
+  PageDown,
+  Insert,
+  Delete,
+  Resize,
+  Mouse,
+  Focus,
   Other,  // a key curses knows that has no PC counterpart
 };
 
@@ -65,10 +87,10 @@ class KeyDecoder {
   void emit(KeyString key) { keys_.push_back(std::move(key)); }
 
   State state_ = State::Ground;
-  int remaining_ = 0;         // bytes still to come of a UTF-8 character or a mouse report
-  bool csiEmpty_ = true;      // no parameter or intermediate byte yet
+  int remaining_ = 0;          // bytes still to come of a UTF-8 character or a mouse report
+  bool csiEmpty_ = true;       // no parameter or intermediate byte yet
   std::string csiParameters_;  // up to a few bytes: enough for the keys decoded below
-  bool dropUtf8_ = false;     // the character came with Alt (after an Esc): not a key
+  bool dropUtf8_ = false;      // the character came with Alt (after an Esc): not a key
   std::deque<KeyString> keys_;
 };
 

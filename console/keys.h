@@ -13,9 +13,7 @@ inline constexpr char kEnter = 13;
 inline constexpr char kTab = 9;
 inline constexpr char kBackspace = 8;
 
-inline KeyString scanKey(unsigned char scanCode) {
-  return KeyString{'\0', static_cast<char>(scanCode)};
-}
+inline KeyString scanKey(unsigned char scanCode) { return KeyString{'\0', static_cast<char>(scanCode)}; }
 
 // PC scan codes of the function and cursor keys.
 namespace scan {

@@ -6,9 +6,7 @@
 
 namespace console {
 
-std::string numberText(long long value) {
-  return (value < 0 ? "" : " ") + std::to_string(value);
-}
+std::string numberText(long long value) { return (value < 0 ? "" : " ") + std::to_string(value); }
 
 std::string printedNumber(long long value) { return numberText(value) + " "; }
 

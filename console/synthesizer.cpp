@@ -178,8 +178,8 @@ bool Synthesizer::handleEvent() {
     }
     return true;
   }
-  if (!frontSounding_ && count_ > 0 && envelope_ != Envelope::Rising &&
-      envelope_ != Envelope::Steady && riseSample() <= now) {
+  if (!frontSounding_ && count_ > 0 && envelope_ != Envelope::Rising && envelope_ != Envelope::Steady &&
+      riseSample() <= now) {
     beginRise();
     return true;
   }
@@ -198,8 +198,7 @@ void Synthesizer::beginRise() {
     beginRamp(Envelope::Rising, begin, length, 0, 1);
   } else {
     // Late, or over the tail of the tone before: rise from where the envelope stands.
-    beginRamp(Envelope::Rising, static_cast<double>(position_), length * (1 - amplitude_),
-              amplitude_, 1);
+    beginRamp(Envelope::Rising, static_cast<double>(position_), length * (1 - amplitude_), amplitude_, 1);
   }
 }
 
@@ -211,8 +210,7 @@ void Synthesizer::decideEnd() {
   endDecided_ = true;
   const double now = static_cast<double>(position_);
   if (front().cut) {
-    beginRamp(Envelope::Falling, now, config_.stopFadeSeconds * config_.sampleRate,
-              amplitude_, 0);
+    beginRamp(Envelope::Falling, now, config_.stopFadeSeconds * config_.sampleRate, amplitude_, 0);
     return;
   }
   const double fall = rampFor(static_cast<double>(front().end - runStart_));
@@ -263,8 +261,7 @@ void Synthesizer::emit(float* out, std::size_t n) {
     const double span = rampTo_ - rampFrom_;
     double amplitude = amplitude_;
     for (std::size_t i = 0; i < n; ++i) {
-      const double x = (static_cast<double>(position_) + static_cast<double>(i) - rampBegin_) /
-                       rampLength_;
+      const double x = (static_cast<double>(position_) + static_cast<double>(i) - rampBegin_) / rampLength_;
       amplitude = rampFrom_ + span * raisedCosine(x);
       out[i] = static_cast<float>(gain * amplitude * im);
       const double r = re * c - im * s;

@@ -14,9 +14,11 @@ void checkCells(const console::ScreenGrid& grid) {
   for (int row = 1; row <= console::kRows; ++row) {
     for (int column = 1; column <= console::kColumns; ++column) {
       const unsigned char ch = grid.cell(row, column).ch;
-      if (fuzzing::isControl(console::cellGlyph(ch))) fuzzing::broken("byte " + std::to_string(ch) + " is drawn raw");
+      if (fuzzing::isControl(console::cellGlyph(ch)))
+        fuzzing::broken("byte " + std::to_string(ch) + " is drawn raw");
       const auto ascii = static_cast<unsigned char>(console::asciiCellGlyph(ch));
-      if (ascii < 32 || ascii >= 127) fuzzing::broken("byte " + std::to_string(ch) + " is drawn raw in ASCII");
+      if (ascii < 32 || ascii >= 127)
+        fuzzing::broken("byte " + std::to_string(ch) + " is drawn raw in ASCII");
     }
   }
   if (grid.cursorRow() < 1 || grid.cursorRow() > console::kRows || grid.cursorColumn() < 1 ||
@@ -40,11 +42,21 @@ void drive(console::ScreenGrid& grid, const uint8_t* data, size_t size) {
         at += take;
         break;
       }
-      case 1: grid.moveCursor(next() % 27 - 1, next() % 83 - 1); break;
-      case 2: grid.setWindow(next() % 27, next() % 27); break;
-      case 3: grid.setColor(next() - 128, next() - 128); break;
-      case 4: grid.clearWindow(); break;
-      default: grid.resetWindow(); break;
+      case 1:
+        grid.moveCursor(next() % 27 - 1, next() % 83 - 1);
+        break;
+      case 2:
+        grid.setWindow(next() % 27, next() % 27);
+        break;
+      case 3:
+        grid.setColor(next() - 128, next() - 128);
+        break;
+      case 4:
+        grid.clearWindow();
+        break;
+      default:
+        grid.resetWindow();
+        break;
     }
   }
 }

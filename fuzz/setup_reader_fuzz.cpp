@@ -12,7 +12,8 @@ using practice::Setup;
 using practice::SetupItemReader;
 
 SetupItemReader readerOver(const std::string& bytes, size_t& at) {
-  return SetupItemReader([&bytes, &at]() -> int { return at < bytes.size() ? static_cast<unsigned char>(bytes[at++]) : -1; });
+  return SetupItemReader(
+      [&bytes, &at]() -> int { return at < bytes.size() ? static_cast<unsigned char>(bytes[at++]) : -1; });
 }
 
 // The setup `before` with items 3 to 31 of `bytes` read into it, when items 1 and 2 name

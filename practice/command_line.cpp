@@ -30,9 +30,8 @@ std::vector<console::CommandOption> practiceOptions() {
                ".mp3. --setup FILE takes the rates and tone of setup file FILE\n"
                "(else the defaults); --rate HZ the sample rate, 8000 to 192000\n"
                "(default 48000)",
-       .run = [](std::span<const std::string> arguments, std::ostream&, std::ostream& err) {
-         return renderCommand(arguments, err);
-       }},
+       .run = [](std::span<const std::string> arguments, std::ostream&,
+                 std::ostream& err) { return renderCommand(arguments, err); }},
   };
 }
 

@@ -1,8 +1,7 @@
 #include "practice/render_command.h"
 
-#include <ostream>
-
 #include <cstdio>
+#include <ostream>
 
 #include "practice/render_sound_file.h"
 

@@ -23,8 +23,8 @@ int main() {
   attr.minreq = static_cast<std::uint32_t>(kChunk * sizeof(float));
   attr.fragsize = static_cast<std::uint32_t>(-1);
   int error = 0;
-  pa_simple* stream = pa_simple_new(nullptr, "reference", PA_STREAM_PLAYBACK, nullptr, "tone",
-                                    &spec, nullptr, &attr, &error);
+  pa_simple* stream =
+      pa_simple_new(nullptr, "reference", PA_STREAM_PLAYBACK, nullptr, "tone", &spec, nullptr, &attr, &error);
   if (stream == nullptr) {
     std::fprintf(stderr, "reference: %s\n", pa_strerror(error));
     return 1;

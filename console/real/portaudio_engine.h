@@ -28,7 +28,6 @@ inline constexpr double kCheckSeconds = 0.1;
 
 inline std::int64_t nanos(double seconds) { return std::llround(seconds * 1e9); }
 
-
 }  // namespace portaudio_detail
 
 struct PortAudioSink::Engine {

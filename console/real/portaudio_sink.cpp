@@ -30,8 +30,7 @@ void PortAudioSink::Engine::run() {
   double lastLook = steadySeconds();
   while (!quit) {
     if (running) {
-      wakeDevice.wait_for(lock, std::chrono::duration<double>(kCheckSeconds),
-                          [&] { return quit || wake; });
+      wakeDevice.wait_for(lock, std::chrono::duration<double>(kCheckSeconds), [&] { return quit || wake; });
     } else {
       wakeDevice.wait(lock, [&] { return quit || wake; });
     }
@@ -104,8 +103,7 @@ void PortAudioSink::Engine::lose(std::string reason) {
   failed.store(true);
 }
 
-PortAudioSink::PortAudioSink(const SoundOptions& options)
-    : engine_(std::make_shared<Engine>(options)) {
+PortAudioSink::PortAudioSink(const SoundOptions& options) : engine_(std::make_shared<Engine>(options)) {
   steadySeconds();  // the clock's origin is set here, never first inside the callback
   engine_->timeline.configure(kPreferredRate);
   std::thread([engine = engine_] { engine->run(); }).detach();
@@ -117,8 +115,7 @@ PortAudioSink::~PortAudioSink() {
   engine_->wakeDevice.notify_all();
   // A device that hangs inside the sound system must not hang the program's exit; the
   // thread keeps the engine alive until it returns.
-  engine_->stateChanged.wait_for(lock, std::chrono::milliseconds(500),
-                                 [&] { return engine_->finished; });
+  engine_->stateChanged.wait_for(lock, std::chrono::milliseconds(500), [&] { return engine_->finished; });
 }
 
 void PortAudioSink::play(const ToneSegment& segment) {

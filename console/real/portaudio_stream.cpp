@@ -27,10 +27,9 @@ std::string errorText(PaError error) {
 // ALSA reports through its own hook; nothing of it may reach the terminal.
 void ignoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
 
-int renderCallback(const void*, void* output, unsigned long frames,
-                   const PaStreamCallbackTimeInfo*, PaStreamCallbackFlags flags, void* user) {
-  return static_cast<PortAudioSink::Engine*>(user)->render(static_cast<float*>(output), frames,
-                                                           flags);
+int renderCallback(const void*, void* output, unsigned long frames, const PaStreamCallbackTimeInfo*,
+                   PaStreamCallbackFlags flags, void* user) {
+  return static_cast<PortAudioSink::Engine*>(user)->render(static_cast<float*>(output), frames, flags);
 }
 }  // namespace
 
@@ -113,8 +112,8 @@ bool PortAudioSink::Engine::start(std::string& why) {
   if (!initialized && !initialize(why)) return false;
   QuietStderr quiet;
   if (stream == nullptr) {
-    const PaError error = Pa_OpenStream(&stream, nullptr, &outputParams, sampleRate,
-                                        framesPerBuffer, paClipOff, &renderCallback, this);
+    const PaError error = Pa_OpenStream(&stream, nullptr, &outputParams, sampleRate, framesPerBuffer,
+                                        paClipOff, &renderCallback, this);
     if (error != paNoError) {
       stream = nullptr;
       const bool busy = error == paDeviceUnavailable ||

@@ -48,8 +48,8 @@ struct PulseSink::Engine {
   bool wake = false;
   bool quit = false;
   bool finished = false;
-  std::string failure;      // why it went silent the first time
-  std::string deviceNote;   // an unknown device name, said once after the end
+  std::string failure;     // why it went silent the first time
+  std::string deviceNote;  // an unknown device name, said once after the end
 
   // The device thread's own.
   bool running = false;

@@ -42,8 +42,7 @@ void PulseSink::Engine::service() {
     return;
   }
   if (lostNow.load()) {
-    lose(contextState.load() == PA_CONTEXT_READY ? "the sound stream failed"
-                                                 : "the sound server went away");
+    lose(contextState.load() == PA_CONTEXT_READY ? "the sound stream failed" : "the sound server went away");
     return;
   }
   const double quietFor = now - seconds(lastRequestNs.load());
@@ -71,8 +70,7 @@ void PulseSink::Engine::run() {
   double lastLook = steadySeconds();
   while (!quit) {
     if (running) {
-      wakeDevice.wait_for(lock, std::chrono::duration<double>(kCheckSeconds),
-                          [&] { return quit || wake; });
+      wakeDevice.wait_for(lock, std::chrono::duration<double>(kCheckSeconds), [&] { return quit || wake; });
     } else {
       wakeDevice.wait(lock, [&] { return quit || wake; });
     }
@@ -98,8 +96,7 @@ void PulseSink::Engine::run() {
   stateChanged.notify_all();
 }
 
-PulseSink::PulseSink(const SoundOptions& options, const PulseStreamShapes& shapes,
-                     double connectSeconds)
+PulseSink::PulseSink(const SoundOptions& options, const PulseStreamShapes& shapes, double connectSeconds)
     : engine_(std::make_shared<Engine>(options, shapes)) {
   steadySeconds();  // the clock's origin is set here, never first on libpulse's thread
   Engine& e = *engine_;

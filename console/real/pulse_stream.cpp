@@ -171,8 +171,8 @@ bool PulseSink::Engine::startStream(std::string& why) {
     useDevice = false;
     {
       std::lock_guard lock(mutex);
-      deviceNote = "ditdah1: no sound device \"" + options.device + "\" (" + why +
-                   "); the default one played";
+      deviceNote =
+          "ditdah1: no sound device \"" + options.device + "\" (" + why + "); the default one played";
     }
     if (!connectStream(nullptr, why)) return false;
   }

@@ -62,8 +62,7 @@ class RealPlatform final : public Platform {
     // The terminal is watched even when the caller waits for something else (the tone
     // queue): keys are taken in as they come, so the Esc delay tells a lone Esc from the
     // start of a sequence by the real gap between the bytes, never by how they piled up.
-    pollfd watched[2] = {{signals_.descriptor(), POLLIN, 0},
-                         {terminal_->inputDescriptor(), POLLIN, 0}};
+    pollfd watched[2] = {{signals_.descriptor(), POLLIN, 0}, {terminal_->inputDescriptor(), POLLIN, 0}};
     const int ready = poll(watched, 2, timeoutMs);
     if (ready < 0 && errno != EINTR) {
       throw std::system_error(errno, std::generic_category(), "poll");

@@ -83,8 +83,7 @@ std::optional<SignalPipe> SignalPipe::install() {
   return SignalPipe(ends[0], ends[1]);
 }
 
-SignalPipe::SignalPipe(SignalPipe&& other) noexcept
-    : readEnd_(other.readEnd_), writeEnd_(other.writeEnd_) {
+SignalPipe::SignalPipe(SignalPipe&& other) noexcept : readEnd_(other.readEnd_), writeEnd_(other.writeEnd_) {
   other.readEnd_ = -1;
   other.writeEnd_ = -1;
 }

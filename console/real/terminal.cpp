@@ -281,9 +281,8 @@ void Terminal::draw(const ScreenGrid& grid) {
 }
 
 void Terminal::drawSizeNotice() {
-  static const char* const kWords[] = {"Please", "make", "this", "window", "at",  "least",
-                                       "80",     "x",    "25",   "to",     "see", "the",
-                                       "program."};
+  static const char* const kWords[] = {"Please", "make", "this", "window", "at",  "least",   "80",
+                                       "x",      "25",   "to",   "see",    "the", "program."};
   erase();
   attrset(A_NORMAL);
   int row = 0;

@@ -133,8 +133,7 @@ void TimelineRenderer::render(float* out, std::size_t frames, double now) {
   keepMargin(now);
   lateSegments_.store(synth_->lateSegments(), std::memory_order_relaxed);
   const bool silent = synth_->quiet() && queue_.empty();
-  quietSamples_.store(silent ? synth_->position() - synth_->silentSince() : -1,
-                      std::memory_order_release);
+  quietSamples_.store(silent ? synth_->position() - synth_->silentSince() : -1, std::memory_order_release);
 }
 
 }  // namespace console

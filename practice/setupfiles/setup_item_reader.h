@@ -45,7 +45,7 @@ class SetupItemReader {
   [[noreturn]] void pastEnd(int item) const;
 
   NextByte nextByte_;
-  int pushedBack_ = -2;  // -2: nothing put back
+  int pushedBack_ = -2;     // -2: nothing put back
   bool textEnded_ = false;  // Ctrl-Z was read
 };
 

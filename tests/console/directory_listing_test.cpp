@@ -8,8 +8,8 @@
 #include "console/scripted_platform.h"
 #include "support/screen_text.h"
 
-using console::DirectoryEntry;
 using console::directoryCell;
+using console::DirectoryEntry;
 
 TEST(DirectoryListing, CellsOfEighteenCharacters) {
   struct Case {

@@ -24,7 +24,9 @@ class FilesTest : public ::testing::Test {
     std::ifstream in(path(name), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
-  void make(const std::string& name, const std::string& bytes) { std::ofstream(path(name), std::ios::binary) << bytes; }
+  void make(const std::string& name, const std::string& bytes) {
+    std::ofstream(path(name), std::ios::binary) << bytes;
+  }
   std::string messageOf(const std::function<void()>& action) {
     try {
       action();
@@ -81,7 +83,8 @@ TEST_F(FilesTest, AtomicOutputLeavesTheOldFileUntilTheNewOneIsComplete) {
   }
   EXPECT_EQ(contents("SETUP.CFG"), "new");
   size_t entries = 0;
-  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(platform.workingDirectory())) ++entries;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(platform.workingDirectory()))
+    ++entries;
   EXPECT_EQ(entries, 1u);
 }
 
@@ -148,10 +151,10 @@ TEST_F(FilesTest, EveryComponentOfAPathIsFoundWhateverItsCase) {
       {"./home user/MORSE/./texts/../TEXTS/cq.txt", "cq"},
       {absolute, "cq"},
       {"HOME USER/MORSE SETUPS/MINE.CFG", "mine"},
-      {"HOME USER/TWINS/A.TXT", "upper"},       // exact names win
+      {"HOME USER/TWINS/A.TXT", "upper"},  // exact names win
       {"HOME USER/twins/a.txt", "lower"},
       {"HOME USER/twins/A.TXT", "lower, mixed"},  // "A.txt" < "a.txt"
-      {"HOME USER/tWINS/a.TXT", "upper"},       // "TWINS" < "Twins" < "twins", then "A.TXT"
+      {"HOME USER/tWINS/a.TXT", "upper"},         // "TWINS" < "Twins" < "twins", then "A.TXT"
       {"HOME USER/MORSE/NOTES/CQ.TXT", "Path not found"},
       {"HOME USER/MORSE/TEXTS/QS0.TXT", "File not found"},
   };
@@ -178,7 +181,8 @@ TEST_F(FilesTest, EveryComponentOfAPathIsFoundWhateverItsCase) {
   EXPECT_EQ(contents("home user/Morse Setups/Mine.cfg"), "saved");
   EXPECT_FALSE(fs::exists(platform.workingDirectory() / "HOME USER"));
   EXPECT_FALSE(fs::exists(home / "MORSE"));
-  EXPECT_EQ(messageOf([&] { files.open("HOME USER/NOWHERE/OUT.TXT", 2, Access::Replaced); }), "Path not found");
+  EXPECT_EQ(messageOf([&] { files.open("HOME USER/NOWHERE/OUT.TXT", 2, Access::Replaced); }),
+            "Path not found");
 }
 
 TEST_F(FilesTest, FileNumbers) {

@@ -27,15 +27,12 @@ TEST(KeyMapping, RecognisedKeysGiveTheirPcKeyStrings) {
     KeyString expected;
   };
   const Case cases[] = {
-      {TermKey::Enter, one(13)},       {TermKey::Backspace, one(8)},
-      {TermKey::ShiftTab, scanKey(15)}, {TermKey::F1, scanKey(59)},
-      {TermKey::F5, scanKey(63)},       {TermKey::F10, scanKey(68)},
-      {TermKey::F11, scanKey(133)},     {TermKey::F12, scanKey(134)},
-      {TermKey::Home, scanKey(71)},     {TermKey::Up, scanKey(72)},
-      {TermKey::PageUp, scanKey(73)},   {TermKey::Left, scanKey(75)},
-      {TermKey::Right, scanKey(77)},    {TermKey::End, scanKey(79)},
-      {TermKey::Down, scanKey(80)},     {TermKey::PageDown, scanKey(81)},
-      {TermKey::Insert, scanKey(82)},   {TermKey::Delete, scanKey(83)},
+      {TermKey::Enter, one(13)},        {TermKey::Backspace, one(8)},   {TermKey::ShiftTab, scanKey(15)},
+      {TermKey::F1, scanKey(59)},       {TermKey::F5, scanKey(63)},     {TermKey::F10, scanKey(68)},
+      {TermKey::F11, scanKey(133)},     {TermKey::F12, scanKey(134)},   {TermKey::Home, scanKey(71)},
+      {TermKey::Up, scanKey(72)},       {TermKey::PageUp, scanKey(73)}, {TermKey::Left, scanKey(75)},
+      {TermKey::Right, scanKey(77)},    {TermKey::End, scanKey(79)},    {TermKey::Down, scanKey(80)},
+      {TermKey::PageDown, scanKey(81)}, {TermKey::Insert, scanKey(82)}, {TermKey::Delete, scanKey(83)},
   };
   for (const Case& c : cases) {
     auto mapped = mapTermKey(c.key);
@@ -80,11 +77,15 @@ TEST(KeyDecoder, BytesBecomeKeys) {
       {"line attribute dropped whole", "\x1b#8b", {one('b')}},
       {"several intermediates dropped whole", "\x1b $ Fc", {one('c')}},
       {"Alt with a blank dropped with the next byte", "\x1b q", {}},
-      {"control string up to BEL", "\x1b]11;rgb:0/0/0\x07" "e", {one('e')}},
+      {"control string up to BEL",
+       "\x1b]11;rgb:0/0/0\x07"
+       "e",
+       {one('e')}},
       {"control string up to ST", "\x1bP1$r0m\x1b\\f", {one('f')}},
       {"Alt with a letter", "\x1bqg", {one('g')}},
       {"sequence cut short by a new Esc", "\x1b[12\x1b[A", {scanKey(72)}},
-      {"CSI keys the description did not name", "\x1b[1~\x1b[4~\x1b[B\x1b[24~\x1b[Z",
+      {"CSI keys the description did not name",
+       "\x1b[1~\x1b[4~\x1b[B\x1b[24~\x1b[Z",
        {scanKey(71), scanKey(79), scanKey(80), scanKey(134), scanKey(15)}},
       {"CSI keys with modifiers dropped", "\x1b[1;5A\x1b[3;2~\x1b[11111~k", {one('k')}},
       {"two-byte UTF-8 is one key", "\xc3\xa9", {nonAscii()}},
@@ -111,10 +112,10 @@ TEST(KeyDecoder, KeypadKeysAreTheirMainKeyboardTwins) {
     char twin;
   };
   const Case cases[] = {
-      {"Enter", "\x1bOM", 13}, {"0", "\x1bOp", '0'}, {"1", "\x1bOq", '1'}, {"2", "\x1bOr", '2'},
-      {"3", "\x1bOs", '3'},    {"4", "\x1bOt", '4'}, {"5", "\x1bOu", '5'}, {"6", "\x1bOv", '6'},
-      {"7", "\x1bOw", '7'},    {"8", "\x1bOx", '8'}, {"9", "\x1bOy", '9'}, {".", "\x1bOn", '.'},
-      {"+", "\x1bOk", '+'},    {"-", "\x1bOm", '-'}, {"*", "\x1bOj", '*'}, {"/", "\x1bOo", '/'},
+      {"Enter", "\x1bOM", 13}, {"0", "\x1bOp", '0'}, {"1", "\x1bOq", '1'},          {"2", "\x1bOr", '2'},
+      {"3", "\x1bOs", '3'},    {"4", "\x1bOt", '4'}, {"5", "\x1bOu", '5'},          {"6", "\x1bOv", '6'},
+      {"7", "\x1bOw", '7'},    {"8", "\x1bOx", '8'}, {"9", "\x1bOy", '9'},          {".", "\x1bOn", '.'},
+      {"+", "\x1bOk", '+'},    {"-", "\x1bOm", '-'}, {"*", "\x1bOj", '*'},          {"/", "\x1bOo", '/'},
       {",", "\x1bOl", ','},    {"=", "\x1bOX", '='}, {"5 as begin", "\x1bOE", '5'},
   };
   for (const Case& c : cases) {
@@ -123,15 +124,15 @@ TEST(KeyDecoder, KeypadKeysAreTheirMainKeyboardTwins) {
     EXPECT_EQ(decode(numeric), std::vector<KeyString>{one(c.twin)}) << c.key;
   }
   // Cursor and PF keys sent in the other cursor mode than the description names.
-  EXPECT_EQ(decode("\x1bOA\x1bOD\x1bOH\x1bOF\x1bOP\x1bOS"),
-            (std::vector<KeyString>{scanKey(72), scanKey(75), scanKey(71), scanKey(79), scanKey(59),
-                                    scanKey(62)}));
+  EXPECT_EQ(
+      decode("\x1bOA\x1bOD\x1bOH\x1bOF\x1bOP\x1bOS"),
+      (std::vector<KeyString>{scanKey(72), scanKey(75), scanKey(71), scanKey(79), scanKey(59), scanKey(62)}));
 }
 
 TEST(KeyMapping, KeypadKeysNamedByTerminfoAreTheirTwins) {
   const std::pair<const char*, char> named[] = {
-      {"ka1", '7'}, {"ka2", '8'}, {"ka3", '9'},   {"kb1", '4'},   {"kb2", '5'},   {"kb3", '6'},
-      {"kc1", '1'}, {"kc2", '2'}, {"kc3", '3'},   {"kp5", '5'},   {"kpZRO", '0'}, {"kpDOT", '.'},
+      {"ka1", '7'},   {"ka2", '8'},   {"ka3", '9'},   {"kb1", '4'},   {"kb2", '5'},   {"kb3", '6'},
+      {"kc1", '1'},   {"kc2", '2'},   {"kc3", '3'},   {"kp5", '5'},   {"kpZRO", '0'}, {"kpDOT", '.'},
       {"kpADD", '+'}, {"kpSUB", '-'}, {"kpMUL", '*'}, {"kpDIV", '/'}, {"kpCMA", ','}, {"kent", 13},
   };
   for (const auto& [name, twin] : named) EXPECT_EQ(keypadTwin(name), one(twin)) << name;

@@ -33,7 +33,9 @@ TEST_F(LineInputTest, BackspaceAndEscEdit) {
   const Case cases[] = {
       {"abc\b\bX\r", "aX"},
       {"\b\bab\r", "ab"},
-      {"abc\x1b" "de\r", "de"},
+      {"abc\x1b"
+       "de\r",
+       "de"},
       {std::string("a") + '\x7f' + "b\r", "ab"},  // unprintable keys are not typed
       {std::string("a") + '\0' + ";b\r", "a;b"},
   };

@@ -81,8 +81,7 @@ TEST(Synthesizer, EdgesStayOnTheModelToTheSampleOverTenThousandElements) {
   // fractions of a sample, so any rounding per element would add up.
   const float dot = 21.84f / 22.0f;
   const double ticks[] = {dot, dot, dot * 3, dot, 109.2f / 15.0f};
-  const int freqs[] = {kQuarterRate, kRestFrequency, kQuarterRate, kRestFrequency,
-                       kRestFrequency};
+  const int freqs[] = {kQuarterRate, kRestFrequency, kQuarterRate, kRestFrequency, kRestFrequency};
   std::vector<double> expected;  // exact edge positions in samples
   double t = kT0 + 0.01;
   int tones = 0;
@@ -150,8 +149,7 @@ TEST(Synthesizer, FastCodeShortensTheRampsToAThirdOfTheTone) {
     const std::int64_t start = 600;
     const auto length = static_cast<std::int64_t>(c.toneMs * 48);
     synth.play({kQuarterRate, kT0 + seconds(start), kT0 + seconds(start + length)});
-    synth.play({kRestFrequency, kT0 + seconds(start + length),
-                kT0 + seconds(start + 2 * length)});
+    synth.play({kRestFrequency, kT0 + seconds(start + length), kT0 + seconds(start + 2 * length)});
     const std::vector<float> x = renderSamples(synth, 6000);
     const auto firstSound = static_cast<std::int64_t>(
         std::find_if(x.begin(), x.end(), [](float v) { return v != 0.0f; }) - x.begin());
@@ -161,8 +159,7 @@ TEST(Synthesizer, FastCodeShortensTheRampsToAThirdOfTheTone) {
     EXPECT_NEAR(static_cast<double>(start - firstSound), half, 1.0) << c.toneMs << " ms";
     EXPECT_NEAR(static_cast<double>(lastSound - start - length), half, 1.0) << c.toneMs;
     EXPECT_NEAR(envelopeAt(x, static_cast<std::size_t>(start)), 0.5, 1e-3) << c.toneMs;
-    EXPECT_NEAR(envelopeAt(x, static_cast<std::size_t>(start + length)), 0.5, 1e-3)
-        << c.toneMs;
+    EXPECT_NEAR(envelopeAt(x, static_cast<std::size_t>(start + length)), 0.5, 1e-3) << c.toneMs;
     // Full level between the ramps.
     const auto mid = static_cast<std::size_t>(start + length / 2);
     EXPECT_NEAR(envelopeAt(x, mid), 1.0, 1e-4) << c.toneMs;
@@ -175,8 +172,7 @@ TEST(Synthesizer, RestsAndUnplayableFrequenciesAreExactZeros) {
     Synthesizer synth = makeSynth();
     synth.play({frequency, kT0, kT0 + 0.05});
     const std::vector<float> x = renderSamples(synth, 4800);
-    EXPECT_TRUE(std::all_of(x.begin(), x.end(), [](float v) { return v == 0.0f; }))
-        << frequency;
+    EXPECT_TRUE(std::all_of(x.begin(), x.end(), [](float v) { return v == 0.0f; })) << frequency;
     EXPECT_TRUE(synth.quiet());
   }
   // A rest between two tones is silent apart from the half ramps reaching into it.
@@ -185,8 +181,7 @@ TEST(Synthesizer, RestsAndUnplayableFrequenciesAreExactZeros) {
   synth.play({kRestFrequency, kT0 + 0.1, kT0 + 0.2});
   synth.play({700, kT0 + 0.2, kT0 + 0.3});
   const std::vector<float> x = renderSamples(synth, 16000);
-  EXPECT_TRUE(std::all_of(x.begin() + 4800 + 121, x.begin() + 9600 - 120,
-                          [](float v) { return v == 0.0f; }));
+  EXPECT_TRUE(std::all_of(x.begin() + 4800 + 121, x.begin() + 9600 - 120, [](float v) { return v == 0.0f; }));
 }
 
 TEST(Synthesizer, TouchingTonesOfOneFrequencyJoinIntoOneTone) {
@@ -210,8 +205,8 @@ TEST(Synthesizer, AChangeOfFrequencyWithoutARestKeepsPhaseAndLevel) {
   const std::vector<float> x = renderSamples(synth, 9600);
   // No jump: a sample never moves more than the faster sine can in one step.
   const double maxStep = kGain * 2 * std::sin(std::numbers::pi * 700 / kRate) * 1.001;
-  for (auto n = static_cast<std::size_t>(junction - 1000);
-       n < static_cast<std::size_t>(junction + 1000); ++n) {
+  for (auto n = static_cast<std::size_t>(junction - 1000); n < static_cast<std::size_t>(junction + 1000);
+       ++n) {
     ASSERT_LE(std::abs(x[n + 1] - x[n]), maxStep) << n;
   }
   // No dip: full-level peaks right before and after the junction.
@@ -229,7 +224,7 @@ TEST(Synthesizer, StopFadesOutQuicklyAndDropsWhatWaits) {
   synth.play({kRestFrequency, kT0 + 1.0, kT0 + 1.1});
   synth.play({kQuarterRate, kT0 + 1.1, kT0 + 1.2});
   std::vector<float> x = renderSamples(synth, 9600);  // 200 ms
-  const std::int64_t stopAt = 12000;                   // 250 ms
+  const std::int64_t stopAt = 12000;                  // 250 ms
   synth.stop(kT0 + seconds(stopAt));
   synth.play({kQuarterRate, kT0 + 0.5, kT0 + 0.6});  // after the stop, a new tone sounds
   const std::vector<float> rest = renderSamples(synth, 2 * 48000);

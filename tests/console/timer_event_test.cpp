@@ -8,7 +8,10 @@ namespace {
 struct Counter {
   int fired = 0;
   TimerEvent timer;
-  void arm(long long seconds, double now) { timer.arm(seconds, [this] { ++fired; }, now); }
+  void arm(long long seconds, double now) {
+    timer.arm(
+        seconds, [this] { ++fired; }, now);
+  }
 };
 }  // namespace
 

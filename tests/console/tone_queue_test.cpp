@@ -78,8 +78,8 @@ TEST_F(ToneQueueTest, AToneAfterTheQueueRanDryStartsWhenItIsQueued) {
 }
 
 TEST_F(ToneQueueTest, IllegalArgumentsAreRefused) {
-  const std::pair<int, float> bad[] = {
-      {36, 1}, {0, 1}, {-700, 1}, {32768, 1}, {700, -1}, {700, INFINITY}, {700, NAN}, {700, 65536}};
+  const std::pair<int, float> bad[] = {{36, 1},   {0, 1},          {-700, 1},  {32768, 1},
+                                       {700, -1}, {700, INFINITY}, {700, NAN}, {700, 65536}};
   for (const auto& [frequency, ticks] : bad) {
     try {
       machine.sound(frequency, ticks);

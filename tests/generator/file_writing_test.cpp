@@ -119,7 +119,8 @@ TEST(FileWritingFaults, AFailingFileStopsTheGenerationShowsWhyAndReturnsToTheMen
     fault.arrange(s);
     EXPECT_EQ(s.runKeys("G"), -1);  // waiting on the failure notice
     EXPECT_EQ(s.row(10), testing_support::rowWith(10, fault.message));
-    EXPECT_EQ(s.row(11), testing_support::rowWith(10, "while writing " + GeneratorSession::qsoName(fault.failingFile)));
+    EXPECT_EQ(s.row(11),
+              testing_support::rowWith(10, "while writing " + GeneratorSession::qsoName(fault.failingFile)));
     EXPECT_EQ(s.row(16), testing_support::rowWith(27, "Press any key to continue."));
     EXPECT_FALSE(s.machine.files().isOpen(1));
     EXPECT_FALSE(s.machine.files().isOpen(2));

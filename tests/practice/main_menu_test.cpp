@@ -57,7 +57,9 @@ TEST_F(MainMenuTest, StartsAtTheExactMainMenuInTheDefaultColours) {
 
 TEST_F(MainMenuTest, KeysWithoutAnActionOnlyRedrawTheMenu) {
   // Enter, Esc, digits, G, function and cursor keys; pending screens return at once too.
-  platform.type("\r\x1b" "7g");
+  platform.type(
+      "\r\x1b"
+      "7g");
   platform.key(console::scanKey(59));
   platform.key(console::scanKey(72));
   runToMenu();
@@ -109,7 +111,8 @@ TEST_F(MainMenuTest, ReEstablishesTheDefaultsOnYOrY) {
 }
 
 TEST_F(MainMenuTest, AnyOtherAnswerKeepsTheSetup) {
-  for (const std::string& no : {std::string("N"), std::string("\r"), std::string("\x1b"), console::scanKey(59)}) {
+  for (const std::string& no :
+       {std::string("N"), std::string("\r"), std::string("\x1b"), console::scanKey(59)}) {
     console::ScriptedPlatform p;
     console::Machine m(p);
     practice::PracticeProgram prog(m);
@@ -118,7 +121,8 @@ TEST_F(MainMenuTest, AnyOtherAnswerKeepsTheSetup) {
     p.key(no);
     prog.REDEFAULTS();
     EXPECT_EQ(prog.setup().pauseRate, 8);
-    EXPECT_EQ(testing_support::trimmedRow(m.screen(), 5), rowWith(20, "Re-establish default settings?  (Y/N)"));
+    EXPECT_EQ(testing_support::trimmedRow(m.screen(), 5),
+              rowWith(20, "Re-establish default settings?  (Y/N)"));
     EXPECT_EQ(m.cursorRow(), 16);
     EXPECT_EQ(m.cursorColumn(), 27);
   }

@@ -24,8 +24,8 @@ namespace {
 using namespace std::chrono_literals;
 
 // Runs `argv` with the extra environment, stdout to `out` (or /dev/null), stderr to `err`.
-pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-            const std::string& out, const std::string& err) {
+pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& out,
+            const std::string& err) {
   std::vector<std::string> environment = env;
   for (char** e = environ; *e != nullptr; ++e) environment.emplace_back(*e);
   std::vector<char*> envp;
@@ -40,8 +40,7 @@ pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, out.empty() ? "/dev/null" : out.c_str(),
                                    O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_APPEND,
-                                   0600);
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
   pid_t pid = -1;
   if (posix_spawnp(&pid, argp[0], &actions, nullptr, argp.data(), envp.data()) != 0) pid = -1;
   posix_spawn_file_actions_destroy(&actions);
@@ -102,11 +101,11 @@ bool PulseNullSink::start(std::string& why) {
                                         "PULSE_RUNTIME_PATH=" + dir_ + "/pulse"};
   // norewinds: an idle null sink renders far ahead and would rewind for a new stream,
   // clipping onsets in the monitor.
-  server_ = spawn({"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1",
-                   "--use-pid-file=no", "--log-target=stderr",
-                   "-L", "module-null-sink sink_name=capture rate=48000 channels=1 norewinds=1",
-                   "-L", "module-native-protocol-unix socket=" + socket_ + " auth-anonymous=1"},
-                  env, "", dir_ + "/server.log");
+  server_ = spawn(
+      {"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
+       "--log-target=stderr", "-L", "module-null-sink sink_name=capture rate=48000 channels=1 norewinds=1",
+       "-L", "module-native-protocol-unix socket=" + socket_ + " auth-anonymous=1"},
+      env, "", dir_ + "/server.log");
   if (server_ <= 0) {
     why = "pulseaudio cannot be started (is it installed?)";
     return false;
@@ -129,8 +128,8 @@ bool PulseNullSink::start(std::string& why) {
 
 bool PulseNullSink::startRecording(std::string& why) {
   recording_ = dir_ + "/capture.f32";
-  recorder_ = spawn({"parec", "--device=capture.monitor", "--latency-msec=10",
-                     "--format=float32le", "--rate=48000", "--channels=1", "--raw"},
+  recorder_ = spawn({"parec", "--device=capture.monitor", "--latency-msec=10", "--format=float32le",
+                     "--rate=48000", "--channels=1", "--raw"},
                     {}, recording_, dir_ + "/parec.log");
   if (recorder_ <= 0) {
     why = "parec cannot be started (pulseaudio-utils missing?)";
@@ -138,7 +137,7 @@ bool PulseNullSink::startRecording(std::string& why) {
   }
   // Recording has begun once data flows: the null sink runs even when nothing plays.
   for (int i = 0; i < 500; ++i) {
-    struct stat st{};
+    struct stat st {};
     if (stat(recording_.c_str(), &st) == 0 && st.st_size >= 4800 * 4) return true;
     if (exited(recorder_)) break;
     std::this_thread::sleep_for(10ms);

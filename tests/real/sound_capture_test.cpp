@@ -77,8 +77,8 @@ class Player {
 };
 
 struct Edge {
-  double at;          // sample, to a fraction
-  double riseTime;    // 10 % to 90 % of a rising edge, in samples (0 for a falling one)
+  double at;        // sample, to a fraction
+  double riseTime;  // 10 % to 90 % of a rising edge, in samples (0 for a falling one)
 };
 
 std::vector<Edge> measureEdges(const std::vector<float>& x, double peak) {
@@ -154,7 +154,7 @@ TEST_P(SoundCapture, EveryEdgeLandsOnTheModelAndTheStreamStopsWhenIdle) {
   ASSERT_TRUE(sink.waitUntilOpen(5)) << sink.afterEndNote();
 
   Player first(sink);
-  first.send(".-- -.-. ", 25, 4);  // 48 ms dots
+  first.send(".-- -.-. ", 25, 4);   // 48 ms dots
   first.send("-.-- ..-. ", 60, 6);  // 20 ms dots
   first.finish();
   const SoundStats playing = sink.stats();
@@ -174,7 +174,9 @@ TEST_P(SoundCapture, EveryEdgeLandsOnTheModelAndTheStreamStopsWhenIdle) {
 
   const std::vector<Edge> edges = measureEdges(x, 0.5);
   if (const char* dump = std::getenv("DITDAH_CAPTURE_DUMP")) {
-    std::ofstream(dump, std::ios::binary).write(reinterpret_cast<const char*>(x.data()), static_cast<std::streamsize>(x.size() * sizeof(float)));
+    std::ofstream(dump, std::ios::binary)
+        .write(reinterpret_cast<const char*>(x.data()),
+               static_cast<std::streamsize>(x.size() * sizeof(float)));
     std::ofstream model(std::string(dump) + ".model");
     for (double t : first.edges) model << t << "\n";
     model << "restart\n";
@@ -190,15 +192,15 @@ TEST_P(SoundCapture, EveryEdgeLandsOnTheModelAndTheStreamStopsWhenIdle) {
     slowestRise = std::max(slowestRise, e.riseTime);
     fastestRise = std::min(fastestRise, e.riseTime);
   }
-  std::printf("capture: %zu edges; worst error %.3f samples (%.4f ms) then %.3f after restart; "
-              "drift %.3f samples; rise 10-90 %% %.2f-%.2f ms; render lag %.1f ms, device "
-              "latency %.1f ms; closest block end %.1f ms ahead of the clock; late tones %llu, shifts %llu, underflows %llu, starts %llu\n",
-              edges.size(), a.worst, a.worst / kRate * 1e3, b.worst, a.drift,
-              fastestRise / kRate * 1e3, slowestRise / kRate * 1e3, end.renderLag * 1e3,
-              end.deviceLatency * 1e3, end.closestAhead * 1e3, static_cast<unsigned long long>(end.lateSegments),
-              static_cast<unsigned long long>(end.shifts),
-              static_cast<unsigned long long>(end.underflows),
-              static_cast<unsigned long long>(end.streamStarts));
+  std::printf(
+      "capture: %zu edges; worst error %.3f samples (%.4f ms) then %.3f after restart; "
+      "drift %.3f samples; rise 10-90 %% %.2f-%.2f ms; render lag %.1f ms, device "
+      "latency %.1f ms; closest block end %.1f ms ahead of the clock; late tones %llu, shifts %llu, "
+      "underflows %llu, starts %llu\n",
+      edges.size(), a.worst, a.worst / kRate * 1e3, b.worst, a.drift, fastestRise / kRate * 1e3,
+      slowestRise / kRate * 1e3, end.renderLag * 1e3, end.deviceLatency * 1e3, end.closestAhead * 1e3,
+      static_cast<unsigned long long>(end.lateSegments), static_cast<unsigned long long>(end.shifts),
+      static_cast<unsigned long long>(end.underflows), static_cast<unsigned long long>(end.streamStarts));
   EXPECT_LE(a.worst, 1.0);
   EXPECT_LE(b.worst, 1.0);
   EXPECT_LE(std::abs(a.drift), 1.0);

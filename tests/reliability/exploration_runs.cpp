@@ -23,20 +23,24 @@ void script(console::ScriptedPlatform& platform, const Sequence& sequence) {
   }
 }
 
-void writeFile(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+void writeFile(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
 
 // What a user's working directory may hold: a text to practise with, a directory, and a
 // setup file that is not ours.
 void furnish(const fs::path& directory) {
   writeFile(directory / "QSO-1.TXT", "CQ CQ DE DL1ABC DL1ABC K");
-  writeFile(directory / "TEXT.TXT", std::string("vvv = the quick, brown fox? 73 de ab1cd\r\n\x01\x1b[31m\x80\xfe\tend"));
+  writeFile(directory / "TEXT.TXT",
+            std::string("vvv = the quick, brown fox? 73 de ab1cd\r\n\x01\x1b[31m\x80\xfe\tend"));
   writeFile(directory / "OTHER.CFG", "\"SOMEPROG\",\"1.0\"\r\n");
   fs::create_directory(directory / "ADIR");
 }
 
 template <typename Program, typename Checker>
-std::optional<std::string> runSequence(const Sequence& sequence, const std::function<void(const fs::path&)>& prepare,
-                                       const std::function<Checker(Program&, console::Machine&)>& makeChecker) {
+std::optional<std::string> runSequence(
+    const Sequence& sequence, const std::function<void(const fs::path&)>& prepare,
+    const std::function<Checker(Program&, console::Machine&)>& makeChecker) {
   console::ScriptedPlatform scripted;
   prepare(scripted.workingDirectory());
   HookedPlatform platform(scripted);
@@ -49,7 +53,8 @@ std::optional<std::string> runSequence(const Sequence& sequence, const std::func
   script(scripted, sequence);
   try {
     const int status = program.run();
-    if (status != 0) return "the program ended with status " + std::to_string(status) + ":\n" + machine.screen().rowText(10);
+    if (status != 0)
+      return "the program ended with status " + std::to_string(status) + ":\n" + machine.screen().rowText(10);
     checker.check();
   } catch (const console::ScriptExhausted&) {
     // The end of the sequence; what it left must hold too.
@@ -134,7 +139,9 @@ std::optional<std::string> runPracticeSequence(const Sequence& sequence, ScreenT
 std::optional<std::string> runGeneratorSequence(const Sequence& sequence) {
   return runSequence<generator::GeneratorProgram, GeneratorChecker>(
       sequence, [](const fs::path&) {},
-      [](generator::GeneratorProgram& program, console::Machine& machine) { return GeneratorChecker(program, machine); });
+      [](generator::GeneratorProgram& program, console::Machine& machine) {
+        return GeneratorChecker(program, machine);
+      });
 }
 
 }  // namespace reliability

@@ -1,15 +1,14 @@
 #include "reliability/explorer.h"
 
 #include <cstdio>
-
 #include <cstdlib>
 #include <sstream>
 
 namespace reliability {
 
 namespace {
-constexpr unsigned char kScanKeys[] = {59, 60, 61, 62, 63, 64, 65, 66, 67, 68, 133, 134, 71, 72,
-                                       73, 75, 77, 79, 80, 81, 82, 83, 15};
+constexpr unsigned char kScanKeys[] = {59, 60, 61, 62, 63, 64, 65, 66, 67, 68, 133, 134,
+                                       71, 72, 73, 75, 77, 79, 80, 81, 82, 83, 15};
 const char kEditKeys[] = {console::kEnter, console::kEsc, console::kTab, console::kBackspace};
 
 template <typename T>
@@ -46,9 +45,14 @@ std::string escaped(const std::string& keys) {
 }  // namespace
 
 Sequence randomSequence(std::mt19937& rng, const KeyAlphabet& alphabet, size_t actions) {
-  const int weights[] = {alphabet.menuWeight, alphabet.digitWeight, alphabet.editWeight, alphabet.scanWeight,
-                         alphabet.lines.empty() ? 0 : alphabet.lineWeight, alphabet.otherWeight,
-                         alphabet.rareKeys.empty() ? 0 : alphabet.rareWeight, alphabet.heldWeight};
+  const int weights[] = {alphabet.menuWeight,
+                         alphabet.digitWeight,
+                         alphabet.editWeight,
+                         alphabet.scanWeight,
+                         alphabet.lines.empty() ? 0 : alphabet.lineWeight,
+                         alphabet.otherWeight,
+                         alphabet.rareKeys.empty() ? 0 : alphabet.rareWeight,
+                         alphabet.heldWeight};
   std::discrete_distribution<int> kind(std::begin(weights), std::end(weights));
   Sequence sequence;
   for (size_t i = 0; i < actions; ++i) {
@@ -60,12 +64,24 @@ Sequence randomSequence(std::mt19937& rng, const KeyAlphabet& alphabet, size_t a
         sequence.push_back(single(ch));
         break;
       }
-      case 1: sequence.push_back(single(static_cast<char>('0' + rng() % 10))); break;
-      case 2: sequence.push_back(single(pick(rng, kEditKeys, std::size(kEditKeys)))); break;
-      case 3: sequence.push_back(Action{console::scanKey(pick(rng, kScanKeys, std::size(kScanKeys)))}); break;
-      case 4: sequence.push_back(typedLine(pick(rng, alphabet.lines.data(), alphabet.lines.size()))); break;
-      case 5: sequence.push_back(single(static_cast<char>(32 + rng() % 95))); break;
-      case 6: sequence.push_back(single(pick(rng, alphabet.rareKeys.data(), alphabet.rareKeys.size()))); break;
+      case 1:
+        sequence.push_back(single(static_cast<char>('0' + rng() % 10)));
+        break;
+      case 2:
+        sequence.push_back(single(pick(rng, kEditKeys, std::size(kEditKeys))));
+        break;
+      case 3:
+        sequence.push_back(Action{console::scanKey(pick(rng, kScanKeys, std::size(kScanKeys)))});
+        break;
+      case 4:
+        sequence.push_back(typedLine(pick(rng, alphabet.lines.data(), alphabet.lines.size())));
+        break;
+      case 5:
+        sequence.push_back(single(static_cast<char>(32 + rng() % 95)));
+        break;
+      case 6:
+        sequence.push_back(single(pick(rng, alphabet.rareKeys.data(), alphabet.rareKeys.size())));
+        break;
       default: {
         const Action held(10 + rng() % 141, console::KeyString(1, static_cast<char>('1' + rng() % 6)));
         sequence.push_back(held);
@@ -87,7 +103,8 @@ Sequence shrink(Sequence failing, const SequenceRunner& run) {
   for (size_t chunk = failing.size() / 2; chunk >= 1; chunk /= 2) {
     for (size_t at = 0; at + chunk <= failing.size();) {
       Sequence candidate = failing;
-      candidate.erase(candidate.begin() + static_cast<long>(at), candidate.begin() + static_cast<long>(at + chunk));
+      candidate.erase(candidate.begin() + static_cast<long>(at),
+                      candidate.begin() + static_cast<long>(at + chunk));
       if (run(candidate)) {
         failing = std::move(candidate);
       } else {
@@ -152,9 +169,9 @@ ExplorationResult explore(uint32_t seed, size_t sequences, size_t longest, const
     if (auto failure = run(sequence)) {
       const Sequence shortest = shrink(sequence, run);
       std::ostringstream report;
-      report << "sequence " << n << " of seed " << seed << " (" << keyCount(sequence) << " keys) fails: " << *failure
-             << "\nshrunk to " << keyCount(shortest) << " keys, which fail with: " << run(shortest).value_or("?")
-             << "\nas a test case:\n"
+      report << "sequence " << n << " of seed " << seed << " (" << keyCount(sequence)
+             << " keys) fails: " << *failure << "\nshrunk to " << keyCount(shortest)
+             << " keys, which fail with: " << run(shortest).value_or("?") << "\nas a test case:\n"
              << asTestCase(shortest);
       result.failure = report.str();
       return result;

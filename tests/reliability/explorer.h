@@ -20,9 +20,9 @@ using Sequence = std::vector<Action>;
 
 // What a program under exploration is offered, with weights.
 struct KeyAlphabet {
-  std::string menuKeys;              // single keys the screens react to
-  std::string rareKeys;              // keys that end the exploration early (Q), seldom drawn
-  std::vector<std::string> lines;    // typed lines (names, group characters), Enter added
+  std::string menuKeys;            // single keys the screens react to
+  std::string rareKeys;            // keys that end the exploration early (Q), seldom drawn
+  std::vector<std::string> lines;  // typed lines (names, group characters), Enter added
   int menuWeight = 50;
   int digitWeight = 18;
   int editWeight = 16;  // Enter, Esc, Tab, Backspace

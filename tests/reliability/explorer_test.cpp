@@ -26,7 +26,8 @@ TEST(KeySequenceExplorer, PracticeProgramKeepsItsInvariantsUnderRandomKeys) {
   const ExplorationResult result = explore(seed(1989), sequences, 120, practiceAlphabet(),
                                            [&](const Sequence& s) { return runPracticeSequence(s, &tally); });
   EXPECT_FALSE(result.failure) << *result.failure;
-  std::printf("ditdah1: %zu sequences, %zu keys; keys taken at each screen:\n", result.sequences, result.keys);
+  std::printf("ditdah1: %zu sequences, %zu keys; keys taken at each screen:\n", result.sequences,
+              result.keys);
   for (const auto& [screen, keys] : tally) std::printf("  %-20s %zu\n", screen.c_str(), keys);
   // Every screen must have been reached, or the exploration proves little.
   EXPECT_EQ(tally.size(), 19u);
@@ -34,7 +35,8 @@ TEST(KeySequenceExplorer, PracticeProgramKeepsItsInvariantsUnderRandomKeys) {
 
 TEST(KeySequenceExplorer, GeneratorKeepsItsInvariantsUnderRandomKeys) {
   const size_t sequences = countFromEnvironment("DITDAH_EXPLORE_SEQUENCES", kSequences) / 8;
-  const ExplorationResult result = explore(seed(2026), sequences, 40, generatorAlphabet(), runGeneratorSequence);
+  const ExplorationResult result =
+      explore(seed(2026), sequences, 40, generatorAlphabet(), runGeneratorSequence);
   EXPECT_FALSE(result.failure) << *result.failure;
   std::printf("ditdah2: %zu sequences, %zu keys\n", result.sequences, result.keys);
 }

@@ -28,7 +28,9 @@ std::string readBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
-void writeBytes(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+void writeBytes(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
 
 std::set<std::string> names(const fs::path& directory) {
   std::set<std::string> found;
@@ -108,14 +110,14 @@ struct SignalCase {
 };
 
 void scriptSession(console::ScriptedPlatform& platform) {
-  platform.type("T1\x1b");                      // one word a minute faster
-  platform.type("IS");                          // the speaker off
-  platform.type("IIN.TXT\r");                   // the input text file
-  platform.type("OOUT.TXT\r\x1b");              // the output text file
-  platform.type("SSx\x1b");                     // save, leave the save menu
-  platform.type("E");                           // run
-  platform.key("x", 1000);                      // after the end lines
-  platform.type("Qx");                          // quit through the notice
+  platform.type("T1\x1b");          // one word a minute faster
+  platform.type("IS");              // the speaker off
+  platform.type("IIN.TXT\r");       // the input text file
+  platform.type("OOUT.TXT\r\x1b");  // the output text file
+  platform.type("SSx\x1b");         // save, leave the save menu
+  platform.type("E");               // run
+  platform.key("x", 1000);          // after the end lines
+  platform.type("Qx");              // quit through the notice
 }
 
 TEST(FaultInjection, AStopSignalAtAnyStepLeavesTheOldOrTheNewSetupFileAndNoScraps) {
@@ -169,8 +171,8 @@ TEST(FaultInjection, AStopSignalAtAnyStepLeavesTheOldOrTheNewSetupFileAndNoScrap
   }
   EXPECT_GT(sawOld, 0u);
   EXPECT_GT(sawNew, 0u);
-  std::printf("stop signal at each of %zu steps: old file left %zu times, new file %zu times\n", steps, sawOld,
-              sawNew);
+  std::printf("stop signal at each of %zu steps: old file left %zu times, new file %zu times\n", steps,
+              sawOld, sawNew);
 }
 
 // Runs `scenario` as an unprivileged user (in a child process when the tests run as root,
@@ -199,7 +201,7 @@ TEST(FaultInjection, PermissionFaultsAreReportedAndTouchNothing) {
     std::function<void(Session&)> arrange;  // makes the fault
     const char* keys;                       // from the main menu
     const char* message;
-    const char* untouched;                  // a file whose bytes must stay
+    const char* untouched;  // a file whose bytes must stay
   };
   const Case cases[] = {
       {"saving over a read-only setup file",
@@ -226,19 +228,25 @@ TEST(FaultInjection, PermissionFaultsAreReportedAndTouchNothing) {
          writeBytes(s.file("OUT.TXT"), "kept");
          ::chmod(s.file("OUT.TXT").c_str(), 0444);
        },
-       "IOOUT.TXT\r\x1b" "E", "Permission denied", "OUT.TXT"},
+       "IOOUT.TXT\r\x1b"
+       "E",
+       "Permission denied", "OUT.TXT"},
       {"an unreadable input text file",
        [](Session& s) {
          writeBytes(s.file("IN.TXT"), "kept");
          ::chmod(s.file("IN.TXT").c_str(), 0200);
        },
-       "IIIN.TXT\r\x1b" "E", "Permission denied", "IN.TXT"},
+       "IIIN.TXT\r\x1b"
+       "E",
+       "Permission denied", "IN.TXT"},
       {"a read-only printer spool",
        [](Session& s) {
          writeBytes(s.file("LPT1.PRN"), "kept");
          ::chmod(s.file("LPT1.PRN").c_str(), 0444);
        },
-       "IP\x1b" "E", "Permission denied", "LPT1.PRN"},
+       "IP\x1b"
+       "E",
+       "Permission denied", "LPT1.PRN"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

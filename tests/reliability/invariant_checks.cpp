@@ -38,7 +38,8 @@ void expectRange(const char* field, int value, int low, int high) {
 }
 
 void expectName(const char* field, const std::string& name) {
-  if (name.size() < 2 || name.size() > 255) broken(std::string(field) + " has length " + std::to_string(name.size()));
+  if (name.size() < 2 || name.size() > 255)
+    broken(std::string(field) + " has length " + std::to_string(name.size()));
   for (char ch : name) {
     const auto byte = static_cast<unsigned char>(ch);
     if (ch == '"' || byte < 32 || byte >= 127 || (ch >= 'a' && ch <= 'z')) {
@@ -73,7 +74,8 @@ void checkScreen(const console::ScreenGrid& grid) {
     for (int column = 1; column <= console::kColumns; ++column) {
       const console::Cell& cell = grid.cell(row, column);
       if (cell.ch < 32 || cell.ch >= 127) {
-        broken("cell " + std::to_string(row) + "," + std::to_string(column) + " holds byte " + std::to_string(cell.ch));
+        broken("cell " + std::to_string(row) + "," + std::to_string(column) + " holds byte " +
+               std::to_string(cell.ch));
       }
       if (cell.foreground < 0 || cell.foreground > 31 || cell.background < 0 || cell.background > 15) {
         broken("cell " + std::to_string(row) + "," + std::to_string(column) + " has colours " +
@@ -83,7 +85,8 @@ void checkScreen(const console::ScreenGrid& grid) {
   }
   if (grid.cursorRow() < 1 || grid.cursorRow() > console::kRows || grid.cursorColumn() < 1 ||
       grid.cursorColumn() > console::kColumns + 1) {
-    broken("the cursor is at " + std::to_string(grid.cursorRow()) + "," + std::to_string(grid.cursorColumn()));
+    broken("the cursor is at " + std::to_string(grid.cursorRow()) + "," +
+           std::to_string(grid.cursorColumn()));
   }
 }
 
@@ -144,7 +147,8 @@ void PracticeChecker::countScreen() {
       {"notice", 24, "Press any key to continue. "},
   };
   for (const auto& marker : kMarkers) {
-    if (machine_.screen().rowText(marker.row).find(marker.text) != std::string::npos) ++(*tally)[marker.screen];
+    if (machine_.screen().rowText(marker.row).find(marker.text) != std::string::npos)
+      ++(*tally)[marker.screen];
   }
 }
 
@@ -154,8 +158,10 @@ void PracticeChecker::checkSetup() {
   if (s.keyboardResponse == "YES" && s.characterSource == "KEYBOARD") {
     broken("keyboard response mode with the KEYBOARD source");
   }
-  if (s.keyboardResponse == "YES" && s.speakerOutput != "YES") broken("keyboard response mode with the speaker off");
-  if (s.keyboardResponse == "YES" && s.videoDisplay == "ALL") broken("keyboard response mode showing ALL characters");
+  if (s.keyboardResponse == "YES" && s.speakerOutput != "YES")
+    broken("keyboard response mode with the speaker off");
+  if (s.keyboardResponse == "YES" && s.videoDisplay == "ALL")
+    broken("keyboard response mode showing ALL characters");
   const std::string& source = s.characterSource;
   if (source != "KEYBOARD" && source != "GROUP" && source != "RANDOM" && source != "FILE" &&
       !(inRun && source == "AGAIN")) {
@@ -168,7 +174,8 @@ void PracticeChecker::checkSetup() {
     if (!yesNo(*flag)) broken("a yes/no output field is \"" + *flag + "\"");
   }
   for (size_t g = 1; g <= 6; ++g) {
-    if (!yesNo(s.groupSelected[g])) broken("groupSelected" + std::to_string(g) + " is \"" + s.groupSelected[g] + "\"");
+    if (!yesNo(s.groupSelected[g]))
+      broken("groupSelected" + std::to_string(g) + " is \"" + s.groupSelected[g] + "\"");
   }
   for (size_t c = 1; c <= 3; ++c) {
     if (!yesNo(s.customSelected[c])) broken("customSelected" + std::to_string(c) + " is not YES or NO");
@@ -176,7 +183,8 @@ void PracticeChecker::checkSetup() {
     if (!(c == 3 && chars.empty()) && (chars.size() < 2 || chars.size() > 30)) {
       broken("customChars" + std::to_string(c) + " has " + std::to_string(chars.size()) + " characters");
     }
-    if (chars.find('"') != std::string::npos) broken("customChars" + std::to_string(c) + " holds a double quote");
+    if (chars.find('"') != std::string::npos)
+      broken("customChars" + std::to_string(c) + " holds a double quote");
   }
   expectRange("elementRate", s.elementRate, 5, 100);
   expectRange("pauseRate", s.pauseRate, 5, 100);
@@ -184,7 +192,8 @@ void PracticeChecker::checkSetup() {
   expectRange("repeatMissed", s.repeatMissed, 0, 20);
   expectRange("minuteLimit", s.minuteLimit, 0, 1000);
   expectRange("characterLimit", s.characterLimit, 0, 10008);
-  if (s.characterLimit % 72 != 0) broken("characterLimit " + std::to_string(s.characterLimit) + " is not a step of 72");
+  if (s.characterLimit % 72 != 0)
+    broken("characterLimit " + std::to_string(s.characterLimit) + " is not a step of 72");
   expectRange("foregroundColor", s.foregroundColor, 0, 15);
   expectRange("backgroundColor", s.backgroundColor, 0, 15);
   expectName("setupFileName", s.setupFileName);
@@ -201,12 +210,13 @@ void PracticeChecker::checkAtMainMenu() {
     broken("practiceChars \"" + s.practiceChars + "\" is not the selected groups' \"" +
            practice::selectedGroupChars(s) + "\"");
   }
-  if (s.practiceChars.empty() && s.characterSource == "GROUP") broken("the GROUP source with no group selected");
+  if (s.practiceChars.empty() && s.characterSource == "GROUP")
+    broken("the GROUP source with no group selected");
   const auto& grid = machine_.screen();
   if (grid.foreground() != s.foregroundColor || grid.background() != s.backgroundColor) {
     broken("the main menu is drawn in " + std::to_string(grid.foreground()) + " on " +
-           std::to_string(grid.background()) + ", the setup says " + std::to_string(s.foregroundColor) + " on " +
-           std::to_string(s.backgroundColor));
+           std::to_string(grid.background()) + ", the setup says " + std::to_string(s.foregroundColor) +
+           " on " + std::to_string(s.backgroundColor));
   }
   if (program_.machine().files().isOpen(1) || program_.machine().files().isOpen(2)) {
     broken("a file is still open at the main menu");
@@ -288,7 +298,8 @@ void GeneratorChecker::check() {
   for (int n = 1; n <= 21; ++n) allowed.insert("QSO-" + std::to_string(n) + ".TXT");
   for (const auto& entry : fs::directory_iterator(root)) {
     if (allowed.count(entry.path().filename().string()) == 0) {
-      broken("the file " + entry.path().filename().string() + " appeared, which the generator does not write");
+      broken("the file " + entry.path().filename().string() +
+             " appeared, which the generator does not write");
     }
   }
   const bool atMenu = machine_.screen().rowText(16).compare(29, 18, "Enter your choice:") == 0;

@@ -87,8 +87,8 @@ TEST(Soak, ALongKeyboardResponseRunKeepsScoreRepetitionsScreenAndMemory) {
   reliability::checkScreen(screen);
 #if !defined(__SANITIZE_ADDRESS__)
   // Nothing a run keeps grows with its length: a few kilobytes of slack for the allocator.
-  EXPECT_LT(bytesInUse(), memoryAtTenth + 16 * 1024) << "in use at a tenth " << memoryAtTenth << ", at the end "
-                                                     << bytesInUse();
+  EXPECT_LT(bytesInUse(), memoryAtTenth + 16 * 1024)
+      << "in use at a tenth " << memoryAtTenth << ", at the end " << bytesInUse();
 #endif
   std::printf("soak: %zu answers (%lld hits, %lld misses), %.0f s of practice in scripted time\n", answers,
               static_cast<long long>(hits), static_cast<long long>(misses), scripted.now());

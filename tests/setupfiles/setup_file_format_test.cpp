@@ -217,7 +217,10 @@ TEST(SetupFileFormat, DamagedFilesAreRefusedWithTheItemAndTheReason) {
        "The setup file holds more than 31 items"},
       {kDefaultFile + "\"EXTRA\"\r\n", "The setup file holds more than 31 items"},
       {kDefaultFile + "  0\x1a", "The setup file holds more than 31 items"},
-      {replaced(kDefaultFile, "700,", "\x1a" "700,"), "Input past end of file"},  // the text ends at Ctrl-Z
+      {replaced(kDefaultFile, "700,",
+                "\x1a"
+                "700,"),
+       "Input past end of file"},  // the text ends at Ctrl-Z
   };
   for (const auto& [bytes, message] : cases) EXPECT_EQ(damageOf(bytes), message) << bytes;
   // The edges of the range are values, not damage.
