@@ -23,6 +23,13 @@ struct Position {
 }  // namespace
 
 std::string Machine::readEditedLine() {
+  struct LineEntry {
+    Platform& platform;
+    explicit LineEntry(Platform& p) : platform(p) { platform.setLineEntry(true); }
+    ~LineEntry() { platform.setLineEntry(false); }
+    LineEntry(const LineEntry&) = delete;
+    LineEntry& operator=(const LineEntry&) = delete;
+  } entry(platform_);
   const bool cursorWasVisible = grid_.cursorVisible();
   grid_.setCursorVisible(true);
   std::string line;

@@ -35,6 +35,9 @@ class Platform {
   // Blocks until `deadline` (seconds on now()'s clock) or, with wakeOnKey, until a key
   // waits. Never spins. May return early; callers check the time and loop.
   virtual void waitUntil(double deadline, bool wakeOnKey) = 0;
+  // Whether a typed line is being read: every key is then taken as it comes, so the keys
+  // waiting may be a whole pasted line rather than a keyboard buffer's worth.
+  virtual void setLineEntry(bool /*reading*/) {}
   // Called when the program polls the keyboard without waiting, once per poll.
   virtual void pollWithoutWait() {}
   // Brings the display up to date with the grid.

@@ -7,7 +7,7 @@ namespace console {
 void TypeAhead::add(KeyString key) {
   if (key == KeyString(1, kEsc)) {
     keys_.clear();
-  } else if (keys_.size() >= kCapacity) {
+  } else if (keys_.size() >= capacity_) {
     return;
   }
   keys_.push_back(std::move(key));

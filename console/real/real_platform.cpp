@@ -77,6 +77,10 @@ class RealPlatform final : public Platform {
 
   void pollWithoutWait() override { handleSignals(); }
 
+  void setLineEntry(bool reading) override {
+    keys_.setCapacity(reading ? TypeAhead::kLineEntryCapacity : TypeAhead::kCapacity);
+  }
+
   void present(const ScreenGrid& grid) override {
     handleSignals();
     terminal_->present(grid);

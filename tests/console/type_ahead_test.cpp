@@ -54,5 +54,20 @@ TEST(TypeAhead, TakingMakesRoomAgain) {
   EXPECT_FALSE(buffer.take());
 }
 
+// A line pasted at a file name prompt reaches the line reader whole; back at a menu or in a
+// run the buffer holds a keyboard's fifteen again.
+TEST(TypeAhead, ALineEntryTakesAWholePastedLine) {
+  TypeAhead buffer;
+  buffer.setCapacity(TypeAhead::kLineEntryCapacity);
+  const std::string pasted = "MORSE/TEXTS/A-LONG-FILE-NAME.TXT";
+  for (const char ch : pasted) buffer.add(std::string(1, ch));
+  std::string taken;
+  while (auto key = buffer.take()) taken += *key;
+  EXPECT_EQ(taken, pasted);
+  buffer.setCapacity(TypeAhead::kCapacity);
+  for (int i = 0; i < 20; ++i) buffer.add("x");
+  EXPECT_EQ(buffer.size(), TypeAhead::kCapacity);
+}
+
 }  // namespace
 }  // namespace console
