@@ -7,8 +7,7 @@ import tempfile
 import time
 import unittest
 
-from status_session import StatusSession
-from tmux_harness import build_path
+from tmux_harness import TmuxSession, build_path
 from test_practice_audio import PulseNullSink
 
 DITDAH1 = build_path("ditdah1")
@@ -51,7 +50,7 @@ class FilesAtHomeTest(unittest.TestCase):
         s.wait_for("(I) Input text file:   YES  from " + name.upper())
 
     def test_a_new_users_folders_texts_and_setups(self):
-        with StatusSession(DITDAH1, cwd=self.home.name, env=self.env) as s:
+        with TmuxSession([DITDAH1], cwd=self.home.name, env=self.env) as s:
             s.wait_for("Enter your choice:", row=21)
             # Relative names in lower-case folders, the file's own name in mixed case.
             self.set_input(s, "morse/texts/cafe.txt")
@@ -128,7 +127,7 @@ class FilesAtHomeTest(unittest.TestCase):
             s.send_keys("q")
             s.wait_for("Press any key to continue.", row=24)
             s.send_keys("x")
-            self.assertEqual(s.exit_status(), 0)
+            self.assertEqual(s.wait_exit(), 0)
         self.assertEqual(sorted(os.listdir(os.path.join(self.morse, "setups"))), ["MINE.CFG"])
         self.assertIn(b'"MORSE/TEXTS/CAFE.TXT"', self.read("setups", "MINE.CFG"))
         self.assertEqual(sorted(os.listdir(os.path.join(self.morse, "texts"))), ["Cafe.txt"])

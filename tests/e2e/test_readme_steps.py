@@ -6,8 +6,7 @@ import os
 import tempfile
 import unittest
 
-from status_session import StatusSession
-from tmux_harness import build_path
+from tmux_harness import TmuxSession, build_path
 
 DITDAH1 = build_path("ditdah1")
 NO_SOUND_CONF = "pcm.!default { type hw card 99 }\n"
@@ -25,7 +24,7 @@ class ReadmeStepsTest(unittest.TestCase):
         with open(os.path.join(self.tmp.name, "QSO-1.TXT"), "w") as f:
             f.write("CQ CQ DE DL1ABC K")
         env = {"ALSA_CONFIG_PATH": conf, "PULSE_SERVER": "unix:/nonexistent"}
-        self.session = StatusSession(DITDAH1, cwd=self.tmp.name, env=env)
+        self.session = TmuxSession([DITDAH1], cwd=self.tmp.name, env=env)
 
     def main_menu(self, s):
         s.wait_for(MAIN_MENU[0], row=MAIN_MENU[1])

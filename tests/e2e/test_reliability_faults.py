@@ -123,7 +123,7 @@ class RealFaultsTest(unittest.TestCase):
             os.close(fd)
             env = dict(self.env)
             env["ALSA_CONFIG_PATH"] = os.path.join(self.workdir, ".no-sound.conf")
-            with TmuxSession([DITDAH1], cwd=disk, env=env, record_status=True) as s:
+            with TmuxSession([DITDAH1], cwd=disk, env=env) as s:
                 s.wait_for("Enter your choice:", row=21)
                 s.send_keys("s")
                 s.wait_for("Setup file specification and saving")
