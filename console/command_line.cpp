@@ -73,7 +73,7 @@ const std::string* findOption(const std::string& name, const std::vector<std::st
   for (const auto& candidate : known) {
     if (candidate == name) return &candidate;
     if (candidate.compare(0, name.size(), name) == 0) {
-      if (found) ambiguous = true;
+      if (found != nullptr) ambiguous = true;
       found = &candidate;
     }
   }
@@ -99,7 +99,7 @@ std::optional<int> handleCommandLine(std::span<const std::string> arguments, con
   bool ambiguous = false;
   const std::string* name = findOption(typed, known, ambiguous);
   if (ambiguous) return refuse(program, err, "option " + quoted(typed) + " is ambiguous");
-  if (!name) return refuse(program, err, "unknown option " + quoted(typed));
+  if (name == nullptr) return refuse(program, err, "unknown option " + quoted(typed));
 
   const auto extra = std::find_if(options.begin(), options.end(),
                                   [&](const CommandOption& option) { return option.name == *name; });

@@ -53,13 +53,14 @@ fs::path caseMatchedPath(const fs::path& root, const std::string& name) {
       continue;
     }
     const fs::path exact = path / component;
-    if (entryExists(exact)) {
-      path = exact;
-    } else if (auto twin = caseTwin(path.empty() ? fs::path(".") : path, part)) {
-      path /= *twin;
-    } else {
-      path = exact;
+    if (!entryExists(exact)) {
+      // Not there as typed: a name that differs only in case, else the name as typed.
+      if (auto twin = caseTwin(path.empty() ? fs::path(".") : path, part)) {
+        path /= *twin;
+        continue;
+      }
     }
+    path = exact;
   }
   return path;
 }

@@ -66,8 +66,9 @@ void Machine::armTimer(long long seconds, std::function<void()> handler) {
 void Machine::sound(int frequency, float ticks) {
   const std::string where = "sound " + std::to_string(frequency) + ", " + std::to_string(ticks);
   if (frequency < 37 || frequency > kRestFrequency) throw DeviceError(kIllegalFunctionCall, where);
-  if (!std::isfinite(ticks) || ticks < 0 || ticks > kLongestTone)
+  if (!std::isfinite(ticks) || ticks < 0 || ticks > kLongestTone) {
     throw DeviceError(kIllegalFunctionCall, where);
+  }
   if (ticks == 0) {
     tones_.stop(platform_.now());
     return;
@@ -83,8 +84,9 @@ void Machine::listDirectory(const std::string& pattern) {
   std::string path = (ec ? directory : absolute).string();
   if (path.size() > 1 && path.back() == '/') path.pop_back();
   grid_.print(path, Ending::NewLine);
-  for (const auto& line : directoryLines(readDirectory(directory, pattern)))
+  for (const auto& line : directoryLines(readDirectory(directory, pattern))) {
     grid_.print(line, Ending::NewLine);
+  }
   grid_.print(printedNumber(static_cast<long long>(freeBytes(directory))));
   grid_.print("Bytes free", Ending::NewLine);
 }

@@ -37,8 +37,9 @@ std::optional<KeyString> ScriptedPlatform::readKey() {
 void ScriptedPlatform::waitUntil(double deadline, bool wakeOnKey) {
   double target = deadline;
   if (wakeOnKey && !keys_.empty()) target = std::min(target, std::max(now_, keys_.front().due));
-  if (!std::isfinite(target))
+  if (!std::isfinite(target)) {
     throw ScriptExhausted("the program waits for a key and the script has none left");
+  }
   if (target > horizon_) throw ScriptExhausted("the program would wait past the test's horizon");
   now_ = std::max(now_, target);
 }

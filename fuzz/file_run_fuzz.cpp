@@ -67,8 +67,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzing::broken("the printer did not get the input's sendable characters");
   }
   if (setup.characterSource != "FILE") fuzzing::broken("the source was not restored");
-  if (session.machine.files().isOpen(1) || session.machine.files().isOpen(2))
+  if (session.machine.files().isOpen(1) || session.machine.files().isOpen(2)) {
     fuzzing::broken("a file was left open");
+  }
   const auto& grid = session.machine.screen();
   for (int row = 1; row <= console::kRows; ++row) {
     for (int column = 1; column <= console::kColumns; ++column) {

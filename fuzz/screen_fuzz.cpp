@@ -14,11 +14,13 @@ void checkCells(const console::ScreenGrid& grid) {
   for (int row = 1; row <= console::kRows; ++row) {
     for (int column = 1; column <= console::kColumns; ++column) {
       const unsigned char ch = grid.cell(row, column).ch;
-      if (fuzzing::isControl(console::cellGlyph(ch)))
+      if (fuzzing::isControl(console::cellGlyph(ch))) {
         fuzzing::broken("byte " + std::to_string(ch) + " is drawn raw");
+      }
       const auto ascii = static_cast<unsigned char>(console::asciiCellGlyph(ch));
-      if (ascii < 32 || ascii >= 127)
+      if (ascii < 32 || ascii >= 127) {
         fuzzing::broken("byte " + std::to_string(ch) + " is drawn raw in ASCII");
+      }
     }
   }
   if (grid.cursorRow() < 1 || grid.cursorRow() > console::kRows || grid.cursorColumn() < 1 ||
@@ -38,7 +40,7 @@ void drive(console::ScreenGrid& grid, const uint8_t* data, size_t size) {
         const size_t length = static_cast<size_t>(next());
         const size_t take = std::min(length, size - at);
         grid.print(std::string_view(reinterpret_cast<const char*>(data + at), take),
-                   next() % 2 ? console::Ending::NewLine : console::Ending::None);
+                   (next() % 2) != 0 ? console::Ending::NewLine : console::Ending::None);
         at += take;
         break;
       }

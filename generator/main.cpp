@@ -9,8 +9,9 @@
 #include "generator/generator_program.h"
 
 int main(int argc, char** argv) {
-  if (const auto status = console::handleCommandLine(argc, argv, generator::generatorIdentity()))
+  if (const auto status = console::handleCommandLine(argc, argv, generator::generatorIdentity())) {
     return *status;
+  }
 
   std::string error;
   std::unique_ptr<console::Platform> platform = console::openRealPlatform(error, console::SoundUse::None);

@@ -11,8 +11,9 @@
 int main(int argc, char** argv) {
   // --help, --version and --render answer before the terminal or a sound device is opened.
   if (const auto status =
-          console::handleCommandLine(argc, argv, practice::practiceIdentity(), practice::practiceOptions()))
+          console::handleCommandLine(argc, argv, practice::practiceIdentity(), practice::practiceOptions())) {
     return *status;
+  }
 
   std::string error;
   std::unique_ptr<console::Platform> platform = console::openRealPlatform(error);

@@ -112,7 +112,7 @@ void sendCharacter(PracticeProgram& program, char character) {
 // text file; the tones reach the sink as they are queued.
 void sendText(PracticeProgram& program, TextInput& input, RenderSink& sink, RenderProgress& progress) {
   constexpr std::size_t kProgressStep = 64;  // bytes between looks at the clock
-  std::array<unsigned char, 16 * 1024> buffer{};
+  std::array<unsigned char, std::size_t{16} * 1024> buffer{};
   std::uint64_t bytesRead = 0;
   TextDecoder decoder;
   std::string characters;

@@ -106,7 +106,9 @@ class TextDecoder::Transliterator {
     return std::string(output.data(), static_cast<size_t>(out - output.data()));
   }
 
-  static inline const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
+  // iconv_open's documented failure value.
+  static inline const iconv_t kNoConverter =
+      reinterpret_cast<iconv_t>(-1);  // NOLINT(performance-no-int-to-ptr)
   locale_t locale_;
   locale_t fallback_;
   iconv_t converter_;

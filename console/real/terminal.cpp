@@ -21,6 +21,9 @@
 namespace console {
 namespace {
 
+// tigetstr's answer for a capability that is not a string.
+char* const kNotAString = reinterpret_cast<char*>(-1);  // NOLINT(performance-no-int-to-ptr)
+
 constexpr int kEscDelayMs = 25;
 // How long the rest of a half-received escape sequence may take to arrive.
 constexpr int kSequenceGapMs = 25;
@@ -104,7 +107,7 @@ std::string visibleName(const char* text) {
 
 bool hasString(const char* capability) {
   const char* text = tigetstr(capability);
-  return text != nullptr && text != reinterpret_cast<char*>(-1) && *text != '\0';
+  return text != nullptr && text != kNotAString && *text != '\0';
 }
 
 // What the crash handler writes: attributes off, keypad back to numeric, cursor shown, and
@@ -178,7 +181,7 @@ std::unique_ptr<Terminal> Terminal::open(std::string& error) {
   // after Ctrl-Z switches screens.
   for (const char* name : {"smcup", "rmcup"}) {
     char* text = tigetstr(name);
-    if (text != nullptr && text != reinterpret_cast<char*>(-1)) text[0] = '\0';
+    if (text != nullptr && text != kNotAString) text[0] = '\0';
   }
 
   cbreak();  // not raw: Ctrl-C and Ctrl-Z still raise their signals
@@ -213,7 +216,7 @@ int Terminal::inputDescriptor() const { return STDIN_FILENO; }
 bool Terminal::tooSmall() const { return LINES < kRows || COLS < kColumns; }
 
 short Terminal::pairFor(int foreground, int background) {
-  short& pair = pairs_[static_cast<size_t>(foreground * 16 + background)];
+  short& pair = pairs_[static_cast<size_t>(foreground) * 16 + static_cast<size_t>(background)];
   if (pair == 0) {
     if (nextPair_ >= COLOR_PAIRS) return 1;  // no pair left: draw in the first one made
     pair = nextPair_++;

@@ -59,7 +59,7 @@ class Terminal {
   std::array<short, 256> pairs_{};  // curses pair of each (foreground, background); 0 = none
   short nextPair_ = 1;              // pair 0 is the terminal's default colours: never used
   std::optional<ScreenGrid> latest_;
-  std::array<Cell, kRows * kColumns> shown_{};
+  std::array<Cell, static_cast<std::size_t>(kRows) * kColumns> shown_{};
   bool shownValid_ = false;
   bool showingNotice_ = false;
   int cursorShown_ = -1;

@@ -78,7 +78,7 @@ TEST(CommandLine, EachArgumentEndsOrStartsTheProgramAsTheConventionsSay) {
     const Outcome outcome = CommandLine{}.handle(c.arguments);
     EXPECT_EQ(outcome.status, c.status) << shown;
     EXPECT_EQ(outcome.out.substr(0, std::string(c.outStart).size()), c.outStart) << shown;
-    if (!*c.outStart) {
+    if (*c.outStart == 0) {
       EXPECT_EQ(outcome.out, "") << shown;
     }
     EXPECT_EQ(outcome.err, c.err) << shown;

@@ -176,8 +176,8 @@ TEST_F(FileSaves, WithoutUnnamedTemporariesTheHiddenNameIsUsed) {
 // SIGKILL at random moments of saves that follow each other without a pause: after each kill
 // the file holds one whole save, and the folder shows nothing else.
 TEST_F(FileSaves, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewFileAndNothingElse) {
-  const std::string first(200 * 1024, 'A');
-  const std::string second(300 * 1024, 'B');
+  const std::string first(std::size_t{200} * 1024, 'A');
+  const std::string second(std::size_t{300} * 1024, 'B');
   make("DITDAH1.CFG", first);
   std::mt19937 random(20261224);
   std::uniform_int_distribution<int> delay(0, 3000);

@@ -83,8 +83,9 @@ TEST_F(FilesTest, AtomicOutputLeavesTheOldFileUntilTheNewOneIsComplete) {
   }
   EXPECT_EQ(contents("SETUP.CFG"), "new");
   size_t entries = 0;
-  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(platform.workingDirectory()))
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(platform.workingDirectory())) {
     ++entries;
+  }
   EXPECT_EQ(entries, 1u);
 }
 

@@ -227,7 +227,7 @@ TEST(Synthesizer, StopFadesOutQuicklyAndDropsWhatWaits) {
   const std::int64_t stopAt = 12000;                  // 250 ms
   synth.stop(kT0 + seconds(stopAt));
   synth.play({kQuarterRate, kT0 + 0.5, kT0 + 0.6});  // after the stop, a new tone sounds
-  const std::vector<float> rest = renderSamples(synth, 2 * 48000);
+  const std::vector<float> rest = renderSamples(synth, std::size_t{2} * 48000);
   x.insert(x.end(), rest.begin(), rest.end());
 
   EXPECT_NEAR(envelopeAt(x, stopAt - 1), 1.0, 1e-4);

@@ -53,7 +53,7 @@ TEST_F(ToneQueueTest, DurationsAreHonouredFinerThanAThirtySecondOfATick) {
 
 TEST_F(ToneQueueTest, NoDriftOverTenThousandElements) {
   const float dot = 21.84f / 22;
-  for (int i = 0; i < 10000; ++i) machine.sound(i % 2 ? 32767 : 700, dot);
+  for (int i = 0; i < 10000; ++i) machine.sound((i % 2) != 0 ? 32767 : 700, dot);
   const double expected = 10000 * static_cast<double>(dot) * kTick;
   EXPECT_NEAR(segments().back().end, expected, 1e-9);
 }

@@ -21,8 +21,9 @@ std::array<std::string, 21> generatedAt(int timeOfDay) {
   session.platform.setStartTimeOfDay(timeOfDay);
   EXPECT_EQ(session.runKeys("G"), -1);
   std::array<std::string, 21> files;
-  for (int n = 1; n <= 21; ++n)
+  for (int n = 1; n <= 21; ++n) {
     files[static_cast<size_t>(n - 1)] = session.readFile(GeneratorSession::qsoName(n));
+  }
   return files;
 }
 

@@ -74,8 +74,9 @@ class MenuFixture : public PracticeFixture {
     std::vector<std::string> rows(26);
     for (const auto& t : expected) {
       std::string& text = rows[static_cast<size_t>(t.row)];
-      if (text.size() < static_cast<size_t>(t.column - 1))
+      if (text.size() < static_cast<size_t>(t.column - 1)) {
         text.resize(static_cast<size_t>(t.column - 1), ' ');
+      }
       text.replace(static_cast<size_t>(t.column - 1), t.text.size(), t.text);
     }
     for (int r = 1; r <= 25; ++r) {

@@ -79,7 +79,7 @@ TEST_F(MainMenuTest, QuitShowsTheNoticeAndEndsInWhiteOnBlack) {
     const std::string text = row(r);
     EXPECT_LE(text.size(), r == 4 ? 80u : 72u) << "row " << r;
     if (!text.empty() && r != 4) {
-      EXPECT_EQ(text.find_first_not_of(" "), 8u) << "row " << r;
+      EXPECT_EQ(text.find_first_not_of(' '), 8u) << "row " << r;
     }
   }
   // The notice stays; what is written afterwards is white on black.

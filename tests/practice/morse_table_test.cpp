@@ -28,10 +28,12 @@ TEST_F(MorseTableTest, LoadsFortyFourRowsWithTheirOffsets) {
     EXPECT_EQ(p.find_first_not_of(' ', end + 1), std::string::npos) << r;
   }
   // The order the lookup relies on.
-  for (int code = 43; code <= 57; ++code)
+  for (int code = 43; code <= 57; ++code) {
     EXPECT_EQ(program.table().morseCode[static_cast<size_t>(code - 42)], code);
-  for (int code = 'A'; code <= 'Z'; ++code)
+  }
+  for (int code = 'A'; code <= 'Z'; ++code) {
     EXPECT_EQ(program.table().morseCode[static_cast<size_t>(code - 49)], code);
+  }
 
   const std::pair<size_t, const char*> patterns[] = {
       {1, "010102   "},  {2, "1100112  "},  {3, "1000012  "},  {6, "111112   "},  {16, "012      "},

@@ -187,7 +187,7 @@ TEST_F(PracticeRunTest, TheToneUrgencyFollowsWhetherKeysWaitForTheSound) {
     program.setup().characterSource = c.source;
     program.setup().keyboardResponse = c.response;
     writeFile("QSO-1.TXT", "EE");
-    platform.type(c.source == std::string("KEYBOARD") ? "ee" + kEsc + kEsc : "ee" + kEsc);
+    platform.type(std::string("ee").append(c.source == std::string("KEYBOARD") ? kEsc + kEsc : kEsc));
     platform.key(kEsc, platform.now() + 30);
     practise();
     ASSERT_FALSE(platform.tones.urgencies.empty());

@@ -83,8 +83,9 @@ class RunFixture : public PracticeFixture {
   std::string characterOf(std::string pattern) const {
     pattern.resize(9, ' ');
     for (int r = 1; r <= program.table().tableCount; ++r) {
-      if (program.table().morsePattern[static_cast<size_t>(r)] == pattern)
+      if (program.table().morsePattern[static_cast<size_t>(r)] == pattern) {
         return program.table().morseChar[static_cast<size_t>(r)];
+      }
     }
     return "~";
   }

@@ -10,6 +10,7 @@ TEST(StartUp, TheSameSecondsValueGivesTheSameRandomSequence) {
     practice::PracticeProgram program(machine);
     program.SETDEFAULTS();
     std::vector<float> values;
+    values.reserve(20);
     for (int i = 0; i < 20; ++i) values.push_back(machine.random());
     return values;
   };

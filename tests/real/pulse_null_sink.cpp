@@ -16,8 +16,6 @@
 #include <fstream>
 #include <thread>
 
-extern char** environ;
-
 namespace console::testing {
 namespace {
 
@@ -29,10 +27,12 @@ pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>
   std::vector<std::string> environment = env;
   for (char** e = environ; *e != nullptr; ++e) environment.emplace_back(*e);
   std::vector<char*> envp;
+  envp.reserve(environment.size() + 1);
   for (auto& e : environment) envp.push_back(e.data());
   envp.push_back(nullptr);
   std::vector<std::string> args = argv;
   std::vector<char*> argp;
+  argp.reserve(args.size() + 1);
   for (auto& a : args) argp.push_back(a.data());
   argp.push_back(nullptr);
   posix_spawn_file_actions_t actions;
@@ -138,7 +138,7 @@ bool PulseNullSink::startRecording(std::string& why) {
   // Recording has begun once data flows: the null sink runs even when nothing plays.
   for (int i = 0; i < 500; ++i) {
     struct stat st {};
-    if (stat(recording_.c_str(), &st) == 0 && st.st_size >= 4800 * 4) return true;
+    if (stat(recording_.c_str(), &st) == 0 && st.st_size >= off_t{4800} * 4) return true;
     if (exited(recorder_)) break;
     std::this_thread::sleep_for(10ms);
   }

@@ -53,8 +53,9 @@ std::optional<std::string> runSequence(
   script(scripted, sequence);
   try {
     const int status = program.run();
-    if (status != 0)
+    if (status != 0) {
       return "the program ended with status " + std::to_string(status) + ":\n" + machine.screen().rowText(10);
+    }
     checker.check();
   } catch (const console::ScriptExhausted&) {
     // The end of the sequence; what it left must hold too.

@@ -264,7 +264,7 @@ TEST(FaultInjection, PermissionFaultsAreReportedAndTouchNothing) {
       bool held = expect(s.machine.screen().rowText(10).substr(9, std::string(c.message).size()) == c.message,
                          std::string("row 10 shows ") + s.machine.screen().rowText(10));
       held = expect(readBytes(s.file(c.untouched)) == before, "the file kept its bytes") && held;
-      held = expect(s.program.setup().setupFileName.size() > 0, "the setup is there") && held;
+      held = expect(!s.program.setup().setupFileName.empty(), "the setup is there") && held;
       ::chmod(s.file("RO").c_str(), 0755);
       return held;
     }));

@@ -72,9 +72,10 @@ class HookedPlatform final : public console::Platform {
  private:
   void step() {
     if (atStep) atStep(steps_ + 1);
-    if (++steps_ > stepBudget)
+    if (++steps_ > stepBudget) {
       throw StepBudgetExceeded("the program ran " + std::to_string(steps_) +
                                " platform steps without ending");
+    }
   }
 
   console::ScriptedPlatform& inner_;

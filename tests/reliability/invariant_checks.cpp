@@ -38,8 +38,9 @@ void expectRange(const char* field, int value, int low, int high) {
 }
 
 void expectName(const char* field, const std::string& name) {
-  if (name.size() < 2 || name.size() > 255)
+  if (name.size() < 2 || name.size() > 255) {
     broken(std::string(field) + " has length " + std::to_string(name.size()));
+  }
   for (char ch : name) {
     const auto byte = static_cast<unsigned char>(ch);
     if (ch == '"' || byte < 32 || byte >= 127 || (ch >= 'a' && ch <= 'z')) {
@@ -147,8 +148,9 @@ void PracticeChecker::countScreen() {
       {"notice", 24, "Press any key to continue. "},
   };
   for (const auto& marker : kMarkers) {
-    if (machine_.screen().rowText(marker.row).find(marker.text) != std::string::npos)
+    if (machine_.screen().rowText(marker.row).find(marker.text) != std::string::npos) {
       ++(*tally)[marker.screen];
+    }
   }
 }
 
@@ -158,10 +160,12 @@ void PracticeChecker::checkSetup() {
   if (s.keyboardResponse == "YES" && s.characterSource == "KEYBOARD") {
     broken("keyboard response mode with the KEYBOARD source");
   }
-  if (s.keyboardResponse == "YES" && s.speakerOutput != "YES")
+  if (s.keyboardResponse == "YES" && s.speakerOutput != "YES") {
     broken("keyboard response mode with the speaker off");
-  if (s.keyboardResponse == "YES" && s.videoDisplay == "ALL")
+  }
+  if (s.keyboardResponse == "YES" && s.videoDisplay == "ALL") {
     broken("keyboard response mode showing ALL characters");
+  }
   const std::string& source = s.characterSource;
   if (source != "KEYBOARD" && source != "GROUP" && source != "RANDOM" && source != "FILE" &&
       !(inRun && source == "AGAIN")) {
@@ -174,8 +178,9 @@ void PracticeChecker::checkSetup() {
     if (!yesNo(*flag)) broken("a yes/no output field is \"" + *flag + "\"");
   }
   for (size_t g = 1; g <= 6; ++g) {
-    if (!yesNo(s.groupSelected[g]))
+    if (!yesNo(s.groupSelected[g])) {
       broken("groupSelected" + std::to_string(g) + " is \"" + s.groupSelected[g] + "\"");
+    }
   }
   for (size_t c = 1; c <= 3; ++c) {
     if (!yesNo(s.customSelected[c])) broken("customSelected" + std::to_string(c) + " is not YES or NO");
@@ -183,8 +188,9 @@ void PracticeChecker::checkSetup() {
     if (!(c == 3 && chars.empty()) && (chars.size() < 2 || chars.size() > 30)) {
       broken("customChars" + std::to_string(c) + " has " + std::to_string(chars.size()) + " characters");
     }
-    if (chars.find('"') != std::string::npos)
+    if (chars.find('"') != std::string::npos) {
       broken("customChars" + std::to_string(c) + " holds a double quote");
+    }
   }
   expectRange("elementRate", s.elementRate, 5, 100);
   expectRange("pauseRate", s.pauseRate, 5, 100);
@@ -192,8 +198,9 @@ void PracticeChecker::checkSetup() {
   expectRange("repeatMissed", s.repeatMissed, 0, 20);
   expectRange("minuteLimit", s.minuteLimit, 0, 1000);
   expectRange("characterLimit", s.characterLimit, 0, 10008);
-  if (s.characterLimit % 72 != 0)
+  if (s.characterLimit % 72 != 0) {
     broken("characterLimit " + std::to_string(s.characterLimit) + " is not a step of 72");
+  }
   expectRange("foregroundColor", s.foregroundColor, 0, 15);
   expectRange("backgroundColor", s.backgroundColor, 0, 15);
   expectName("setupFileName", s.setupFileName);
@@ -210,8 +217,9 @@ void PracticeChecker::checkAtMainMenu() {
     broken("practiceChars \"" + s.practiceChars + "\" is not the selected groups' \"" +
            practice::selectedGroupChars(s) + "\"");
   }
-  if (s.practiceChars.empty() && s.characterSource == "GROUP")
+  if (s.practiceChars.empty() && s.characterSource == "GROUP") {
     broken("the GROUP source with no group selected");
+  }
   const auto& grid = machine_.screen();
   if (grid.foreground() != s.foregroundColor || grid.background() != s.backgroundColor) {
     broken("the main menu is drawn in " + std::to_string(grid.foreground()) + " on " +
@@ -249,14 +257,14 @@ void PracticeChecker::checkFiles() {
     const std::string relative = fs::relative(it->path(), root).string();
     if (it->is_directory()) continue;
     const std::string name = upper(relative);
-    if (fixture_.count(relative) != 0) {
+    if (fixture_.contains(relative)) {
       // A file the user had must keep its bytes unless he named it as a file to write.
-      if (namedFiles_.count(name) == 0 && readBytes(it->path()) != fixture_[relative]) {
+      if (!namedFiles_.contains(name) && readBytes(it->path()) != fixture_[relative]) {
         broken("the file " + relative + " was changed though the user never named it");
       }
       continue;
     }
-    if (name == "LPT1.PRN" || namedFiles_.count(name) != 0) continue;
+    if (name == "LPT1.PRN" || namedFiles_.contains(name)) continue;
     broken("the file " + relative + " appeared, which nobody named");
   }
 }
@@ -297,7 +305,7 @@ void GeneratorChecker::check() {
   std::set<std::string> allowed;
   for (int n = 1; n <= 21; ++n) allowed.insert("QSO-" + std::to_string(n) + ".TXT");
   for (const auto& entry : fs::directory_iterator(root)) {
-    if (allowed.count(entry.path().filename().string()) == 0) {
+    if (!allowed.contains(entry.path().filename().string())) {
       broken("the file " + entry.path().filename().string() +
              " appeared, which the generator does not write");
     }

@@ -87,7 +87,7 @@ TEST(Soak, ALongKeyboardResponseRunKeepsScoreRepetitionsScreenAndMemory) {
   reliability::checkScreen(screen);
 #if !defined(__SANITIZE_ADDRESS__)
   // Nothing a run keeps grows with its length: a few kilobytes of slack for the allocator.
-  EXPECT_LT(bytesInUse(), memoryAtTenth + 16 * 1024)
+  EXPECT_LT(bytesInUse(), memoryAtTenth + std::size_t{16} * 1024)
       << "in use at a tenth " << memoryAtTenth << ", at the end " << bytesInUse();
 #endif
   std::printf("soak: %zu answers (%lld hits, %lld misses), %.0f s of practice in scripted time\n", answers,

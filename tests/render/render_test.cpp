@@ -90,8 +90,9 @@ TEST(RenderSink, RendersEachTimelineAsIfEveryToneWereKnownAhead) {
     ASSERT_GE(sink.size(), end) << c.what;
     const std::vector<float> reference = renderedKnowingAll(segments, sink.size());
     double worst = 0;
-    for (std::size_t n = 0; n < sink.size(); ++n)
+    for (std::size_t n = 0; n < sink.size(); ++n) {
       worst = std::max(worst, std::fabs(double{sink[n]} - reference[n]));
+    }
     EXPECT_LT(worst, 1e-5) << c.what;
     // The file ends with the timeline, or with the fall of a tone that ends it.
     const bool endsInTone = segments.back().frequency != kRest;

@@ -140,11 +140,12 @@ TEST(SetupFileFormat, ADoubleQuoteIsWrittenAsAnApostropheAndReadsBack) {
 
 TEST(SetupFileFormat, HandEditedFormsReadToTheSameSetup) {
   std::string oneLine = kDefaultFile;
-  for (size_t at; (at = oneLine.find("\r\n")) != std::string::npos;) oneLine.replace(at, 2, ",");
+  for (size_t at = 0; (at = oneLine.find("\r\n")) != std::string::npos;) oneLine.replace(at, 2, ",");
   oneLine.pop_back();  // no line end at all after the last item
   std::string onePerLine = kDefaultFile;
-  for (size_t at = 0; (at = onePerLine.find("\",\"", at)) != std::string::npos;)
+  for (size_t at = 0; (at = onePerLine.find("\",\"", at)) != std::string::npos;) {
     onePerLine.replace(at + 1, 1, "\r\n");
+  }
   std::string lfOnly, crOnly;
   for (char ch : kDefaultFile) {
     if (ch != '\r') lfOnly += ch;

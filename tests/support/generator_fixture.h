@@ -72,7 +72,7 @@ struct GeneratorSession : testing_support::MachineView<GeneratorSession> {
     program.qsoFileName = "PRACTICE.TMP";
     program.COMPOSEQSO();
     files.closeAll();
-    const std::string text = readFile("PRACTICE.TMP");
+    std::string text = readFile("PRACTICE.TMP");
     EXPECT_EQ(readFile("SPECIAL.TMP"), text);
     return text;
   }
