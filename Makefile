@@ -7,9 +7,6 @@ SANITIZED  := build-sanitize
 WORKDIR    := work
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_ARGS := -G Ninja
-ifdef CI
-CMAKE_ARGS += -DDITDAH_WERROR=ON
-endif
 
 .PHONY: all build run run2 test unit-test sanitize-test bench deps deps-test deps-bench clean lint format deps-lint
 
@@ -39,6 +36,7 @@ run2: build
 test: deps-test
 	@cmake -S . -B $(BUILD) $(CMAKE_ARGS) -DDITDAH_TESTS=ON >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
+	@LINT_BUILD=$(BUILD) LINT_JOBS=$(JOBS) scripts/lint.sh
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	@cmake -S . -B $(SANITIZED) $(CMAKE_ARGS) -DDITDAH_TESTS=ON -DDITDAH_E2E=OFF -DDITDAH_SANITIZE=ON \
 	  -DCMAKE_BUILD_TYPE=Debug >/dev/null

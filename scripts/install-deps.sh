@@ -12,13 +12,13 @@ test_packages=(libgtest-dev googletest tmux python3 ncurses-base pulseaudio puls
 test_packages+=(clang-14 libclang-rt-14-dev)
 # The man page linter.
 test_packages+=(mandoc)
+# `make lint`, part of `make test`: the formatter and clang-tidy, which read the benchmarks too.
+test_packages+=(clang-format clang-tidy libbenchmark-dev)
 # The Debian package: debhelper and dpkg-buildpackage build it, lintian, hardening-check
 # (devscripts) and desktop-file-validate check it. `make test` builds it too.
 package_packages=(build-essential debhelper dpkg-dev lintian devscripts desktop-file-utils)
 # The sound benchmark measures morse beside ditdah1 through the same private server.
 bench_packages=(libbenchmark-dev libpulse-dev morse)
-# `make lint`: the formatter and clang-tidy; the sources it reads include GoogleTest and benchmark.
-lint_packages=(clang-format clang-tidy libbenchmark-dev)
 
 if [ "${1:-}" = --list ]; then
   declare -p "${2:-}_packages" >/dev/null 2>&1 || { echo "no package group '${2:-}'" >&2; exit 2; }
@@ -33,7 +33,7 @@ for need in "$@"; do
     test) wanted+=("${test_packages[@]}" "${package_packages[@]}") ;;
     bench) wanted+=("${test_packages[@]}" "${package_packages[@]}" "${bench_packages[@]}") ;;
     package) wanted+=("${package_packages[@]}") ;;
-    lint) wanted+=("${test_packages[@]}" "${lint_packages[@]}") ;;
+    lint) wanted+=("${test_packages[@]}") ;;
   esac
 done
 
