@@ -12,6 +12,7 @@
 #include <mutex>
 #include <string>
 
+#include "console/real/device_thread.h"
 #include "console/real/portaudio_sink.h"
 #include "console/real/timeline_renderer.h"
 
@@ -30,7 +31,7 @@ inline std::int64_t nanos(double seconds) { return std::llround(seconds * 1e9); 
 
 }  // namespace portaudio_detail
 
-struct PortAudioSink::Engine {
+struct PortAudioSink::Engine : DeviceThreadState {
   explicit Engine(const SoundOptions& o) : options(o) {}
 
   const SoundOptions options;
@@ -41,20 +42,8 @@ struct PortAudioSink::Engine {
   std::atomic<bool> opened{false};
   std::atomic<bool> asked{false};
 
-  mutable std::mutex mutex;
-  mutable std::condition_variable wakeDevice;
-  mutable std::condition_variable stateChanged;
-  bool wake = false;
-  bool quit = false;
-  bool finished = false;
-  std::string failure;
-  std::string deviceNote;
-
   // Owned by the device thread.
   bool initialized = false;
-  bool running = false;
-  bool useDevice = true;  // false once the named device proved unknown
-  double retryAt = 0;
   PaStream* stream = nullptr;
   PaStreamParameters outputParams{};
   double sampleRate = portaudio_detail::kPreferredRate;

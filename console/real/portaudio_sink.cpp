@@ -26,33 +26,14 @@ void PortAudioSink::Engine::run() {
     wake = true;  // tones may have come while the device opened
     stateChanged.notify_all();
   }
-  std::unique_lock lock(mutex);
-  double lastLook = steadySeconds();
-  while (!quit) {
-    if (running) {
-      wakeDevice.wait_for(lock, std::chrono::duration<double>(kCheckSeconds), [&] { return quit || wake; });
-    } else {
-      wakeDevice.wait(lock, [&] { return quit || wake; });
-    }
-    wake = false;
-    if (quit) break;
-    lock.unlock();
-    // A look that comes far too late means this process was stopped (Ctrl-Z): the device
-    // did not fail to call back, it was us who could not run.
-    const double now = steadySeconds();
-    if (running && now - lastLook > options.stallSeconds) {
-      lastCallbackNs.store(nanos(now));
-      timeline.catchUp();
-    }
-    lastLook = now;
-    service();
-    lock.lock();
-  }
-  lock.unlock();
+  runLoop(
+      kCheckSeconds, options.stallSeconds, [this] { service(); },
+      [this](double now) {
+        lastCallbackNs.store(nanos(now));
+        timeline.catchUp();
+      });
   release();
-  lock.lock();
-  finished = true;
-  stateChanged.notify_all();
+  finish();
 }
 
 void PortAudioSink::Engine::service() {

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <string>
 
+#include "console/real/device_thread.h"
 #include "console/real/pulse_sink.h"
 #include "console/real/timeline_renderer.h"
 
@@ -31,7 +32,7 @@ inline std::uint32_t bytesFor(double secs) {
 
 }  // namespace pulse_detail
 
-struct PulseSink::Engine {
+struct PulseSink::Engine : DeviceThreadState {
   Engine(const SoundOptions& o, const PulseStreamShapes& s) : options(o), shapes(s) {}
 
   const SoundOptions options;
@@ -42,19 +43,7 @@ struct PulseSink::Engine {
   pa_context* context = nullptr;  // guarded by the loop's lock
   pa_stream* stream = nullptr;    // guarded by the loop's lock
 
-  mutable std::mutex mutex;
-  mutable std::condition_variable wakeDevice;
-  mutable std::condition_variable stateChanged;
-  bool wake = false;
-  bool quit = false;
-  bool finished = false;
-  std::string failure;     // why it went silent the first time
-  std::string deviceNote;  // an unknown device name, said once after the end
-
   // The device thread's own.
-  bool running = false;
-  bool useDevice = true;  // false once the named sink proved unknown
-  double retryAt = 0;
   double startedAt = 0;
 
   std::atomic<bool> streamRunning{false};

@@ -66,34 +66,15 @@ void PulseSink::Engine::service() {
 }
 
 void PulseSink::Engine::run() {
-  std::unique_lock lock(mutex);
-  double lastLook = steadySeconds();
-  while (!quit) {
-    if (running) {
-      wakeDevice.wait_for(lock, std::chrono::duration<double>(kCheckSeconds), [&] { return quit || wake; });
-    } else {
-      wakeDevice.wait(lock, [&] { return quit || wake; });
-    }
-    wake = false;
-    if (quit) break;
-    lock.unlock();
-    // A look that comes far too late means this process was stopped (Ctrl-Z, a debugger):
-    // the server did not fail to ask, it was us who could not answer.
-    const double now = steadySeconds();
-    if (running && now - lastLook > options.stallSeconds) {
-      lastRequestNs.store(nanos(now));
-      timeline.catchUp();
-    }
-    lastLook = now;
-    service();
-    lock.lock();
-  }
-  lock.unlock();
+  runLoop(
+      kCheckSeconds, options.stallSeconds, [this] { service(); },
+      [this](double now) {
+        lastRequestNs.store(nanos(now));
+        timeline.catchUp();
+      });
   dropContext();
   pa_threaded_mainloop_stop(loop);
-  lock.lock();
-  finished = true;
-  stateChanged.notify_all();
+  finish();
 }
 
 PulseSink::PulseSink(const SoundOptions& options, const PulseStreamShapes& shapes, double connectSeconds)

@@ -1,0 +1,63 @@
+#pragma once
+// What the device thread of each real sink (libpulse, PortAudio) shares with the threads that
+// talk to it, and the loop it runs: it sleeps until a tone or a stop wakes it, and while a
+// stream runs it also looks at it every `checkSeconds`.
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+
+#include "console/steady_clock.h"
+
+namespace console {
+
+struct DeviceThreadState {
+  mutable std::mutex mutex;
+  mutable std::condition_variable wakeDevice;
+  mutable std::condition_variable stateChanged;
+  bool wake = false;
+  bool quit = false;
+  bool finished = false;
+  std::string failure;     // why it went silent the first time
+  std::string deviceNote;  // an unknown device name, said once after the end
+
+  // The device thread's own.
+  bool running = false;   // a stream runs
+  bool useDevice = true;  // false once the named device proved unknown
+  double retryAt = 0;     // after a loss, the next tone tries again from this moment
+
+  // Runs until `quit`: `service()` after every wake, without the lock held. A look that comes
+  // far later than `stallSeconds` means this process was stopped (Ctrl-Z, a debugger): the
+  // device did not fail to ask for sound, it was us who could not run, so `resumed(now)` lets
+  // the sink say so before `service` judges the stream.
+  template <typename Service, typename Resumed>
+  void runLoop(double checkSeconds, double stallSeconds, Service service, Resumed resumed) {
+    std::unique_lock lock(mutex);
+    double lastLook = steadySeconds();
+    while (!quit) {
+      if (running) {
+        wakeDevice.wait_for(lock, std::chrono::duration<double>(checkSeconds), [&] { return quit || wake; });
+      } else {
+        wakeDevice.wait(lock, [&] { return quit || wake; });
+      }
+      wake = false;
+      if (quit) break;
+      lock.unlock();
+      const double now = steadySeconds();
+      if (running && now - lastLook > stallSeconds) resumed(now);
+      lastLook = now;
+      service();
+      lock.lock();
+    }
+  }
+
+  // The device thread's last word, once its device is let go.
+  void finish() {
+    std::lock_guard lock(mutex);
+    finished = true;
+    stateChanged.notify_all();
+  }
+};
+
+}  // namespace console
