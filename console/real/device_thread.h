@@ -1,18 +1,33 @@
 #pragma once
-// What the device thread of each real sink (libpulse, PortAudio) shares with the threads that
-// talk to it, and the loop it runs: it sleeps until a tone or a stop wakes it, and while a
-// stream runs it also looks at it every `checkSeconds`.
+// What each real sink (libpulse, PortAudio) shares between its threads: the timeline, what it
+// counts for tests and benchmarks, and its device thread's lock, flags and loop: it sleeps until a tone or a
+// stop wakes it, and while a stream runs it also looks at it every `checkSeconds`.
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <string>
 
+#include "console/real/sound_device.h"
+#include "console/real/timeline_renderer.h"
 #include "console/steady_clock.h"
 
 namespace console {
 
 struct DeviceThreadState {
+  TimelineRenderer timeline;
+  std::atomic<bool> streamRunning{false};
+  std::atomic<bool> failed{false};
+  std::atomic<bool> everFailed{false};
+  std::atomic<bool> opened{false};
+  std::atomic<bool> asked{false};
+  std::atomic<std::uint64_t> callbacks{0};
+  std::atomic<std::uint64_t> underflows{0};
+  std::atomic<std::uint64_t> streamStarts{0};
+  std::atomic<std::uint64_t> losses{0};
+
   mutable std::mutex mutex;
   mutable std::condition_variable wakeDevice;
   mutable std::condition_variable stateChanged;
@@ -50,6 +65,24 @@ struct DeviceThreadState {
       service();
       lock.lock();
     }
+  }
+
+  // The figures both sinks keep; each adds its device's own.
+  SoundStats commonStats() const {
+    SoundStats s;
+    s.open = opened.load();
+    s.running = streamRunning.load();
+    s.failed = failed.load();
+    s.renderLag = timeline.lag();
+    s.callbacks = callbacks.load();
+    s.underflows = underflows.load();
+    s.lateSegments = timeline.lateSegments();
+    s.streamStarts = streamStarts.load();
+    s.losses = losses.load();
+    s.closestAhead = timeline.closestAhead();
+    s.shifts = timeline.shifts();
+    s.lastOnsetRenderDelay = timeline.lastOnsetDelay();
+    return s;
   }
 
   // The device thread's last word, once its device is let go.

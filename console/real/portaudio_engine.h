@@ -35,12 +35,6 @@ struct PortAudioSink::Engine : DeviceThreadState {
   explicit Engine(const SoundOptions& o) : options(o) {}
 
   const SoundOptions options;
-  TimelineRenderer timeline;
-  std::atomic<bool> streamRunning{false};
-  std::atomic<bool> failed{false};
-  std::atomic<bool> everFailed{false};
-  std::atomic<bool> opened{false};
-  std::atomic<bool> asked{false};
 
   // Owned by the device thread.
   bool initialized = false;
@@ -56,10 +50,6 @@ struct PortAudioSink::Engine : DeviceThreadState {
   int burstCallbacks = 0;
 
   std::atomic<std::int64_t> lastCallbackNs{0};
-  std::atomic<std::uint64_t> callbacks{0};
-  std::atomic<std::uint64_t> underflows{0};
-  std::atomic<std::uint64_t> streamStarts{0};
-  std::atomic<std::uint64_t> losses{0};
 
   void run();
   bool initialize(std::string& why);

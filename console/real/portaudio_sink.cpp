@@ -144,22 +144,10 @@ bool PortAudioSink::waitUntilOpen(double timeoutSeconds) const {
 
 SoundStats PortAudioSink::stats() const {
   const Engine& e = *engine_;
-  SoundStats s;
-  s.open = e.opened.load();
-  s.running = e.streamRunning.load();
-  s.failed = e.failed.load();
+  SoundStats s = e.commonStats();
   s.sampleRate = s.open ? e.sampleRate : 0;
   s.framesPerBuffer = s.open ? static_cast<long>(e.framesPerBuffer) : 0;
   s.deviceLatency = e.deviceLatency.load();
-  s.renderLag = e.timeline.lag();
-  s.callbacks = e.callbacks.load();
-  s.underflows = e.underflows.load();
-  s.lateSegments = e.timeline.lateSegments();
-  s.streamStarts = e.streamStarts.load();
-  s.losses = e.losses.load();
-  s.closestAhead = e.timeline.closestAhead();
-  s.shifts = e.timeline.shifts();
-  s.lastOnsetRenderDelay = e.timeline.lastOnsetDelay();
   return s;
 }
 

@@ -37,7 +37,6 @@ struct PulseSink::Engine : DeviceThreadState {
 
   const SoundOptions options;
   const PulseStreamShapes shapes;
-  TimelineRenderer timeline;
 
   pa_threaded_mainloop* loop = nullptr;
   pa_context* context = nullptr;  // guarded by the loop's lock
@@ -46,22 +45,13 @@ struct PulseSink::Engine : DeviceThreadState {
   // The device thread's own.
   double startedAt = 0;
 
-  std::atomic<bool> streamRunning{false};
   std::atomic<bool> relaxedWanted{false};
-  bool relaxed = false;  // the shape of the stream that runs
-  std::atomic<bool> failed{false};
-  std::atomic<bool> everFailed{false};
-  std::atomic<bool> opened{false};
-  std::atomic<bool> asked{false};
+  bool relaxed = false;              // the shape of the stream that runs
   std::atomic<bool> lostNow{false};  // set on libpulse's thread when the server goes away
   std::atomic<int> streamState{PA_STREAM_UNCONNECTED};
   std::atomic<int> contextState{PA_CONTEXT_UNCONNECTED};
   std::atomic<std::int64_t> lastRequestNs{0};
   std::atomic<std::int64_t> requests{0};
-  std::atomic<std::uint64_t> callbacks{0};
-  std::atomic<std::uint64_t> underflows{0};
-  std::atomic<std::uint64_t> streamStarts{0};
-  std::atomic<std::uint64_t> losses{0};
   std::atomic<std::uint64_t> requestBytes{0};
   std::atomic<double> latency{0};
 

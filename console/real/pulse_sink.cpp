@@ -154,22 +154,10 @@ bool PulseSink::waitUntilOpen(double) const { return engine_->opened.load(); }
 
 SoundStats PulseSink::stats() const {
   const Engine& e = *engine_;
-  SoundStats s;
-  s.open = e.opened.load();
-  s.running = e.streamRunning.load();
-  s.failed = e.failed.load();
+  SoundStats s = e.commonStats();
   s.sampleRate = kRate;
   s.framesPerBuffer = static_cast<long>(e.requestBytes.load() / sizeof(float));
   s.deviceLatency = e.latency.load();
-  s.renderLag = e.timeline.lag();
-  s.callbacks = e.callbacks.load();
-  s.underflows = e.underflows.load();
-  s.lateSegments = e.timeline.lateSegments();
-  s.streamStarts = e.streamStarts.load();
-  s.losses = e.losses.load();
-  s.closestAhead = e.timeline.closestAhead();
-  s.shifts = e.timeline.shifts();
-  s.lastOnsetRenderDelay = e.timeline.lastOnsetDelay();
   return s;
 }
 
