@@ -43,6 +43,15 @@ RemoveOnSignal::RemoveOnSignal(const std::string& path) {
   }
 }
 
+HeldStopSignals::HeldStopSignals() {
+  sigset_t stops;
+  sigemptyset(&stops);
+  for (const int signal : kStopSignals) sigaddset(&stops, signal);
+  ::pthread_sigmask(SIG_BLOCK, &stops, &previous_);
+}
+
+HeldStopSignals::~HeldStopSignals() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+
 RemoveOnSignal::~RemoveOnSignal() {
   for (std::size_t i = 0; i < kStopSignals.size(); ++i) ::sigaction(kStopSignals[i], &gPrevious[i], nullptr);
   gArmed = 0;

@@ -128,13 +128,20 @@ SoundFileWriter::SoundFileWriter(const std::string& target, SoundFormat format, 
   const std::string pattern = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
-  fd_ = ::mkostemp(name.data(), O_CLOEXEC);
+  {
+    // A stop signal between making the file and arming its removal would leave it behind:
+    // the stop signals wait until both are done.
+    const HeldStopSignals held;
+    fd_ = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd_ >= 0) {
+      tempPath_ = name.data();
+      removeOnSignal_.emplace(tempPath_);
+    }
+  }
   if (fd_ < 0) {
     const int error = errno;
     fail(error == ENOENT && !fs::is_directory(folder) ? "Path not found" : console::errnoMessage(error));
   }
-  tempPath_ = name.data();
-  removeOnSignal_.emplace(tempPath_);
   mode_t mode = old.st_mode & 07777;
   if (!existed) {
     const mode_t mask = ::umask(0);
