@@ -132,8 +132,13 @@ void TimelineRenderer::render(float* out, std::size_t frames, double now) {
   }
   keepMargin(now);
   lateSegments_.store(synth_->lateSegments(), std::memory_order_relaxed);
-  const bool silent = synth_->quiet() && queue_.empty();
-  quietSamples_.store(silent ? synth_->position() - synth_->silentSince() : -1, std::memory_order_release);
+  // Silence counts from the end of everything queued, rests included: at slow speeds the
+  // rests between two words outlast the idle stop, and the next tone must find the stream
+  // still running.
+  std::int64_t since = synth_->silentSince();
+  if (lastSegmentEnd_ > -1e299) since = std::max(since, synth_->sampleAt(lastSegmentEnd_));
+  const bool silent = synth_->quiet() && queue_.empty() && synth_->position() >= since;
+  quietSamples_.store(silent ? synth_->position() - since : -1, std::memory_order_release);
 }
 
 }  // namespace console

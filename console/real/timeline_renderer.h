@@ -49,7 +49,8 @@ class TimelineRenderer {
   std::size_t dueFrames(double now, std::size_t wanted) const;
 
   // Any thread.
-  // Samples of silence rendered since the last tone ended; negative while something sounds.
+  // Samples of silence rendered since everything queued ended (rests included); negative
+  // while something sounds or a rest still runs.
   std::int64_t quietSamples() const { return quietSamples_.load(std::memory_order_acquire); }
   double lag() const { return lag_.load(std::memory_order_relaxed); }
   std::uint64_t lateSegments() const { return lateSegments_.load(std::memory_order_relaxed); }
