@@ -112,12 +112,14 @@ soak: build
 	@python3 tests/soak/real_soak.py $(BUILD)
 
 # Steadiness: `make test-repeat N=20` builds the tests and runs the end-to-end tests N times,
-# then reports the failures of each (logs of failing rounds in build/test-repeat/).
+# then reports the failures of each (logs of failing rounds in build/test-repeat/);
+# EXCLUDE=regex leaves tests out (EXCLUDE=package skips the 2-minute package build).
 N ?= 20
 test-repeat: deps-test
 	@cmake -S . -B $(BUILD) $(CMAKE_ARGS) -DDITDAH_TESTS=ON >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
-	@python3 tests/e2e/repeat_rounds.py --build-dir $(BUILD) --rounds $(N) --jobs $(JOBS)
+	@python3 tests/e2e/repeat_rounds.py --build-dir $(BUILD) --rounds $(N) --jobs $(JOBS) \
+	  $(if $(EXCLUDE),--exclude "$(EXCLUDE)")
 
 # `make install` puts the programs, the desktop entry, man pages and docs under $(PREFIX) (inside
 # $(DESTDIR) when given); `make install-strip` the same with the programs stripped of their

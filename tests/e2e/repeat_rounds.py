@@ -1,6 +1,6 @@
 """Runs the end-to-end tests round after round and reports how often each one failed.
 
-    python3 tests/e2e/repeat_rounds.py --build-dir build --rounds 20 --jobs 2
+    python3 tests/e2e/repeat_rounds.py --build-dir build --rounds 20 --jobs 2 [--exclude REGEX]
 
 Each round is one `ctest -R ^e2e_` over the built tree. The log of every failing round is
 kept as <build>/test-repeat/round-<n>.log; the exit status is 1 when anything failed.
@@ -24,6 +24,7 @@ def main():
     parser.add_argument("--build-dir", default="build")
     parser.add_argument("--rounds", type=int, default=20)
     parser.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
+    parser.add_argument("--exclude", default="", help="a ctest -E pattern of tests to leave out")
     args = parser.parse_args()
 
     logs = os.path.join(args.build_dir, "test-repeat")
@@ -36,7 +37,8 @@ def main():
     for round_number in range(1, args.rounds + 1):
         result = subprocess.run(
             ["ctest", "--test-dir", args.build_dir, "-R", "^e2e_", "-j", str(args.jobs),
-             "--output-on-failure"], capture_output=True, text=True)
+             "--output-on-failure"] + (["-E", args.exclude] if args.exclude else []),
+            capture_output=True, text=True)
         output = result.stdout + result.stderr
         seen = RESULT.findall(output)
         if not seen:
