@@ -67,6 +67,17 @@ struct DeviceThreadState {
     }
   }
 
+  // With no stream running: whether a tone waits for one. After a loss, tones that come
+  // before the retry are dropped: they would only sound late.
+  bool streamWanted(double now) {
+    if (timeline.nothingWaits() && timeline.quiet()) return false;
+    if (failed.load() && now < retryAt) {
+      timeline.discardWaiting();
+      return false;
+    }
+    return true;
+  }
+
   // The figures both sinks keep; each adds its device's own.
   SoundStats commonStats() const {
     SoundStats s;

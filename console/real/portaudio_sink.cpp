@@ -39,11 +39,7 @@ void PortAudioSink::Engine::run() {
 void PortAudioSink::Engine::service() {
   const double now = steadySeconds();
   if (!running) {
-    if (timeline.nothingWaits() && timeline.quiet()) return;
-    if (failed.load() && now < retryAt) {
-      timeline.discardWaiting();  // tones of the silent spell would only come late
-      return;
-    }
+    if (!streamWanted(now)) return;
     std::string why;
     if (start(why)) {
       failed.store(false);

@@ -28,11 +28,7 @@ void PulseSink::Engine::lose(const std::string& reason) {
 void PulseSink::Engine::service() {
   const double now = steadySeconds();
   if (!running) {
-    if (timeline.nothingWaits() && timeline.quiet()) return;
-    if (failed.load() && now < retryAt) {
-      timeline.discardWaiting();  // tones of the silent spell would only come late
-      return;
-    }
+    if (!streamWanted(now)) return;
     std::string why;
     if (startStream(why)) {
       failed.store(false);
