@@ -67,6 +67,25 @@ struct DeviceThreadState {
     }
   }
 
+  // The program's thread: a segment for the render side, and the device thread woken when no
+  // stream runs to take it.
+  void hand(const ToneSegment& segment) {
+    if (segment.frequency != kRestFrequency) asked.store(true, std::memory_order_relaxed);
+    if (!timeline.push(SinkEvent{false, segment})) return;
+    if (!streamRunning.load()) {
+      std::lock_guard lock(mutex);
+      wake = true;
+      wakeDevice.notify_one();
+    }
+  }
+
+  // The program's thread: what sounds at `at` stops. With nothing running and nothing waiting
+  // there is nothing to stop, and no reason to wake the device.
+  void handStop(double at) {
+    if (!streamRunning.load() && timeline.nothingWaits()) return;
+    timeline.push(SinkEvent{true, ToneSegment{kRestFrequency, at, at}});
+  }
+
   // With no stream running: whether a tone waits for one. After a loss, tones that come
   // before the retry are dropped: they would only sound late.
   bool streamWanted(double now) {

@@ -95,24 +95,9 @@ PortAudioSink::~PortAudioSink() {
   engine_->stateChanged.wait_for(lock, std::chrono::milliseconds(500), [&] { return engine_->finished; });
 }
 
-void PortAudioSink::play(const ToneSegment& segment) {
-  Engine& e = *engine_;
-  if (segment.frequency != kRestFrequency) e.asked.store(true, std::memory_order_relaxed);
-  if (!e.timeline.push(SinkEvent{false, segment})) return;
-  if (!e.streamRunning.load()) {
-    std::lock_guard lock(e.mutex);
-    e.wake = true;
-    e.wakeDevice.notify_one();
-  }
-}
+void PortAudioSink::play(const ToneSegment& segment) { engine_->hand(segment); }
 
-void PortAudioSink::stop(double at) {
-  Engine& e = *engine_;
-  // With nothing running and nothing waiting there is nothing to stop, and no reason to
-  // wake the device.
-  if (!e.streamRunning.load() && e.timeline.nothingWaits()) return;
-  e.timeline.push(SinkEvent{true, ToneSegment{kRestFrequency, at, at}});
-}
+void PortAudioSink::stop(double at) { engine_->handStop(at); }
 
 std::string PortAudioSink::afterEndNote() const {
   const Engine& e = *engine_;

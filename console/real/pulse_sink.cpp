@@ -117,22 +117,11 @@ void PulseSink::setUrgency(ToneUrgency urgency) {
 bool PulseSink::connected() const { return engine_->opened.load(); }
 
 void PulseSink::play(const ToneSegment& segment) {
-  Engine& e = *engine_;
-  if (!e.opened.load(std::memory_order_relaxed)) return;
-  if (segment.frequency != kRestFrequency) e.asked.store(true, std::memory_order_relaxed);
-  if (!e.timeline.push(SinkEvent{false, segment})) return;
-  if (!e.streamRunning.load()) {
-    std::lock_guard lock(e.mutex);
-    e.wake = true;
-    e.wakeDevice.notify_one();
-  }
+  if (engine_->opened.load(std::memory_order_relaxed)) engine_->hand(segment);
 }
 
 void PulseSink::stop(double at) {
-  Engine& e = *engine_;
-  if (!e.opened.load(std::memory_order_relaxed)) return;
-  if (!e.streamRunning.load() && e.timeline.nothingWaits()) return;
-  e.timeline.push(SinkEvent{true, ToneSegment{kRestFrequency, at, at}});
+  if (engine_->opened.load(std::memory_order_relaxed)) engine_->handStop(at);
 }
 
 std::string PulseSink::afterEndNote() const {
