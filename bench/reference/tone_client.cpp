@@ -15,7 +15,7 @@
 int main() {
   constexpr int kRate = 48000;
   constexpr int kChunk = kRate / 1000;  // 1 ms per write
-  const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, kRate, 1};
+  const pa_sample_spec sampleFormat{PA_SAMPLE_FLOAT32NE, kRate, 1};
   pa_buffer_attr attr{};
   attr.maxlength = static_cast<std::uint32_t>(-1);
   attr.tlength = static_cast<std::uint32_t>(kRate / 200 * sizeof(float));
@@ -23,8 +23,8 @@ int main() {
   attr.minreq = static_cast<std::uint32_t>(kChunk * sizeof(float));
   attr.fragsize = static_cast<std::uint32_t>(-1);
   int error = 0;
-  pa_simple* stream =
-      pa_simple_new(nullptr, "reference", PA_STREAM_PLAYBACK, nullptr, "tone", &spec, nullptr, &attr, &error);
+  pa_simple* stream = pa_simple_new(nullptr, "reference", PA_STREAM_PLAYBACK, nullptr, "tone", &sampleFormat,
+                                    nullptr, &attr, &error);
   if (stream == nullptr) {
     std::fprintf(stderr, "reference: %s\n", pa_strerror(error));
     return 1;

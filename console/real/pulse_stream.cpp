@@ -102,7 +102,7 @@ void PulseSink::Engine::dropContext() {
 }
 
 bool PulseSink::Engine::connectStream(const char* device, std::string& why) {
-  const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, static_cast<std::uint32_t>(kRate), 1};
+  const pa_sample_spec sampleFormat{PA_SAMPLE_FLOAT32NE, static_cast<std::uint32_t>(kRate), 1};
   pa_buffer_attr attr{};
   attr.maxlength = static_cast<std::uint32_t>(-1);
   relaxed = relaxedWanted.load();
@@ -116,7 +116,7 @@ bool PulseSink::Engine::connectStream(const char* device, std::string& why) {
   timeline.restart();
   streamState.store(PA_STREAM_UNCONNECTED);
   pa_threaded_mainloop_lock(loop);
-  stream = pa_stream_new(context, "tone", &spec, nullptr);
+  stream = pa_stream_new(context, "tone", &sampleFormat, nullptr);
   int error = PA_ERR_INTERNAL;
   if (stream != nullptr) {
     pa_stream_set_state_callback(stream, &Engine::onStreamState, this);
