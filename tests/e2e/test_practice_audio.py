@@ -44,6 +44,23 @@ def model_seconds(element_rate, pause_rate):
     return dot * tick, dash * tick, char_pause * tick, word_pause * tick
 
 
+def model_marks(text, dot, dash, char_pause, word_pause, start=0.0):
+    """(start, end) in seconds of every mark the code sender sounds for `text`, and where the
+    last pause ends."""
+    marks = []
+    t = start
+    for ch in text:
+        if ch == " ":
+            t += word_pause
+            continue
+        for e in MORSE[ch]:
+            length = dot if e == "." else dash
+            marks.append((t, t + length))
+            t += length + dot
+        t += char_pause
+    return marks, t
+
+
 class PulseNullSink:
     def __init__(self):
         self.dir = tempfile.mkdtemp(prefix="ditdah-pulse-")
@@ -218,17 +235,7 @@ class PracticeAudioTest(unittest.TestCase):
         self.assertEqual(heard, "".join(MORSE[ch] for ch in text if ch != " "), "the Morse heard")
 
         # The model's timeline of the whole run, from the first rising edge.
-        model = []
-        t = 0.0
-        for ch in text:
-            if ch == " ":
-                t += word_pause
-                continue
-            for e in MORSE[ch]:
-                length = dot if e == "." else dash
-                model.append((t, t + length))
-                t += length + dot
-            t += char_pause
+        model, _ = model_marks(text, dot, dash, char_pause, word_pause)
 
         # Every edge within a sample of the model, with no drift from the first mark to the last.
         first = marks[0][0]

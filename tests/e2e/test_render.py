@@ -17,7 +17,7 @@ import unittest
 import wave
 
 from tmux_harness import build_path
-from test_practice_audio import MORSE, RATE, half_amplitude_edges, model_seconds, ramp_seconds
+from test_practice_audio import MORSE, RATE, half_amplitude_edges, model_marks, model_seconds, ramp_seconds
 
 DITDAH1 = build_path("ditdah1")
 LEAD_IN = 0.1  # where the first tone starts in the file
@@ -278,17 +278,7 @@ class RenderedTiming(unittest.TestCase):
         heard = "".join("." if (b - a) / RATE < (dot + dash) / 2 else "-" for a, b in marks)
         self.assertEqual(heard, "".join(MORSE[ch] for ch in SENT if ch != " "), "the Morse heard")
 
-        model = []
-        t = LEAD_IN
-        for ch in SENT:
-            if ch == " ":
-                t += word_pause
-                continue
-            for e in MORSE[ch]:
-                length = dot if e == "." else dash
-                model.append((t, t + length))
-                t += length + dot
-            t += char_pause
+        model, t = model_marks(SENT, dot, dash, char_pause, word_pause, start=LEAD_IN)
         errors = []
         for (rise, fall), (model_rise, model_fall) in zip(marks, model):
             errors += [rise - model_rise * RATE, fall - model_fall * RATE]
