@@ -64,6 +64,7 @@ class Machine {
   void sound(int frequency, float ticks);
   // Whether a key waits for the tones that follow (see ToneUrgency).
   void setToneUrgency(ToneUrgency urgency) { platform_.toneSink().setUrgency(urgency); }
+  SoundSilences soundSilences() { return platform_.toneSink().silences(); }
 
   void printOnPrinter(std::string_view text, Ending ending = Ending::None) { printer_.print(text, ending); }
   Files& files() { return files_; }

@@ -31,6 +31,12 @@ class ToneRecorder final : public ToneSink {
   }
   void stop(double at) override { stops.push_back(Stop{at, segments.size()}); }
   void setUrgency(ToneUrgency wanted) override { urgency = wanted; }
+  SoundSilences silences() const override {
+    return segments.size() >= silentFromSegment ? silenced : SoundSilences{};
+  }
+  // The sound goes silent, as `silenced` says, once this many segments have come.
+  size_t silentFromSegment = static_cast<size_t>(-1);
+  SoundSilences silenced{1, "the sound server went away"};
   std::vector<ToneSegment> segments;
   ToneUrgency urgency = ToneUrgency::Prompt;
   std::vector<ToneUrgency> urgencies;  // in force when each segment came

@@ -2,6 +2,7 @@
 // Where the tone generator's timeline goes: a sound card, a silent clock-paced sink, or a
 // recorder in tests. Times are seconds on the machine's clock.
 
+#include <cstdint>
 #include <string>
 
 namespace console {
@@ -13,6 +14,13 @@ inline constexpr double kTicksPerSecond = 18.2;
 // keyboard source, keyboard response, the tone menu's test); Relaxed: nothing waits, so the
 // sink may keep more sound queued and wake less often.
 enum class ToneUrgency { Prompt, Relaxed };
+
+// How often the sound went silent against the user's wish after it had played (a lost
+// device, a server gone), and why the last time. A run compares the count before and after.
+struct SoundSilences {
+  std::uint64_t count = 0;
+  std::string lastReason;
+};
 
 struct ToneSegment {
   int frequency = 0;  // Hz; kRestFrequency is silence
@@ -31,6 +39,7 @@ class ToneSink {
   // One line for stderr once the program has ended (for example that it ran without
   // sound, and why); empty when there is nothing to say.
   virtual std::string afterEndNote() const { return {}; }
+  virtual SoundSilences silences() const { return {}; }
   // Takes effect from the next silence; never moves a tone that is already queued.
   virtual void setUrgency(ToneUrgency) {}
 };

@@ -69,6 +69,7 @@ void PracticeProgram::startRun() {
   run_.groupCount = 0;
   run_.groupsOnLine = 0;
   run_.previousChar.clear();
+  run_.silencesAtStart = machine_.soundSilences().count;
   fileDecoder_ = TextDecoder();
   fileCharacters_.clear();
   // The cursor only helps where the user types the characters to send.

@@ -78,6 +78,11 @@ void PracticeProgram::UPDATESCORE() {
 void PracticeProgram::ENDLINES() {
   machine_.resetWindow();
   machine_.printAt(23, 1, std::string(78, ' '), console::Ending::NewLine);
+  // A user who heard the sound stop must not think the run was silent by design.
+  if (const console::SoundSilences silences = machine_.soundSilences(); silences.count > run_.silencesAtStart) {
+    const std::string note = "The sound went silent during this run (" + silences.lastReason + ").";
+    machine_.printAt(23, 1, note.substr(0, 78));
+  }
   machine_.printAt(24, 20, "Practice is over: press any key to continue.", console::Ending::NewLine);
 }
 

@@ -22,6 +22,7 @@ struct RunState {
   std::string savedSource;
   float repeatsLeft = 0;
   std::string previousChar;
+  std::uint64_t silencesAtStart = 0;  // the sound's silences before the run
 
   // Brings responses and accuracy up to the answers counted.
   void tally() {

@@ -35,6 +35,7 @@ struct DeviceThreadState {
   bool quit = false;
   bool finished = false;
   std::string failure;     // why it went silent the first time
+  SoundSilences silenced;  // after it had played: how often, and why the last time
   std::string deviceNote;  // an unknown device name, said once after the end
 
   // The device thread's own.
@@ -95,6 +96,23 @@ struct DeviceThreadState {
       return false;
     }
     return true;
+  }
+
+  // The device thread: the sound is gone for now, for `reason`. Only the fall from sound to
+  // silence counts: retries that fail while it is silent are not new silences.
+  void noteFailure(const std::string& reason) {
+    std::lock_guard lock(mutex);
+    if (failure.empty()) failure = reason;
+    if (streamStarts.load() > 0 && !failed.load()) {
+      ++silenced.count;
+      silenced.lastReason = reason;
+    }
+    stateChanged.notify_all();
+  }
+
+  SoundSilences silences() const {
+    std::lock_guard lock(mutex);
+    return silenced;
   }
 
   // The figures both sinks keep; each adds its device's own.

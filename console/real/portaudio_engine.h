@@ -58,7 +58,7 @@ struct PortAudioSink::Engine : DeviceThreadState {
   bool start(std::string& why);
   void abortStream();
   void release();
-  void lose(std::string reason);
+  void lose(const std::string& reason);
   int render(float* out, unsigned long frames, PaStreamCallbackFlags flags);
 };
 

@@ -68,14 +68,10 @@ void PortAudioSink::Engine::service() {
 }
 
 // Silent until the next tone after the retry delay; never for good.
-void PortAudioSink::Engine::lose(std::string reason) {
+void PortAudioSink::Engine::lose(const std::string& reason) {
   losses.fetch_add(1);
   retryAt = steadySeconds() + options.retrySeconds;
-  {
-    std::lock_guard lock(mutex);
-    if (failure.empty()) failure = std::move(reason);
-    stateChanged.notify_all();
-  }
+  noteFailure(reason);
   everFailed.store(true);
   failed.store(true);
 }
@@ -115,6 +111,8 @@ std::string PortAudioSink::afterEndNote() const {
   if (note.back() == '\n') note.pop_back();
   return note;
 }
+
+SoundSilences PortAudioSink::silences() const { return engine_->silences(); }
 
 bool PortAudioSink::waitUntilOpen(double timeoutSeconds) const {
   std::unique_lock lock(engine_->mutex);

@@ -16,11 +16,7 @@ void PulseSink::Engine::lose(const std::string& reason) {
   timeline.discardWaiting();
   losses.fetch_add(1);
   retryAt = steadySeconds() + options.retrySeconds;
-  {
-    std::lock_guard lock(mutex);
-    if (failure.empty()) failure = reason;
-    stateChanged.notify_all();
-  }
+  noteFailure(reason);
   everFailed.store(true);
   failed.store(true);
 }
@@ -134,6 +130,8 @@ std::string PulseSink::afterEndNote() const {
   }
   return note;
 }
+
+SoundSilences PulseSink::silences() const { return engine_->silences(); }
 
 bool PulseSink::waitUntilOpen(double) const { return engine_->opened.load(); }
 

@@ -317,8 +317,8 @@ class PracticeAudioTest(unittest.TestCase):
             sink.close()
 
     def file_run_with_accident(self, accident):
-        """A file run broken by `accident` mid-run; the capture after it, and the text the
-        terminal shows after the program has ended."""
+        """A file run broken by `accident` mid-run; the capture after it, the screen at the
+        run's end, and the text the terminal shows after the program has ended."""
         sink = PulseNullSink()
         try:
             with tempfile.TemporaryDirectory(prefix="ditdah1-audio-") as work:
@@ -335,6 +335,7 @@ class PracticeAudioTest(unittest.TestCase):
                     samples = sink.samples()
                     s.send_keys("Escape")
                     s.wait_for("Practice is over")
+                    ended = s.text()
                     s.send_keys("x")
                     s.wait_for("Enter your choice:", row=21)
                     s.send_keys("q")
@@ -342,7 +343,7 @@ class PracticeAudioTest(unittest.TestCase):
                     s.send_keys("x")
                     s.wait_until(s.is_dead, 10, "the program to end")
                     after = s.history_text()
-            return screen, samples, after
+            return screen, samples, ended, after
         finally:
             sink.close()
 
@@ -351,9 +352,10 @@ class PracticeAudioTest(unittest.TestCase):
             s.send_keys("C-z")
             time.sleep(1.0)
             os.kill(s.pane_pid(), 18)  # SIGCONT, as the shell's fg sends it
-        screen, samples, after = self.file_run_with_accident(suspend)
+        screen, samples, ended, after = self.file_run_with_accident(suspend)
         self.assertIn("Press Esc to exit.", screen)
         self.assertGreaterEqual(len(self.heard_letters(samples)), 4, "sound after fg")
+        self.assertNotIn("silent", ended)
         self.assertNotIn("silent", after)
 
     def test_a_killed_server_leaves_the_screen_clean_and_sound_returns_with_a_new_one(self):
@@ -361,11 +363,12 @@ class PracticeAudioTest(unittest.TestCase):
             sink.kill()
             time.sleep(1.5)  # the run goes on silently
             sink.start()
-        screen, samples, after = self.file_run_with_accident(kill_and_restart)
+        screen, samples, ended, after = self.file_run_with_accident(kill_and_restart)
         self.assertIn("Press Esc to exit.", screen)
         for chatter in ("ALSA", "PortAudio", "pulse", "rror", "onnection"):
             self.assertNotIn(chatter, screen)
         self.assertGreaterEqual(len(self.heard_letters(samples)), 4, "sound from the new server")
+        self.assertIn("The sound went silent during this run (the sound server went away).", ended)
         self.assertIn("ditdah1: the sound went silent for a while (the sound server went away)", after)
 
     @staticmethod

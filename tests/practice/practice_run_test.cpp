@@ -171,6 +171,28 @@ TEST_F(PracticeRunTest, KeyboardSourceSendsTypedKeysUntilEsc) {
   EXPECT_EQ(platform.keysLeft(), 0u);
 }
 
+// A sound that went silent during the run is said on the end lines; one that had gone silent
+// before the run is not said again.
+TEST_F(PracticeRunTest, TheEndLinesSayWhenTheSoundWentSilentDuringTheRun) {
+  program.setup().characterSource = "KEYBOARD";
+  const std::string note = "The sound went silent during this run (the sound server went away).";
+  struct Case {
+    size_t silentFrom;
+    std::string row23;
+  };
+  for (const Case& c : {Case{3, note}, Case{0, ""}, Case{static_cast<size_t>(-1), ""}}) {
+    SCOPED_TRACE(c.silentFrom);
+    platform.tones.segments.clear();
+    platform.tones.silentFromSegment = c.silentFrom;
+    platform.type("ab" + kEsc);
+    platform.key(kEsc, platform.now() + 30);
+    practise();
+    EXPECT_EQ(sounded(), "AB");
+    EXPECT_EQ(row(23), c.row23);
+    EXPECT_EQ(row(24), rowWith(20, "Practice is over: press any key to continue."));
+  }
+}
+
 // Where a key waits for its tone the sink is asked for prompt sound; elsewhere it may lag for
 // less cost; the menus after a run are prompt again (the tone menu's test).
 TEST_F(PracticeRunTest, TheToneUrgencyFollowsWhetherKeysWaitForTheSound) {
