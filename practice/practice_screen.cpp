@@ -79,7 +79,8 @@ void PracticeProgram::ENDLINES() {
   machine_.resetWindow();
   machine_.printAt(23, 1, std::string(78, ' '), console::Ending::NewLine);
   // A user who heard the sound stop must not think the run was silent by design.
-  if (const console::SoundSilences silences = machine_.soundSilences(); silences.count > run_.silencesAtStart) {
+  if (const console::SoundSilences silences = machine_.soundSilences();
+      silences.count > run_.silencesAtStart) {
     const std::string note = "The sound went silent during this run (" + silences.lastReason + ").";
     machine_.printAt(23, 1, note.substr(0, 78));
   }

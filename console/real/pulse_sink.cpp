@@ -105,9 +105,14 @@ void PulseSink::setUrgency(ToneUrgency urgency) {
   Engine& e = *engine_;
   const bool relaxed = urgency == ToneUrgency::Relaxed;
   if (e.relaxedWanted.exchange(relaxed) == relaxed || !e.streamRunning.load()) return;
-  std::lock_guard lock(e.mutex);
+  std::unique_lock lock(e.mutex);
   e.wake = true;
   e.wakeDevice.notify_one();
+  // A silent stream of the other shape closes now, before the first tone can keep it open:
+  // a run's tones follow each other without a silence, so it would run the whole run in the
+  // wrong shape. A stream still sounding changes at its first silence instead.
+  if (e.timeline.quietSamples() < 0) return;
+  e.stateChanged.wait_for(lock, std::chrono::milliseconds(100), [&] { return !e.streamRunning.load(); });
 }
 
 bool PulseSink::connected() const { return engine_->opened.load(); }

@@ -282,6 +282,27 @@ TEST_P(SoundCapture, ALostServerSilencesOnlyUntilItAnswersAgain) {
   }
 }
 
+// A run that wants the other stream shape gets it even when its first tone follows at once,
+// while the stream of the tones before still runs silent.
+TEST_P(SoundCapture, ARunsStreamShapeIsTakenWhenItsFirstToneFollowsAtOnce) {
+  if (GetParam() == Path::PortAudio) GTEST_SKIP() << "one stream shape on this path";
+  auto owned = openSink();
+  SoundDevice& sink = *owned;
+  ASSERT_TRUE(sink.waitUntilOpen(5));
+  Player before(sink);
+  before.send("..", 25, 1);
+  before.finish();
+  ASSERT_TRUE(sink.stats().running);
+  const std::uint64_t starts = sink.stats().streamStarts;
+  sink.setUrgency(ToneUrgency::Relaxed);
+  const double t = steadySeconds() + 0.02;
+  sink.play({kProbeFrequency, t, t + 0.05});
+  sink.play({kRestFrequency, t + 0.05, t + 0.1});
+  sleepUntil(t + 0.3);
+  EXPECT_TRUE(sink.stats().running);
+  EXPECT_EQ(sink.stats().streamStarts, starts + 1) << "the silent stream of the other shape must close";
+}
+
 // DITDAH_AUDIO_DEVICE: a sink that exists plays there quietly; an unknown one falls back to
 // the default and says so once after the end.
 TEST_P(SoundCapture, ANamedDevicePlaysAndAnUnknownOneFallsBackToTheDefault) {
