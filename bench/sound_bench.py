@@ -27,6 +27,7 @@ import tempfile
 import time
 import uuid
 
+from key_to_tone_stages import report as stage_report, stages
 from process_bench import task_counters
 
 RATE = 48000
@@ -176,7 +177,8 @@ def cost(pid, seconds):
 
 def bench_path(build, label, server, program_env):
     work = tempfile.mkdtemp(prefix="ditdah-sound-bench-work-")
-    env = dict(program_env, HOME=work, TERM="tmux-256color")
+    trace = os.path.join(work, "latency.trace")
+    env = dict(program_env, HOME=work, TERM="tmux-256color", DITDAH_LATENCY_TRACE=trace)
     tmux = Tmux(os.path.join(build, "ditdah1"), env, work)
     reference = subprocess.Popen([os.path.join(build, "bench", "reference_tone_client")],
                                  stdin=subprocess.PIPE, env=dict(os.environ, PULSE_SERVER=server.server))
@@ -205,6 +207,8 @@ def bench_path(build, label, server, program_env):
         tmux.wait("Practice is over")
         tmux.keys("x")
         tmux.wait(MAIN_MENU)
+        by_stage = stages(trace, presses, lambda p: first_after(heard, p),
+                          statistics.median(refs) if refs else 0)
         # Cost of sending random characters, morse beside it.
         for key, needle in (("i", "Character sources"), ("r", "(R) Random characters: YES"),
                             ("Escape", MAIN_MENU), ("e", "Press Esc to exit.")):
@@ -242,6 +246,7 @@ def bench_path(build, label, server, program_env):
         print(f"{label}: key to tone {statistics.median(ours) * 1e3:.1f} ms median, reference "
               f"{statistics.median(refs) * 1e3:.1f} ms: {above * 1e3:.1f} ms above it (target <= 30), "
               f"spread {spread * 1e3:.1f} ms (target <= 10) over {len(ours)} presses")
+    print(stage_report(label, by_stage))
     print(f"{label}: 10 s of sending {run_ticks} ticks, morse {m1 - m0} ticks "
           f"(target: no more); {wakeups:.0f} wake-ups/s; resident {run_rss:.1f} MB "
           f"(PSS {run_pss:.1f}; target <= 12), morse {morse_rss:.1f} MB (PSS {morse_pss:.1f})")

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <string>
 
+#include "console/real/latency_trace.h"
 #include "console/real/sound_device.h"
 #include "console/real/timeline_renderer.h"
 #include "console/steady_clock.h"
@@ -71,7 +72,10 @@ struct DeviceThreadState {
   // The program's thread: a segment for the render side, and the device thread woken when no
   // stream runs to take it.
   void hand(const ToneSegment& segment) {
-    if (segment.frequency != kRestFrequency) asked.store(true, std::memory_order_relaxed);
+    if (segment.frequency != kRestFrequency) {
+      asked.store(true, std::memory_order_relaxed);
+      latency_trace::mark(latency_trace::Stage::ToneHanded, steadySeconds(), segment.start);
+    }
     if (!timeline.push(SinkEvent{false, segment})) return;
     if (!streamRunning.load()) {
       std::lock_guard lock(mutex);

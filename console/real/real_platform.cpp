@@ -12,6 +12,7 @@
 #include <ctime>
 #include <system_error>
 
+#include "console/real/latency_trace.h"
 #include "console/real/quiet_stderr.h"
 #include "console/real/signal_pipe.h"
 #include "console/real/sound_output.h"
@@ -37,6 +38,7 @@ class RealPlatform final : public Platform {
   ~RealPlatform() override {
     // The terminal first: the shell must get it back even if the sound takes a moment.
     terminal_->restore();
+    latency_trace::flush();
   }
 
   double now() override { return steadySeconds(); }
@@ -55,6 +57,7 @@ class RealPlatform final : public Platform {
     }
     const double remaining = deadline - now();
     if (remaining <= 0) return;
+    latency_trace::flush();  // about to sleep anyway
     int timeoutMs = -1;
     if (std::isfinite(remaining)) {
       timeoutMs = static_cast<int>(std::min(std::ceil(remaining * 1000.0), double{INT_MAX}));
@@ -103,7 +106,9 @@ class RealPlatform final : public Platform {
 
  private:
   void readTerminal() {
+    const size_t before = keys_.size();
     if (!terminal_->readInput(keys_)) throw SignalStop{SIGHUP};  // the terminal has gone away
+    if (keys_.size() > before) latency_trace::mark(latency_trace::Stage::KeyRead, now());
   }
 
   void handleSignals() {
@@ -144,6 +149,7 @@ std::unique_ptr<Platform> openRealPlatform(std::string& error, SoundUse sound) {
   auto terminal = Terminal::open(error);
   if (!terminal) return nullptr;
   signals->wakeOnResize();  // after curses has put in its own resize handler
+  latency_trace::start();
   return std::make_unique<RealPlatform>(std::move(*signals), std::move(terminal), sound);
 }
 

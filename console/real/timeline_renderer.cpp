@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "console/real/latency_trace.h"
+
 namespace console {
 namespace {
 
@@ -128,6 +130,7 @@ void TimelineRenderer::render(float* out, std::size_t frames, double now) {
   synth_->render(out, frames);
   if (onsetAsked_ && synth_->position() > synth_->sampleAt(*onsetAsked_)) {
     onsetDelay_.store(now - *onsetAsked_, std::memory_order_relaxed);
+    latency_trace::mark(latency_trace::Stage::ToneRendered, now, *onsetAsked_);
     onsetAsked_.reset();
   }
   keepMargin(now);
