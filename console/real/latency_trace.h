@@ -3,7 +3,7 @@
 // from the terminal, when a tone was handed to the sink, and when the block holding its first
 // sample was handed to the device. Off unless DITDAH_LATENCY_TRACE names a file; then the
 // marks are kept in memory (no system call on the sound's threads) and written to that file
-// by the program's thread at each key and at the end.
+// by the program's thread whenever it is about to sleep, and at the end.
 
 namespace console::latency_trace {
 
