@@ -3,6 +3,8 @@ ways through its main menu. Each step waits for the screen it leads to, so a tes
 the walk a user takes."""
 
 import os
+import tempfile
+import unittest
 
 # No sound device at all: an ALSA configuration without devices, and no sound server.
 NO_SOUND_CONF = "pcm.!default { type hw card 99 }\n"
@@ -15,6 +17,19 @@ def no_sound_env(folder):
     with open(conf, "w") as f:
         f.write(NO_SOUND_CONF)
     return {"ALSA_CONFIG_PATH": conf, "PULSE_SERVER": "unix:/nonexistent"}
+
+
+class ScratchFolderTest(unittest.TestCase):
+    """Each test in a scratch folder of its own (self.workdir, by its real path), with self.env
+    for a program that finds no sound device."""
+
+    prefix = "ditdah-e2e-"
+
+    def setUp(self):
+        self.tmp = tempfile.TemporaryDirectory(prefix=self.prefix)
+        self.addCleanup(self.tmp.cleanup)
+        self.workdir = os.path.realpath(self.tmp.name)
+        self.env = no_sound_env(self.workdir)
 
 
 def main_menu(s):

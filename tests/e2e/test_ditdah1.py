@@ -2,11 +2,10 @@
 
 import os
 import signal
-import tempfile
 import time
 import unittest
 
-from e2e_steps import end_run, main_menu, no_sound_env, quit_program
+from e2e_steps import ScratchFolderTest, end_run, main_menu, quit_program
 from tmux_harness import TmuxSession, build_path
 
 DITDAH1 = build_path("ditdah1")
@@ -53,14 +52,8 @@ class Ditdah1Session(TmuxSession):
 
 
 @unittest.skipUnless(os.path.exists(DITDAH1), "ditdah1 is not built")
-class Ditdah1Test(unittest.TestCase):
-    def setUp(self):
-        self.tmp = tempfile.TemporaryDirectory(prefix="ditdah1-e2e-")
-        self.workdir = self.tmp.name
-        self.no_sound = no_sound_env(self.workdir)
-
-    def tearDown(self):
-        self.tmp.cleanup()
+class Ditdah1Test(ScratchFolderTest):
+    prefix = "ditdah1-e2e-"
 
     def assert_main_menu(self, s):
         screen = main_menu(s)
@@ -76,7 +69,7 @@ class Ditdah1Test(unittest.TestCase):
         self.assertEqual(s.cell(25, 80).bg, 0)
 
     def test_menu_defaults_and_quit_through_the_notice_leaving_white_on_black(self):
-        with Ditdah1Session(self.workdir, env=self.no_sound) as s:
+        with Ditdah1Session(self.workdir, env=self.env) as s:
             self.assert_main_menu(s)
             self.assertFalse(s.alternate_screen())
             # Keys without a screen of their own only redraw the menu.
@@ -114,7 +107,7 @@ class Ditdah1Test(unittest.TestCase):
             self.assertEqual(s.stderr(), "")
 
     def test_sigterm_restores_the_terminal(self):
-        with Ditdah1Session(self.workdir, env=self.no_sound) as s:
+        with Ditdah1Session(self.workdir, env=self.env) as s:
             main_menu(s)
             os.kill(s.program_pid("ditdah1"), signal.SIGTERM)
             s.status_line()
@@ -126,7 +119,7 @@ class Ditdah1Test(unittest.TestCase):
             self.assertNotIn("core", os.listdir(self.workdir))
 
     def test_small_terminal_asks_for_80_by_25_and_goes_on_when_resized(self):
-        with Ditdah1Session(self.workdir, width=60, height=20, env=self.no_sound) as s:
+        with Ditdah1Session(self.workdir, width=60, height=20, env=self.env) as s:
             s.wait_for("80 x 25")
             s.resize(100, 30)
             screen = s.wait_for("Enter your choice:")
@@ -142,7 +135,7 @@ class Ditdah1Test(unittest.TestCase):
 
     def test_starts_at_once_without_a_sound_device_and_without_chatter(self):
         started = time.monotonic()
-        with Ditdah1Session(self.workdir, env=self.no_sound) as s:
+        with Ditdah1Session(self.workdir, env=self.env) as s:
             main_menu(s)
             elapsed = time.monotonic() - started
             self.assertLess(elapsed, 3.0)  # generous: the benchmark measures the real figure
@@ -166,7 +159,7 @@ class Ditdah1Test(unittest.TestCase):
     def test_esc_typed_while_a_character_sounds_ends_the_run(self):
         # At 5 wpm a character sounds for seconds; keys typed meanwhile are each their own key,
         # however long the program takes to look at them.
-        with Ditdah1Session(self.workdir, env=self.no_sound) as s:
+        with Ditdah1Session(self.workdir, env=self.env) as s:
             main_menu(s)
             s.send_keys("t")
             s.wait_for("Transmission rates:")

@@ -9,11 +9,10 @@ import re
 import shutil
 import signal
 import subprocess
-import tempfile
 import time
 import unittest
 
-from e2e_steps import (back_to_main_menu, failure_notice, main_menu, no_sound_env, quit_program,
+from e2e_steps import (ScratchFolderTest, back_to_main_menu, failure_notice, main_menu, quit_program,
                        set_output_file)
 from tmux_harness import TmuxSession, build_path
 
@@ -59,14 +58,8 @@ def program_pid(name):
 
 
 @unittest.skipUnless(os.path.exists(DITDAH1), "ditdah1 is not built")
-class RealFaultsTest(unittest.TestCase):
-    def setUp(self):
-        self.tmp = tempfile.TemporaryDirectory(prefix="ditdah-faults-")
-        self.workdir = os.path.realpath(self.tmp.name)
-        self.env = no_sound_env(self.workdir)
-
-    def tearDown(self):
-        self.tmp.cleanup()
+class RealFaultsTest(ScratchFolderTest):
+    prefix = "ditdah-faults-"
 
     def test_stop_signals_in_every_kind_of_screen_restore_the_terminal(self):
         tried = 0

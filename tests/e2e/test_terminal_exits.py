@@ -5,11 +5,10 @@ behind typed-ahead keys, and a terminal that vanishes without a hang-up signal."
 import os
 import signal
 import subprocess
-import tempfile
 import time
 import unittest
 
-from e2e_steps import back_to_main_menu, main_menu, no_sound_env
+from e2e_steps import ScratchFolderTest, back_to_main_menu, main_menu
 from tmux_harness import TmuxSession, build_path
 from test_terminal import DEMO, ShellSession
 
@@ -35,14 +34,8 @@ def cpu_seconds(pid):
 
 
 @unittest.skipUnless(os.path.exists(DEMO) and os.path.exists(DITDAH2), "the programs are not built")
-class TerminalExitsTest(unittest.TestCase):
-    def setUp(self):
-        self.tmp = tempfile.TemporaryDirectory(prefix="ditdah-exits-")
-        self.workdir = os.path.realpath(self.tmp.name)
-        self.env = no_sound_env(self.workdir)
-
-    def tearDown(self):
-        self.tmp.cleanup()
+class TerminalExitsTest(ScratchFolderTest):
+    prefix = "ditdah-exits-"
 
     def test_one_ctrl_c_stops_a_shell_loop(self):
         with ShellSession(self.workdir, env=self.env) as shell:
