@@ -36,8 +36,9 @@ TEST_P(MenuLoop, KeysWithoutAnActionChangeNothingAndRedrawTheSameScreen) {
   for (const auto& key : keysWithoutAction()) platform.key(key);
   ASSERT_TRUE(runMenu(GetParam(), "\x1b"));
   EXPECT_EQ(program.setup(), untouched.setup());
-  for (int r = 1; r <= 25; ++r)
+  for (int r = 1; r <= 25; ++r) {
     EXPECT_EQ(row(r), testing_support::trimmedRow(other.machine.screen(), r)) << r;
+  }
 }
 
 TEST_P(MenuLoop, EnterAndEscLeaveAtOnceAndTheRestOfTheScriptWaits) {
