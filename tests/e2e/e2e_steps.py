@@ -1,6 +1,6 @@
-"""Steps the end-to-end tests take again and again: a machine without sound, and ditdah1's
-ways through its main menu. Each step waits for the screen it leads to, so a test reads as
-the walk a user takes."""
+"""Steps the end-to-end tests take again and again: a machine without sound (and a test case
+with a scratch folder on it), and ditdah1's ways through its main menu. Each step waits for
+the screen it leads to, so a test reads as the walk a user takes."""
 
 import os
 import tempfile
