@@ -3,6 +3,7 @@
 start to first complete screen, CPU and wake-ups (all threads) while idle at the first menu,
 and resident memory. Run as: bench/process_bench.py BUILD_DIR [seconds]."""
 
+import contextlib
 import fcntl
 import os
 import pty
@@ -66,6 +67,22 @@ def spawn(program, workdir, env):
     return pid, fd
 
 
+@contextlib.contextmanager
+def running(program, env):
+    """The program spawned in a scratch folder: its pid, its terminal and the moment it was
+    started; ended by SIGTERM and cleared away afterwards."""
+    workdir = tempfile.mkdtemp(prefix="ditdah-bench-")
+    started = time.monotonic()
+    pid, fd = spawn(program, workdir, env)
+    try:
+        yield pid, fd, started
+    finally:
+        os.kill(pid, 15)
+        os.waitpid(pid, 0)
+        os.close(fd)
+        shutil.rmtree(workdir, ignore_errors=True)
+
+
 def read_until(fd, marker, timeout):
     seen = b""
     deadline = time.monotonic() + timeout
@@ -92,22 +109,14 @@ def drain(fd):
 
 
 def measure(program, label, env, idle_seconds):
-    workdir = tempfile.mkdtemp(prefix="ditdah-bench-")
     name = os.path.basename(program)
-    started = time.monotonic()
-    pid, fd = spawn(program, workdir, env)
-    try:
+    with running(program, env) as (pid, fd, started):
         read_until(fd, FIRST_SCREEN[name], 10)
         first_screen_ms = (time.monotonic() - started) * 1000
         time.sleep(0.5)  # let the background device opening settle
         drain(fd)
         cpu_percent, wakeups, rss, hwm = sample(pid, fd, idle_seconds)
         threads = len(os.listdir(f"/proc/{pid}/task"))
-    finally:
-        os.kill(pid, 15)
-        os.waitpid(pid, 0)
-        os.close(fd)
-        shutil.rmtree(workdir, ignore_errors=True)
     print(f"{name} {label}: first screen {first_screen_ms:.1f} ms (target < 50); "
           f"idle CPU {cpu_percent:.3f} % of a core (target < 0.2); "
           f"wake-ups {wakeups:.2f}/s over {threads} threads (target < 1); "
@@ -117,9 +126,7 @@ def measure(program, label, env, idle_seconds):
 
 def measure_run(program, label, env, setup_keys, seconds):
     """CPU of ditdah1 during a practice run at the default source (random groups, speaker on)."""
-    workdir = tempfile.mkdtemp(prefix="ditdah-bench-")
-    pid, fd = spawn(program, workdir, env)
-    try:
+    with running(program, env) as (pid, fd, _):
         read_until(fd, FIRST_SCREEN["ditdah1"], 10)
         for key in setup_keys:
             os.write(fd, key)
@@ -132,11 +139,6 @@ def measure_run(program, label, env, setup_keys, seconds):
         cpu_percent, switches, rss, hwm = sample(pid, fd, seconds)
         os.write(fd, b"\x1b")
         read_until(fd, b"Practice is over", 10)
-    finally:
-        os.kill(pid, 15)
-        os.waitpid(pid, 0)
-        os.close(fd)
-        shutil.rmtree(workdir, ignore_errors=True)
     print(f"ditdah1 practice run {label}: CPU {cpu_percent:.2f} % of a core "
           f"(target < 1); {switches:.0f} context switches/s; resident {rss / 1024:.1f} MB, "
           f"peak {hwm / 1024:.1f} MB (target < 16)")

@@ -16,10 +16,8 @@ Both paths: libpulse (the server answers), and PortAudio through ALSA's pulse pl
 program finds no server at PULSE_SERVER, ALSA's default device names the server itself).
 Run as: bench/sound_bench.py BUILD_DIR."""
 
-import array
 import os
 import shutil
-import socket
 import statistics
 import subprocess
 import sys
@@ -30,69 +28,11 @@ import uuid
 from key_to_tone_stages import report as stage_report, stages
 from process_bench import task_counters
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
+from pulse_null_sink import PulseNullSink as Server  # noqa: E402  the audio tests' own server
+
 RATE = 48000
 MAIN_MENU = "(E) Exit this menu and start code practice"
-
-
-def wait_for_socket(path, seconds=5):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        try:
-            with socket.socket(socket.AF_UNIX) as s:
-                s.connect(path)
-            return True
-        except OSError:
-            time.sleep(0.02)
-    return False
-
-
-class Server:
-    """A private PulseAudio with one null sink; never the user's own."""
-
-    def __init__(self):
-        self.dir = tempfile.mkdtemp(prefix="ditdah-sound-bench-")
-        self.socket = os.path.join(self.dir, "native")
-        env = dict(os.environ, HOME=self.dir, XDG_RUNTIME_DIR=self.dir,
-                   PULSE_RUNTIME_PATH=os.path.join(self.dir, "pulse"))
-        self.proc = subprocess.Popen(
-            ["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
-             "-L", f"module-null-sink sink_name=capture format=float32le rate={RATE} channels=1 norewinds=1",
-             "-L", f"module-native-protocol-unix socket={self.socket} auth-anonymous=1"],
-            env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        if not wait_for_socket(self.socket):
-            self.close()
-            raise RuntimeError("pulseaudio did not start")
-        self.server = "unix:" + self.socket
-        self.recorder = None
-
-    def record(self):
-        self.capture = os.path.join(self.dir, "capture.f32")
-        self.capture_file = open(self.capture, "wb")
-        self.recorder = subprocess.Popen(
-            ["parec", "--device=capture.monitor", "--latency-msec=10", "--format=float32le",
-             f"--rate={RATE}", "--channels=1", "--raw"],
-            env=dict(os.environ, PULSE_SERVER=self.server), stdout=self.capture_file,
-            stderr=subprocess.DEVNULL)
-        while not os.path.exists(self.capture) or os.path.getsize(self.capture) < RATE * 4 // 10:
-            time.sleep(0.01)
-        # The moment of sample 0, up to a constant that the reference cancels.
-        return time.monotonic() - os.path.getsize(self.capture) / 4 / RATE
-
-    def samples(self):
-        self.recorder.send_signal(2)
-        self.recorder.wait(5)
-        self.capture_file.close()
-        data = array.array("f")
-        with open(self.capture, "rb") as f:
-            data.frombytes(f.read())
-        return data
-
-    def close(self):
-        for proc in (self.recorder, self.proc):
-            if proc and proc.poll() is None:
-                proc.terminate()
-                proc.wait(5)
-        shutil.rmtree(self.dir, ignore_errors=True)
 
 
 class Tmux:

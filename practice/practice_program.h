@@ -80,7 +80,7 @@ class PracticeProgram {
   void setCurrentChar(const std::string& text) { loop_.setCurrentChar(text); }
   const Timing& timing() const { return timing_; }
   const MorseTable& table() const { return table_; }
-  RunState& runState() { return run_; }  // the score screen's tests set the counts
+  const RunState& runState() const { return run_; }
   const SetupFileState& setupFile() const { return setupFile_; }
   console::Machine& machine() { return machine_; }
 
@@ -110,6 +110,9 @@ class PracticeProgram {
   MorseTable table_;
   RunState run_;
   SetupFileState setupFile_;
+
+  // The score screen's tests set the counts of answers directly (tests/practice).
+  friend struct RunStateForTests;
 };
 
 }  // namespace practice

@@ -32,42 +32,41 @@ TEST(TimerEvent, FiresOnlyWhileOnAndCountsFromArming) {
   EXPECT_DOUBLE_EQ(c.timer.nextFiring(), 460);
 }
 
-TEST(TimerEvent, SuspendHoldsOneFiringUntilSwitchedOn) {
-  Counter c;
-  c.arm(60, 0);
-  c.timer.on(0);
-  c.timer.suspend(1);
-  c.timer.service(61);
-  c.timer.service(200);
-  EXPECT_EQ(c.fired, 0);
-  EXPECT_TRUE(c.timer.held());
-  c.timer.on(200);  // runs the held firing before it returns
-  EXPECT_EQ(c.fired, 1);
-  c.timer.suspend(200);
-  c.timer.on(200);  // nothing held any more
-  EXPECT_EQ(c.fired, 1);
-}
-
-TEST(TimerEvent, OffArmAndDisarmForgetAHeldFiring) {
-  Counter c;
-  c.arm(10, 0);
-  c.timer.suspend(0);
-  c.timer.service(15);
-  c.timer.off(15);
-  c.timer.on(15);
-  EXPECT_EQ(c.fired, 0);
-
-  c.timer.suspend(15);
-  c.timer.service(25);
-  c.arm(10, 25);
-  c.timer.on(25);
-  EXPECT_EQ(c.fired, 0);
-
-  c.timer.disarm();
-  c.timer.on(100);
-  c.timer.service(1000);
-  EXPECT_EQ(c.fired, 0);
-  EXPECT_EQ(c.timer.state(), TimerEvent::State::Disarmed);
+// A firing that falls due while suspended is held (one, however many intervals pass); what
+// comes before the timer is switched on again decides whether it runs.
+TEST(TimerEvent, AHeldFiringRunsAtSwitchOnUnlessOffArmOrDisarmForgetIt) {
+  struct Case {
+    const char* step;
+    bool onBeforeSuspend;
+    void (*before)(Counter&);
+    int firedAtOn;
+    TimerEvent::State state;
+    int firedLater;  // after suspend, on (nothing held any more) and another interval
+  };
+  const Case cases[] = {
+      {"nothing", true, [](Counter&) {}, 1, TimerEvent::State::On, 2},
+      {"off", false, [](Counter& c) { c.timer.off(200); }, 0, TimerEvent::State::On, 1},
+      {"arm", true, [](Counter& c) { c.arm(60, 200); }, 0, TimerEvent::State::On, 1},
+      {"disarm", true, [](Counter& c) { c.timer.disarm(); }, 0, TimerEvent::State::Disarmed, 0},
+  };
+  for (const auto& k : cases) {
+    Counter c;
+    c.arm(60, 0);
+    if (k.onBeforeSuspend) c.timer.on(0);
+    c.timer.suspend(1);
+    c.timer.service(61);
+    c.timer.service(200);
+    EXPECT_EQ(c.fired, 0) << k.step;
+    EXPECT_TRUE(c.timer.held()) << k.step;
+    k.before(c);
+    c.timer.on(200);  // runs a held firing before it returns
+    EXPECT_EQ(c.fired, k.firedAtOn) << k.step;
+    EXPECT_EQ(c.timer.state(), k.state) << k.step;
+    c.timer.suspend(200);
+    c.timer.on(200);
+    c.timer.service(1000);
+    EXPECT_EQ(c.fired, k.firedLater) << k.step;
+  }
 }
 
 TEST(TimerEvent, LongIntervalsDoNotFireEarly) {

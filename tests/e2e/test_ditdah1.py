@@ -2,10 +2,10 @@
 
 import os
 import signal
-import tempfile
 import time
 import unittest
 
+from e2e_steps import ScratchFolderTest, end_run, main_menu, quit_program
 from tmux_harness import TmuxSession, build_path
 
 DITDAH1 = build_path("ditdah1")
@@ -26,8 +26,6 @@ MENU = {
     19: (20, "(Q) Quit this program"),
     21: (24, "Enter your choice:"),
 }
-# No sound device at all: an ALSA configuration without devices and no sound server.
-NO_SOUND_CONF = "pcm.!default { type hw card 99 }\n"
 
 
 def expected_row(column, text, width=80):
@@ -54,20 +52,11 @@ class Ditdah1Session(TmuxSession):
 
 
 @unittest.skipUnless(os.path.exists(DITDAH1), "ditdah1 is not built")
-class Ditdah1Test(unittest.TestCase):
-    def setUp(self):
-        self.tmp = tempfile.TemporaryDirectory(prefix="ditdah1-e2e-")
-        self.workdir = self.tmp.name
-        conf = os.path.join(self.workdir, ".no-sound.conf")
-        with open(conf, "w") as f:
-            f.write(NO_SOUND_CONF)
-        self.no_sound = {"ALSA_CONFIG_PATH": conf, "PULSE_SERVER": "unix:/nonexistent"}
-
-    def tearDown(self):
-        self.tmp.cleanup()
+class Ditdah1Test(ScratchFolderTest):
+    prefix = "ditdah1-e2e-"
 
     def assert_main_menu(self, s):
-        screen = s.wait_for("Enter your choice:", row=21)
+        screen = main_menu(s)
         for r in range(1, 26):
             if r in MENU:
                 self.assertEqual(screen[r - 1], expected_row(*MENU[r]), f"row {r}")
@@ -80,7 +69,7 @@ class Ditdah1Test(unittest.TestCase):
         self.assertEqual(s.cell(25, 80).bg, 0)
 
     def test_menu_defaults_and_quit_through_the_notice_leaving_white_on_black(self):
-        with Ditdah1Session(self.workdir, env=self.no_sound) as s:
+        with Ditdah1Session(self.workdir, env=self.env) as s:
             self.assert_main_menu(s)
             self.assertFalse(s.alternate_screen())
             # Keys without a screen of their own only redraw the menu.
@@ -118,8 +107,8 @@ class Ditdah1Test(unittest.TestCase):
             self.assertEqual(s.stderr(), "")
 
     def test_sigterm_restores_the_terminal(self):
-        with Ditdah1Session(self.workdir, env=self.no_sound) as s:
-            s.wait_for("Enter your choice:", row=21)
+        with Ditdah1Session(self.workdir, env=self.env) as s:
+            main_menu(s)
             os.kill(s.program_pid("ditdah1"), signal.SIGTERM)
             s.status_line()
             screen = s.screen()
@@ -130,7 +119,7 @@ class Ditdah1Test(unittest.TestCase):
             self.assertNotIn("core", os.listdir(self.workdir))
 
     def test_small_terminal_asks_for_80_by_25_and_goes_on_when_resized(self):
-        with Ditdah1Session(self.workdir, width=60, height=20, env=self.no_sound) as s:
+        with Ditdah1Session(self.workdir, width=60, height=20, env=self.env) as s:
             s.wait_for("80 x 25")
             s.resize(100, 30)
             screen = s.wait_for("Enter your choice:")
@@ -146,8 +135,8 @@ class Ditdah1Test(unittest.TestCase):
 
     def test_starts_at_once_without_a_sound_device_and_without_chatter(self):
         started = time.monotonic()
-        with Ditdah1Session(self.workdir, env=self.no_sound) as s:
-            s.wait_for("Enter your choice:", row=21)
+        with Ditdah1Session(self.workdir, env=self.env) as s:
+            main_menu(s)
             elapsed = time.monotonic() - started
             self.assertLess(elapsed, 3.0)  # generous: the benchmark measures the real figure
             text = s.text()
@@ -160,13 +149,8 @@ class Ditdah1Test(unittest.TestCase):
             s.wait_until(lambda: len(s.row(9).strip()) >= 6, timeout=10, what="six characters")
             # Six characters at 22 and 15 wpm take well over two seconds.
             self.assertGreater(time.monotonic() - t0, 1.5)
-            s.send_keys("Escape")
-            s.wait_for("Practice is over: press any key to continue.", row=24)
-            s.send_keys("x")
-            s.wait_for("Enter your choice:", row=21)
-            s.send_keys("q")
-            s.wait_for("Press any key to continue.", row=24)
-            s.send_keys("Enter")
+            end_run(s)
+            quit_program(s, "Enter")
             s.status_line()
             err = s.stderr()
             self.assertEqual(len(err.splitlines()), 1, err)
@@ -175,8 +159,8 @@ class Ditdah1Test(unittest.TestCase):
     def test_esc_typed_while_a_character_sounds_ends_the_run(self):
         # At 5 wpm a character sounds for seconds; keys typed meanwhile are each their own key,
         # however long the program takes to look at them.
-        with Ditdah1Session(self.workdir, env=self.no_sound) as s:
-            s.wait_for("Enter your choice:", row=21)
+        with Ditdah1Session(self.workdir, env=self.env) as s:
+            main_menu(s)
             s.send_keys("t")
             s.wait_for("Transmission rates:")
             for _ in range(17):

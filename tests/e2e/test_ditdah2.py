@@ -4,21 +4,18 @@ import os
 import tempfile
 import unittest
 
+from e2e_steps import no_sound_env
 from tmux_harness import TmuxSession, build_path
 
 DITDAH1 = build_path("ditdah1")
 DITDAH2 = build_path("ditdah2")
-NO_SOUND = "pcm.!default { type hw card 99 }\n"
 
 
 @unittest.skipUnless(os.path.exists(DITDAH1) and os.path.exists(DITDAH2), "programs not built")
 class Ditdah2Test(unittest.TestCase):
     def test_generated_files_feed_a_practice_run(self):
         with tempfile.TemporaryDirectory(prefix="ditdah2-e2e-") as work:
-            conf = os.path.join(work, ".no-sound.conf")
-            with open(conf, "w") as f:
-                f.write(NO_SOUND)
-            env = {"ALSA_CONFIG_PATH": conf, "PULSE_SERVER": "unix:/nonexistent"}
+            env = no_sound_env(work)
             with TmuxSession([DITDAH2], cwd=work, env=env) as s:
                 s.wait_for("DITDAH2:  QSO Practice File Generator, version 1.1")
                 s.wait_for("Enter your choice:")

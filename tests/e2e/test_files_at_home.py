@@ -7,6 +7,7 @@ import tempfile
 import time
 import unittest
 
+from e2e_steps import back_to_main_menu, failure_notice, main_menu, quit_program, set_output_file
 from tmux_harness import TmuxSession, build_path
 from test_practice_audio import PulseNullSink
 
@@ -49,20 +50,32 @@ class FilesAtHomeTest(unittest.TestCase):
         s.send_keys("Enter")
         s.wait_for("(I) Input text file:   YES  from " + name.upper())
 
+    def use_setup_file(self, s, key, name, shown, done):
+        """Through the setup file menu of `key` (l or s): the name given and shown, and the
+        file loaded or saved with the line `done`."""
+        doing = {"l": "loading", "s": "saving"}[key]
+        s.send_keys(key)
+        s.wait_for("Setup file specification and " + doing)
+        s.send_keys("c")
+        s.wait_for("Enter the name of the setup file:")
+        s.send_text(name)
+        s.send_keys("Enter")
+        s.wait_for("The current setup file name is " + shown)
+        s.send_keys(key)
+        s.wait_for(done, row=5)
+        s.send_keys("x")
+        s.wait_for("Setup file specification and " + doing)
+        back_to_main_menu(s)
+
     def test_a_new_users_folders_texts_and_setups(self):
         with TmuxSession([DITDAH1], cwd=self.home.name, env=self.env) as s:
-            s.wait_for("Enter your choice:", row=21)
+            main_menu(s)
             # Relative names in lower-case folders, the file's own name in mixed case.
             self.set_input(s, "morse/texts/cafe.txt")
-            s.send_keys("o")
-            s.wait_for("Enter the name of the text output file:")
-            s.send_text("morse/runs/run.txt")
-            s.send_keys("Enter")
-            s.wait_for("(O) Output text file:  YES  to   MORSE/RUNS/RUN.TXT")
+            set_output_file(s, "morse/runs/run.txt")
             s.send_keys("p")
             s.wait_for("(P) Printer:           YES  to   LPT1")
-            s.send_keys("Escape")
-            s.wait_for("Enter your choice:", row=21)
+            back_to_main_menu(s)
 
             s.send_keys("e")
             s.wait_for("Press Esc to exit.", row=24)
@@ -78,55 +91,24 @@ class FilesAtHomeTest(unittest.TestCase):
             self.assertEqual(s.row(9).rstrip(), SENT.rstrip())
             self.assertEqual(self.read("runs", "RUN.TXT"), SENT.encode())
             s.send_keys("x")
-            s.wait_for("Enter your choice:", row=21)
+            main_menu(s)
 
             # A save by an absolute name into the lower-case setups folder.
-            setup = os.path.join(self.morse, "setups", "mine.cfg")
-            s.send_keys("s")
-            s.wait_for("Setup file specification and saving")
-            s.send_keys("c")
-            s.wait_for("Enter the name of the setup file:")
-            s.send_text(setup)
-            s.send_keys("Enter")
-            s.wait_for("The current setup file name is /")
-            s.send_keys("s")
-            s.wait_for("Done saving", row=5)
-            s.send_keys("x")
-            s.wait_for("Setup file specification and saving")
-            s.send_keys("Escape")
-            s.wait_for("Enter your choice:", row=21)
+            self.use_setup_file(s, "s", os.path.join(self.morse, "setups", "mine.cfg"), "/", "Done saving")
 
             # A mistyped input name: refused, nothing created, back at the menu.
             self.set_input(s, "morse/texts/cfe.txt")
-            s.send_keys("Escape")
-            s.wait_for("Enter your choice:", row=21)
+            back_to_main_menu(s)
             s.send_keys("e")
-            s.wait_for("File not found", row=10)
-            s.wait_for("while reading the input text file MORSE/TEXTS/CFE.TXT", row=11)
-            s.send_keys("x")
-            s.wait_for("Enter your choice:", row=21)
+            failure_notice(s, "File not found", "while reading the input text file MORSE/TEXTS/CFE.TXT")
 
             # The saved setup loads back by a relative name and brings the right input back.
-            s.send_keys("l")
-            s.wait_for("Setup file specification and loading")
-            s.send_keys("c")
-            s.wait_for("Enter the name of the setup file:")
-            s.send_text("morse/setups/mine.cfg")
-            s.send_keys("Enter")
-            s.wait_for("The current setup file name is MORSE/SETUPS/MINE.CFG")
-            s.send_keys("l")
-            s.wait_for("Done loading MORSE/SETUPS/MINE.CFG", row=5)
-            s.send_keys("x")
-            s.wait_for("Setup file specification and loading")
-            s.send_keys("Escape")
-            s.wait_for("Enter your choice:", row=21)
+            self.use_setup_file(s, "l", "morse/setups/mine.cfg", "MORSE/SETUPS/MINE.CFG",
+                                "Done loading MORSE/SETUPS/MINE.CFG")
             s.send_keys("i")
             s.wait_for("(I) Input text file:   YES  from MORSE/TEXTS/CAFE.TXT")
-            s.send_keys("Escape")
-            s.wait_for("Enter your choice:", row=21)
-            s.send_keys("q")
-            s.wait_for("Press any key to continue.", row=24)
-            s.send_keys("x")
+            back_to_main_menu(s)
+            quit_program(s)
             self.assertEqual(s.wait_exit(), 0)
         self.assertEqual(sorted(os.listdir(os.path.join(self.morse, "setups"))), ["MINE.CFG"])
         self.assertIn(b'"MORSE/TEXTS/CAFE.TXT"', self.read("setups", "MINE.CFG"))

@@ -13,13 +13,13 @@ import subprocess
 import tempfile
 import unittest
 
+from e2e_steps import no_sound_env
 from tmux_harness import TmuxSession
 from tmux_harness import build_dir
 
 ROOT = os.path.realpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 PACKAGE = "ditdah"
 PROGRAMS = ("ditdah1", "ditdah2")
-NO_SOUND_CONF = "pcm.!default { type hw card 99 }\n"
 # Debian 12's C start files carry no control-flow protection note, so the linker can mark no
 # program with it, however it is compiled; every other check of hardening-check must pass.
 HARDENING_CHECK = ("hardening-check", "--nocfprotection")
@@ -207,11 +207,7 @@ class PackageTest(unittest.TestCase):
         return None
 
     def start(self, program, workdir):
-        conf = os.path.join(workdir, ".no-sound.conf")
-        with open(conf, "w") as f:
-            f.write(NO_SOUND_CONF)
-        env = {"ALSA_CONFIG_PATH": conf, "PULSE_SERVER": "unix:/nonexistent"}
-        return TmuxSession([program], cwd=workdir, env=env)
+        return TmuxSession([program], cwd=workdir, env=no_sound_env(workdir))
 
     def check_installed_programs(self):
         for program in PROGRAMS:

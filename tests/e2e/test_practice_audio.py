@@ -6,16 +6,16 @@ import array
 import math
 import os
 import shutil
-import socket
-import subprocess
 import tempfile
 import time
 import unittest
 
+import pulse_null_sink
+from e2e_steps import back_to_main_menu, main_menu
+from pulse_null_sink import RATE
 from tmux_harness import TmuxSession, build_path
 
 DITDAH1 = build_path("ditdah1")
-RATE = 48000
 TEXT = "CQ CQ DE PARIS TEST = 73 ?"
 MORSE = {
     "A": ".-", "B": "-...", "C": "-.-.", "D": "-..", "E": ".", "F": "..-.", "G": "--.",
@@ -61,72 +61,14 @@ def model_marks(text, dot, dash, char_pause, word_pause, start=0.0):
     return marks, t
 
 
-class PulseNullSink:
-    def __init__(self):
-        self.dir = tempfile.mkdtemp(prefix="ditdah-pulse-")
-        self.socket = os.path.join(self.dir, "native")
-        self.start()
+class PulseNullSink(pulse_null_sink.PulseNullSink):
+    """The private server, or the test skipped where pulseaudio does not start."""
 
     def start(self):
-        """(Again) a server on the same socket, as a desktop's restarted sound server."""
-        if os.path.exists(self.socket):
-            os.unlink(self.socket)
-        env = dict(os.environ, HOME=self.dir, XDG_RUNTIME_DIR=self.dir,
-                   PULSE_RUNTIME_PATH=os.path.join(self.dir, "pulse"))
-        self.server = subprocess.Popen(
-            ["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
-             "-L", f"module-null-sink sink_name=capture format=float32le rate={RATE} channels=1 norewinds=1",
-             "-L", f"module-native-protocol-unix socket={self.socket} auth-anonymous=1"],
-            env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.recorder = None
-        deadline = time.monotonic() + 5
-        while time.monotonic() < deadline:
-            try:
-                with socket.socket(socket.AF_UNIX) as s:
-                    s.connect(self.socket)
-                return
-            except OSError:
-                time.sleep(0.02)
-        self.close()
-        raise unittest.SkipTest("pulseaudio did not start")
-
-    def env(self):
-        return {"PULSE_SERVER": "unix:" + self.socket}
-
-    def record(self):
-        self.capture = os.path.join(self.dir, "capture.f32")
-        self.capture_file = open(self.capture, "wb")
-        self.recorder = subprocess.Popen(
-            ["parec", "--device=capture.monitor", "--latency-msec=10", "--format=float32le",
-             f"--rate={RATE}", "--channels=1", "--raw"],
-            env=dict(os.environ, PULSE_SERVER="unix:" + self.socket),
-            stdout=self.capture_file, stderr=subprocess.DEVNULL)
-        deadline = time.monotonic() + 5
-        while time.monotonic() < deadline:
-            if os.path.exists(self.capture) and os.path.getsize(self.capture) > RATE * 4 // 10:
-                return
-            time.sleep(0.02)
-        raise AssertionError("parec recorded nothing")
-
-    def kill(self):
-        self.server.kill()
-        self.server.wait(5)
-
-    def samples(self):
-        self.recorder.send_signal(2)
-        self.recorder.wait(5)
-        self.capture_file.close()
-        data = array.array("f")
-        with open(self.capture, "rb") as f:
-            data.frombytes(f.read())
-        return data
-
-    def close(self):
-        for proc in (self.recorder, self.server):
-            if proc and proc.poll() is None:
-                proc.terminate()
-                proc.wait(5)
-        shutil.rmtree(self.dir, ignore_errors=True)
+        try:
+            super().start()
+        except pulse_null_sink.ServerDidNotStart as e:
+            raise unittest.SkipTest(str(e))
 
 
 def sound_runs(samples):
@@ -197,7 +139,7 @@ class PracticeAudioTest(unittest.TestCase):
                 with open(os.path.join(work, "QSO-1.TXT"), "w") as f:
                     f.write(text.lower() + "\r\n")
                 with TmuxSession([DITDAH1], cwd=work, env=sink.env()) as s:
-                    s.wait_for("Enter your choice:", row=21)
+                    main_menu(s)
                     if rate_keys:
                         s.send_keys("t")
                         s.wait_for("Transmission rates:")
@@ -207,14 +149,7 @@ class PracticeAudioTest(unittest.TestCase):
                         s.wait_for(f"Current intercharacter pause rate:  {pause_rate} ")
                         s.send_keys("Escape")
                         s.wait_for("(Q) Quit this program")
-                    s.send_keys("i")
-                    s.wait_for("Character sources (choose 1):")
-                    s.send_keys("i")
-                    s.wait_for("Enter the name of the text input file:")
-                    s.send_keys("Enter")
-                    s.wait_for("(I) Input text file:   YES")
-                    s.send_keys("Escape")
-                    s.wait_for("Enter your choice:", row=21)
+                    self.choose_source(s, "i")
                     sink.record()
                     s.send_keys("e")
                     s.wait_for("Practice is over", timeout=60)
@@ -222,7 +157,7 @@ class PracticeAudioTest(unittest.TestCase):
                     time.sleep(0.4)  # the last rest and the stream's lag
                     samples = sink.samples()
                     s.send_keys("x")
-                    s.wait_for("Enter your choice:", row=21)
+                    main_menu(s)
             return shown, samples
         finally:
             sink.close()
@@ -263,8 +198,9 @@ class PracticeAudioTest(unittest.TestCase):
         shown, samples = self.run_file_practice(["2"] * 17 + ["4"] * 10, 5, 5, "PARIS 73")
         self.report("5 wpm", *self.check(shown, samples, 5, 5, "PARIS 73"))
 
-    def start_run(self, s, source_key):
-        s.wait_for("Enter your choice:", row=21)
+    @staticmethod
+    def choose_source(s, source_key):
+        """From the main menu: the input text file (i, its name as offered) or the keyboard (k)."""
         s.send_keys("i")
         s.wait_for("Character sources (choose 1):")
         s.send_keys(source_key)
@@ -274,8 +210,11 @@ class PracticeAudioTest(unittest.TestCase):
             s.wait_for("(I) Input text file:   YES")
         else:
             s.wait_for("(K) Keyboard:          YES")
-        s.send_keys("Escape")
-        s.wait_for("Enter your choice:", row=21)
+        back_to_main_menu(s)
+
+    def start_run(self, s, source_key):
+        main_menu(s)
+        self.choose_source(s, source_key)
         s.send_keys("e")
         s.wait_for("Press Esc to exit.")
 
@@ -337,7 +276,7 @@ class PracticeAudioTest(unittest.TestCase):
                     s.wait_for("Practice is over")
                     ended = s.text()
                     s.send_keys("x")
-                    s.wait_for("Enter your choice:", row=21)
+                    main_menu(s)
                     s.send_keys("q")
                     s.wait_for("Good listening, and 73.")
                     s.send_keys("x")

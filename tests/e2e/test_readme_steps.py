@@ -6,10 +6,10 @@ import os
 import tempfile
 import unittest
 
+from e2e_steps import no_sound_env
 from tmux_harness import TmuxSession, build_path
 
 DITDAH1 = build_path("ditdah1")
-NO_SOUND_CONF = "pcm.!default { type hw card 99 }\n"
 MAIN_MENU = ("Enter your choice:", 21)
 
 
@@ -18,13 +18,9 @@ class ReadmeStepsTest(unittest.TestCase):
     def setUp(self):
         self.tmp = tempfile.TemporaryDirectory(prefix="ditdah1-readme-")
         self.addCleanup(self.tmp.cleanup)
-        conf = os.path.join(self.tmp.name, ".no-sound.conf")
-        with open(conf, "w") as f:
-            f.write(NO_SOUND_CONF)
         with open(os.path.join(self.tmp.name, "QSO-1.TXT"), "w") as f:
             f.write("CQ CQ DE DL1ABC K")
-        env = {"ALSA_CONFIG_PATH": conf, "PULSE_SERVER": "unix:/nonexistent"}
-        self.session = TmuxSession([DITDAH1], cwd=self.tmp.name, env=env)
+        self.session = TmuxSession([DITDAH1], cwd=self.tmp.name, env=no_sound_env(self.tmp.name))
 
     def main_menu(self, s):
         s.wait_for(MAIN_MENU[0], row=MAIN_MENU[1])

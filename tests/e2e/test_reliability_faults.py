@@ -9,14 +9,14 @@ import re
 import shutil
 import signal
 import subprocess
-import tempfile
 import time
 import unittest
 
+from e2e_steps import (ScratchFolderTest, back_to_main_menu, failure_notice, main_menu, quit_program,
+                       set_output_file)
 from tmux_harness import TmuxSession, build_path
 
 DITDAH1 = build_path("ditdah1")
-NO_SOUND_CONF = "pcm.!default { type hw card 99 }\n"
 
 # Each kind of screen, with the keys that reach it from the main menu and a text it shows.
 SCREENS = [
@@ -58,17 +58,8 @@ def program_pid(name):
 
 
 @unittest.skipUnless(os.path.exists(DITDAH1), "ditdah1 is not built")
-class RealFaultsTest(unittest.TestCase):
-    def setUp(self):
-        self.tmp = tempfile.TemporaryDirectory(prefix="ditdah-faults-")
-        self.workdir = os.path.realpath(self.tmp.name)
-        conf = os.path.join(self.workdir, ".no-sound.conf")
-        with open(conf, "w") as f:
-            f.write(NO_SOUND_CONF)
-        self.env = {"ALSA_CONFIG_PATH": conf, "PULSE_SERVER": "unix:/nonexistent"}
-
-    def tearDown(self):
-        self.tmp.cleanup()
+class RealFaultsTest(ScratchFolderTest):
+    prefix = "ditdah-faults-"
 
     def test_stop_signals_in_every_kind_of_screen_restore_the_terminal(self):
         tried = 0
@@ -121,37 +112,25 @@ class RealFaultsTest(unittest.TestCase):
             except OSError:
                 pass
             os.close(fd)
-            env = dict(self.env)
-            env["ALSA_CONFIG_PATH"] = os.path.join(self.workdir, ".no-sound.conf")
-            with TmuxSession([DITDAH1], cwd=disk, env=env) as s:
-                s.wait_for("Enter your choice:", row=21)
+            # The sound configuration stays outside the full disk.
+            with TmuxSession([DITDAH1], cwd=disk, env=self.env) as s:
+                main_menu(s)
                 s.send_keys("s")
                 s.wait_for("Setup file specification and saving")
                 s.send_keys("s")
                 s.wait_for("Disk full", row=10)
                 s.send_keys("x")
                 s.wait_for("Setup file specification and saving")
-                s.send_keys("Escape")
-                s.wait_for("Enter your choice:", row=21)
+                back_to_main_menu(s)
                 # The output text file on the full disk: the run ends with the message.
                 s.send_keys("i")
                 s.wait_for("Character sources")
-                s.send_keys("o")
-                s.wait_for("Enter the name of the text output file:")
-                s.send_text("OUT.TXT")
-                s.send_keys("Enter")
-                s.wait_for("Character sources")
-                s.send_keys("Escape")
-                s.wait_for("Enter your choice:", row=21)
+                set_output_file(s, "OUT.TXT")
+                back_to_main_menu(s)
                 s.send_keys("e")
                 # Written through: the first character sent meets the full disk, Esc or not.
-                s.wait_for("Disk full", row=10)
-                s.wait_for("while writing the output text file OUT.TXT", row=11)
-                s.send_keys("x")
-                s.wait_for("Enter your choice:", row=21)
-                s.send_keys("q")
-                s.wait_for("Press any key to continue.", row=24)
-                s.send_keys("x")
+                failure_notice(s, "Disk full", "while writing the output text file OUT.TXT")
+                quit_program(s)
                 self.assertEqual(s.wait_exit(), 0)
             with open(os.path.join(disk, "DITDAH1.CFG"), "rb") as f:
                 self.assertEqual(f.read(), b"the old setup\r\n")

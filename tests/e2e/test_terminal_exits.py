@@ -5,23 +5,15 @@ behind typed-ahead keys, and a terminal that vanishes without a hang-up signal."
 import os
 import signal
 import subprocess
-import tempfile
 import time
 import unittest
 
+from e2e_steps import ScratchFolderTest, back_to_main_menu, main_menu
 from tmux_harness import TmuxSession, build_path
 from test_terminal import DEMO, ShellSession
 
 DITDAH1 = build_path("ditdah1")
 DITDAH2 = build_path("ditdah2")
-NO_SOUND_CONF = "pcm.!default { type hw card 99 }\n"
-
-
-def no_sound_env(directory):
-    conf = os.path.join(directory, ".no-sound.conf")
-    with open(conf, "w") as f:
-        f.write(NO_SOUND_CONF)
-    return {"ALSA_CONFIG_PATH": conf, "PULSE_SERVER": "unix:/nonexistent"}
 
 
 def gone_or_zombie(pid):
@@ -42,14 +34,8 @@ def cpu_seconds(pid):
 
 
 @unittest.skipUnless(os.path.exists(DEMO) and os.path.exists(DITDAH2), "the programs are not built")
-class TerminalExitsTest(unittest.TestCase):
-    def setUp(self):
-        self.tmp = tempfile.TemporaryDirectory(prefix="ditdah-exits-")
-        self.workdir = os.path.realpath(self.tmp.name)
-        self.env = no_sound_env(self.workdir)
-
-    def tearDown(self):
-        self.tmp.cleanup()
+class TerminalExitsTest(ScratchFolderTest):
+    prefix = "ditdah-exits-"
 
     def test_one_ctrl_c_stops_a_shell_loop(self):
         with ShellSession(self.workdir, env=self.env) as shell:
@@ -95,7 +81,7 @@ class TerminalExitsTest(unittest.TestCase):
     @unittest.skipUnless(os.path.exists(DITDAH1), "ditdah1 is not built")
     def test_esc_after_thirty_typed_ahead_keys_ends_the_run_at_once(self):
         with TmuxSession([DITDAH1], cwd=self.workdir, env=self.env) as s:
-            s.wait_for("Enter your choice:", row=21)
+            main_menu(s)
             s.send_keys("e")
             s.wait_for("Press Esc to exit.", row=24)
             s.send_text("abcdefghijklmnopqrstuvwxyzabcd")
@@ -104,7 +90,7 @@ class TerminalExitsTest(unittest.TestCase):
             s.wait_for("Practice is over", timeout=10)
             self.assertLess(time.monotonic() - started, 3.0)
             s.send_keys("x")
-            s.wait_for("Enter your choice:", row=21)
+            main_menu(s)
             s.send_keys("q")
             s.wait_for("Press any key to continue.")
             s.send_keys("x")
@@ -134,13 +120,12 @@ class TerminalExitsTest(unittest.TestCase):
     @unittest.skipUnless(os.path.exists(DITDAH1), "ditdah1 is not built")
     def test_a_vanished_terminal_ends_a_run_without_the_speaker(self):
         def speaker_off_run(s):
-            s.wait_for("Enter your choice:", row=21)
+            main_menu(s)
             s.send_keys("i")
             s.wait_for("(S) Speaker:           YES")
             s.send_keys("s")
             s.wait_for("(S) Speaker:           NO")
-            s.send_keys("Escape")
-            s.wait_for("Enter your choice:", row=21)
+            back_to_main_menu(s)
             s.send_keys("e")
             s.wait_for("Press Esc to exit.", row=24)
         self._vanish(DITDAH1, "ditdah1", speaker_off_run)

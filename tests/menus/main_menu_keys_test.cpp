@@ -31,9 +31,8 @@ TEST_F(MainMenuKeys, EachKeyOpensItsMenu) {
       {"c", 4, 18, "Set the color of foreground and background:"},
   };
   for (const auto& c : cases) {
-    console::ScriptedPlatform p;
-    console::Machine m(p);
-    practice::PracticeProgram prog(m);
+    ScriptedPractice fresh;
+    auto& [p, m, prog] = fresh;
     p.type(c.key);
     EXPECT_THROW(prog.run(), console::ScriptExhausted);
     EXPECT_EQ(testing_support::trimmedRow(m.screen(), c.row), testing_support::rowWith(c.column, c.heading))

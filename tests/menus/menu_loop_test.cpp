@@ -27,24 +27,24 @@ std::vector<console::KeyString> keysWithoutAction() {
 }
 
 TEST_P(MenuLoop, KeysWithoutAnActionChangeNothingAndRedrawTheSameScreen) {
-  console::ScriptedPlatform otherPlatform;
-  console::Machine otherMachine(otherPlatform);
-  practice::PracticeProgram untouched(otherMachine);
+  ScriptedPractice other;
+  auto& untouched = other.program;
   untouched.SETDEFAULTS();
-  otherPlatform.type("\x1b");
+  other.platform.type("\x1b");
   (untouched.*GetParam())();
 
   for (const auto& key : keysWithoutAction()) platform.key(key);
   ASSERT_TRUE(runMenu(GetParam(), "\x1b"));
   EXPECT_EQ(program.setup(), untouched.setup());
-  for (int r = 1; r <= 25; ++r) EXPECT_EQ(row(r), testing_support::trimmedRow(otherMachine.screen(), r)) << r;
+  for (int r = 1; r <= 25; ++r) {
+    EXPECT_EQ(row(r), testing_support::trimmedRow(other.machine.screen(), r)) << r;
+  }
 }
 
 TEST_P(MenuLoop, EnterAndEscLeaveAtOnceAndTheRestOfTheScriptWaits) {
   for (const char* leave : {"\r", "\x1b"}) {
-    console::ScriptedPlatform p;
-    console::Machine m(p);
-    practice::PracticeProgram prog(m);
+    ScriptedPractice fresh;
+    auto& [p, m, prog] = fresh;
     prog.SETDEFAULTS();
     const practice::Setup before = prog.setup();
     p.type(std::string(leave) + "1");

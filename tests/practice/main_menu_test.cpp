@@ -90,9 +90,8 @@ TEST_F(MainMenuTest, QuitShowsTheNoticeAndEndsInWhiteOnBlack) {
 
 TEST_F(MainMenuTest, ReEstablishesTheDefaultsOnYOrY) {
   for (const char* yes : {"Y", "y"}) {
-    console::ScriptedPlatform p;
-    console::Machine m(p);
-    practice::PracticeProgram prog(m);
+    ScriptedPractice fresh;
+    auto& [p, m, prog] = fresh;
     prog.SETDEFAULTS();
     prog.setup().elementRate = 30;
     prog.setup().foregroundColor = 14;
@@ -113,9 +112,8 @@ TEST_F(MainMenuTest, ReEstablishesTheDefaultsOnYOrY) {
 TEST_F(MainMenuTest, AnyOtherAnswerKeepsTheSetup) {
   for (const std::string& no :
        {std::string("N"), std::string("\r"), std::string("\x1b"), console::scanKey(59)}) {
-    console::ScriptedPlatform p;
-    console::Machine m(p);
-    practice::PracticeProgram prog(m);
+    ScriptedPractice fresh;
+    auto& [p, m, prog] = fresh;
     prog.SETDEFAULTS();
     prog.setup().pauseRate = 8;
     p.key(no);

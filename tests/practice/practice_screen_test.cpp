@@ -3,7 +3,18 @@
 
 using testing_support::rowWith;
 
+namespace practice {
+
+// The counts of answers as a run would have left them, without playing thousands of answers.
+struct RunStateForTests {
+  static RunState& of(PracticeProgram& program) { return program.run_; }
+};
+
+}  // namespace practice
+
 namespace {
+
+using practice::RunStateForTests;
 
 class PracticeScreenTest : public RunFixture {};
 
@@ -69,8 +80,8 @@ TEST_F(PracticeScreenTest, ScoreLineCountsAndRoundsTheAccuracy) {
   for (const auto& c : cases) {
     machine.setWindow(9, 21);
     machine.moveCursor(12, 33);
-    program.runState().hits = c.hits;
-    program.runState().misses = c.misses;
+    RunStateForTests::of(program).hits = c.hits;
+    RunStateForTests::of(program).misses = c.misses;
     program.UPDATESCORE();
     EXPECT_EQ(row(7), rowWith(10, c.line)) << c.hits << "/" << c.misses;
     EXPECT_EQ(program.runState().responses, c.hits + c.misses);
@@ -85,7 +96,7 @@ TEST_F(PracticeScreenTest, ScoreUpdateAfterAFullRowKeepsTheWrap) {
   machine.setWindow(9, 21);
   machine.moveCursor(9, 1);
   machine.print(std::string(80, 'E'));
-  program.runState().hits = 1;
+  RunStateForTests::of(program).hits = 1;
   program.UPDATESCORE();
   machine.print("T");
   EXPECT_EQ(row(9), std::string(80, 'E'));

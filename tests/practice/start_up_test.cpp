@@ -1,28 +1,34 @@
 // Start-up state, the timing values and the minutes-limit timer of the main loop.
 #include "support/practice_fixture.h"
 
-TEST(StartUp, TheSameSecondsValueGivesTheSameRandomSequence) {
+namespace {
+
+class StartUp : public PracticeFixture {
+ protected:
+  void SetUp() override { program.SETDEFAULTS(); }
+};
+
+}  // namespace
+
+TEST_F(StartUp, TheSameSecondsValueGivesTheSameRandomSequence) {
   // 10:15:07 and 11:40:07 seed alike; 11:40:08 does not.
   auto draws = [](int timeOfDay) {
-    console::ScriptedPlatform platform;
-    platform.setStartTimeOfDay(timeOfDay);
-    console::Machine machine(platform);
-    practice::PracticeProgram program(machine);
-    program.SETDEFAULTS();
+    // A program of its own: the start time is the platform's before the machine is built.
+    console::ScriptedPlatform seeded;
+    seeded.setStartTimeOfDay(timeOfDay);
+    console::Machine seededMachine(seeded);
+    practice::PracticeProgram seededProgram(seededMachine);
+    seededProgram.SETDEFAULTS();
     std::vector<float> values;
     values.reserve(20);
-    for (int i = 0; i < 20; ++i) values.push_back(machine.random());
+    for (int i = 0; i < 20; ++i) values.push_back(seededMachine.random());
     return values;
   };
   EXPECT_EQ(draws(10 * 3600 + 15 * 60 + 7), draws(11 * 3600 + 40 * 60 + 7));
   EXPECT_NE(draws(10 * 3600 + 15 * 60 + 7), draws(11 * 3600 + 40 * 60 + 8));
 }
 
-TEST(StartUp, TimingValuesFollowTheRates) {
-  console::ScriptedPlatform platform;
-  console::Machine machine(platform);
-  practice::PracticeProgram program(machine);
-  program.SETDEFAULTS();
+TEST_F(StartUp, TimingValuesFollowTheRates) {
   struct Case {
     int element, pause;
     float dot, charPause, wordPause;
@@ -52,11 +58,7 @@ TEST(StartUp, TimingValuesFollowTheRates) {
   EXPECT_EQ(program.timing().practiceTable[1], 'A');  // left as it was
 }
 
-TEST(StartUp, TimeUpOnlyStoresEsc) {
-  console::ScriptedPlatform platform;
-  console::Machine machine(platform);
-  practice::PracticeProgram program(machine);
-  program.SETDEFAULTS();
+TEST_F(StartUp, TimeUpOnlyStoresEsc) {
   program.setCurrentChar("K");
   program.TIMEUP();
   EXPECT_EQ(program.loop().currentChar, "\x1b");

@@ -78,9 +78,8 @@ TEST_F(SetupFixture, MainMenuKeysLSAndDOpenTheirScreens) {
       {"d", {2, "Current settings:"}},
   };
   for (const auto& [key, expected] : cases) {
-    console::ScriptedPlatform otherPlatform;
-    console::Machine otherMachine(otherPlatform);
-    practice::PracticeProgram other(otherMachine);
+    ScriptedPractice fresh;
+    auto& [otherPlatform, otherMachine, other] = fresh;
     otherPlatform.type(key);
     EXPECT_THROW(other.run(), console::ScriptExhausted);
     const std::string text = testing_support::trimmedRow(otherMachine.screen(), expected.first);

@@ -10,6 +10,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+from e2e_steps import end_run, main_menu, no_sound_env, quit_program  # noqa: E402
 from tmux_harness import TmuxSession  # noqa: E402
 
 PAGE = os.sysconf("SC_PAGE_SIZE")
@@ -36,12 +37,8 @@ def main():
     program = os.path.abspath(os.path.join(build, "ditdah1"))
     seconds = int(os.environ.get("SOAK_SECONDS", "600"))
     with tempfile.TemporaryDirectory(prefix="ditdah-soak-") as workdir:
-        conf = os.path.join(workdir, ".no-sound.conf")
-        with open(conf, "w") as f:
-            f.write("pcm.!default { type hw card 99 }\n")
-        env = {"ALSA_CONFIG_PATH": conf, "PULSE_SERVER": "unix:/nonexistent"}
-        with TmuxSession([program], cwd=workdir, env=env) as s:
-            s.wait_for("Enter your choice:", row=21)
+        with TmuxSession([program], cwd=workdir, env=no_sound_env(workdir)) as s:
+            main_menu(s)
             pid = program_pid(s.pane_pid())
             s.send_keys("e")  # the defaults: random groups at 22/15 wpm, every character shown
             s.wait_for("Press Esc to exit.", row=24)
@@ -54,13 +51,8 @@ def main():
                 samples.append((time.monotonic() - start, cpu - cpu0, rss))
             elapsed = time.monotonic() - start
             screen = s.text()
-            s.send_keys("Escape")
-            s.wait_for("Practice is over", row=24)
-            s.send_keys("x")
-            s.wait_for("Enter your choice:", row=21)
-            s.send_keys("q")
-            s.wait_for("Press any key to continue.", row=24)
-            s.send_keys("x")
+            end_run(s)
+            quit_program(s)
             status = s.wait_exit()
     cpu_used = samples[-1][1]
     rss = [r for _, _, r in samples]

@@ -17,12 +17,14 @@ template <class Fixture>
 class MachineView {
  public:
   // The row without its trailing blanks.
-  std::string row(int n) const { return trimmedRow(machine().screen(), n); }
+  std::string row(int n) const { return trimmedRow(viewedMachine().screen(), n); }
   // The text from `column` on, `length` characters (to the end of the row by default).
   std::string at(int rowNumber, int column, int length = -1) const {
-    return textAt(machine().screen(), rowNumber, column, length);
+    return textAt(viewedMachine().screen(), rowNumber, column, length);
   }
-  std::filesystem::path file(const std::string& name) const { return machine().workingDirectory() / name; }
+  std::filesystem::path file(const std::string& name) const {
+    return viewedMachine().workingDirectory() / name;
+  }
   std::string readFile(const std::string& name) const {
     std::ifstream in(file(name), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -32,7 +34,7 @@ class MachineView {
   }
 
  private:
-  const console::Machine& machine() const { return static_cast<const Fixture&>(*this).machine; }
+  const console::Machine& viewedMachine() const { return static_cast<const Fixture&>(*this).machine; }
 };
 
 }  // namespace testing_support
