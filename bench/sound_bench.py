@@ -406,7 +406,8 @@ def no_device(build):
                             ("Escape", MAIN_MENU), ("e", "Press Esc to exit.")):
             tmux.keys(key)
             tmux.wait(needle)
-        time.sleep(3)
+        time.sleep(1)
+        run_ticks, _ = cost(pid, 10)
         tmux.keys("Escape")
         tmux.wait("Practice is over")
         tmux.keys("x")
@@ -419,7 +420,8 @@ def no_device(build):
         shutil.rmtree(work, ignore_errors=True)
     print(f"no sound device: menu after start {start_rss:.1f} MB (PSS {start_pss:.1f}), after a run "
           f"{after_rss:.1f} MB (PSS {after_pss:.1f}; target <= 10); idle {idle_ticks} ticks over 5 s, "
-          f"{idle_wakeups:.2f} wake-ups/s", flush=True)
+          f"{idle_wakeups:.2f} wake-ups/s; 10 s of sending silently {run_ticks} ticks (the program's own)",
+          flush=True)
 
 
 def main():

@@ -13,9 +13,7 @@ using namespace portaudio_detail;
 void PortAudioSink::Engine::run() {
   std::string why;
   if (initialize(why)) {
-    // The device works. Let it go until the first tone: the loaded plug-ins cost resident
-    // memory and a sound server's client thread keeps waking while they are held.
-    release();
+    closeStream();  // nothing is open yet, but the scan's caches go
   } else {
     release();
     lose(why);
@@ -36,17 +34,20 @@ void PortAudioSink::Engine::run() {
   finish();
 }
 
+void PortAudioSink::Engine::open() {
+  std::string why;
+  if (start(why)) {
+    failed.store(false);
+  } else {
+    release();
+    lose(why);
+  }
+}
+
 void PortAudioSink::Engine::service() {
   const double now = steadySeconds();
   if (!running) {
-    if (!streamWanted(now)) return;
-    std::string why;
-    if (start(why)) {
-      failed.store(false);
-    } else {
-      release();
-      lose(why);
-    }
+    if (streamWanted(now)) open();
     return;
   }
   if (now - static_cast<double>(lastCallbackNs.load()) / 1e9 > options.stallSeconds) {
@@ -56,6 +57,15 @@ void PortAudioSink::Engine::service() {
     return;
   }
   const std::int64_t quiet = timeline.quietSamples();
+  if (relaxed != relaxedWanted.load() && quiet >= 0) {
+    // A stream of the other shape ends at the first silence. Tones that already wait (a run
+    // that began at once) open the new one now: a tone after silence may start a few
+    // milliseconds later, as at any start; the edges within what follows stay exact.
+    streamRunning.store(false);
+    closeStream();
+    if (!timeline.nothingWaits()) open();
+    return;
+  }
   if (quiet < 0 || static_cast<double>(quiet) < options.idleStopSeconds * sampleRate) return;
   // Stop handshake with play(): it pushes, then reads streamRunning; we clear
   // streamRunning, then look at the queue. One of the two always sees the other.
@@ -64,7 +74,7 @@ void PortAudioSink::Engine::service() {
     streamRunning.store(true);
     return;
   }
-  release();
+  closeStream();
 }
 
 // Silent until the next tone after the retry delay; never for good.
@@ -96,6 +106,15 @@ PortAudioSink::~PortAudioSink() {
 }
 
 void PortAudioSink::play(const ToneSegment& segment) { engine_->hand(segment); }
+
+void PortAudioSink::setUrgency(ToneUrgency urgency) {
+  Engine& e = *engine_;
+  const bool relaxed = urgency == ToneUrgency::Relaxed;
+  if (e.relaxedWanted.exchange(relaxed) == relaxed || !e.streamRunning.load()) return;
+  std::lock_guard lock(e.mutex);
+  e.wake = true;
+  e.wakeDevice.notify_one();
+}
 
 void PortAudioSink::stop(double at) { engine_->handStop(at); }
 

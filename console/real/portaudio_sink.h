@@ -23,6 +23,7 @@ class PortAudioSink final : public SoundDevice {
   void play(const ToneSegment& segment) override;
   void stop(double at) override;
   std::string afterEndNote() const override;
+  void setUrgency(ToneUrgency urgency) override;
   bool waitUntilOpen(double timeoutSeconds) const override;
   SoundStats stats() const override;
 
