@@ -181,7 +181,7 @@ class ClockDevice:
         os.mkdir(self.records)
         self.conf = os.path.join(self.dir, "asound.conf")
         with open(self.conf, "w") as f:
-            f.write(f'pcm_type.clock {{ lib "{os.path.join(build, "bench", "libasound_module_pcm_clock.so")}" }}\n'
+            f.write(f'pcm_type.clock {{ lib "{os.path.join(build, "bench", "alsa_clock", "libasound_module_pcm_clock.so")}" }}\n'
                     f'pcm.!default {{ type clock record "{self.records}" }}\n')
         self.program_env = {"PULSE_SERVER": "unix:" + os.path.join(self.dir, "nobody-here"),
                             "ALSA_CONFIG_PATH": "/usr/share/alsa/alsa.conf:" + self.conf}

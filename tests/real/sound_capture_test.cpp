@@ -9,9 +9,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 #include <vector>
+
+#include <time.h>
+#include <unistd.h>
 
 #include "console/real/portaudio_sink.h"
 #include "console/real/pulse_sink.h"
@@ -313,6 +317,64 @@ TEST_P(SoundCapture, ANamedDevicePlaysAndAnUnknownOneFallsBackToTheDefault) {
       EXPECT_EQ(note, "");
     }
   }
+}
+
+// Plain ALSA: PortAudio on a PCM that keeps real time like a card and records what it played
+// with the machine time of its first frame (bench/alsa_clock), so the path has its own exact
+// capture. A child process, so that the ALSA configuration touches nothing else.
+TEST(SoundCaptureOnPlainAlsa, EveryEdgeLandsOnTheModel) {
+  EXPECT_EXIT(
+      {
+        const std::string dir = ::testing::TempDir() + "/ditdah-clock-" + std::to_string(getpid());
+        std::filesystem::create_directories(dir);
+        std::ofstream(dir + "/asound.conf") << "pcm_type.clock { lib \"" DITDAH_CLOCK_PCM "\" }\n"
+                                            << "pcm.!default { type clock record \"" << dir << "\" }\n";
+        setenv("ALSA_CONFIG_PATH", ("/usr/share/alsa/alsa.conf:" + dir + "/asound.conf").c_str(), 1);
+        setenv("PULSE_SERVER", ("unix:" + dir + "/nobody-here").c_str(), 1);
+        const std::vector<double> model = [] {
+          PortAudioSink sink;  // closed before the records are read
+          if (!sink.waitUntilOpen(5)) std::exit(2);
+          Player player(sink);
+          player.send(".-- -.-. ", 25, 2);
+          player.send("-.-- ..-. ", 60, 3);
+          player.finish();
+          return player.edges;
+        }();
+        std::vector<float> x;
+        double startSeconds = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+          if (entry.path().extension() != ".log") continue;
+          std::ifstream log(entry.path());
+          std::string word;
+          long long ns = 0;
+          std::size_t first = 0;
+          std::size_t end = 0;
+          while (log >> word) {
+            if (word == "start") log >> first >> ns;
+            if (word == "end") log >> end;
+          }
+          std::ifstream raw(std::filesystem::path(entry.path()).replace_extension(".f32"), std::ios::binary);
+          x.resize(end - first);
+          raw.clear();
+          raw.seekg(static_cast<std::streamoff>(first * sizeof(float)));
+          raw.read(reinterpret_cast<char*>(x.data()), static_cast<std::streamsize>(x.size() * sizeof(float)));
+          startSeconds = static_cast<double>(ns) / 1e9;
+        }
+        const std::vector<Edge> edges = measureEdges(x, 0.5);
+        if (edges.size() != model.size()) std::exit(3);
+        const Fit fit = compare(edges, 0, model);
+        // The device keeps the machine's clock: the delay is measured, not fitted.
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        const double origin = static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9 - steadySeconds();
+        const double delay = startSeconds - origin + edges[0].at / kRate - model[0];
+        std::printf("capture on plain ALSA: %zu edges, worst error %.3f samples, drift %.3f samples, each tone "
+                    "heard %.1f ms after its moment\n",
+                    edges.size(), fit.worst, fit.drift, delay * 1e3);
+        std::fflush(stdout);
+        std::exit(fit.worst <= 1.0 && std::abs(fit.drift) <= 1.0 ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST(SoundWithoutDevice, RunsSilentlyAndSaysWhyAfterTheEnd) {
