@@ -1,19 +1,28 @@
 #!/usr/bin/env python3
-"""The sound path, side by side with the peer `morse` (Debian), through one private PulseAudio
-server with a null sink whose monitor is recorded at the real pace.
+"""The sound path, side by side with the peer `morse` (Debian), on each of its two paths:
+
+  libpulse: a private PulseAudio server with a null sink whose monitor is recorded at the
+  real pace; the reference is a pa_simple client with a 5 ms stream; the peer is `morse`.
+  PortAudio on plain ALSA: no sound server answers (PULSE_SERVER names a socket nobody
+  serves) and ALSA's default PCM is the clock plug-in (bench/alsa_clock/clock_pcm.cpp), which
+  keeps real time like a card and records each stream with the machine time of its first
+  frame, so every sound is placed on the clock exactly; the reference is an ALSA client with
+  a 5 ms buffer; the peer is morse's ALSA build, `morseALSA`.
 
   key to tone: a keyboard-source run of ditdah1 in tmux; 20 presses of "e", each timed from
-  the moment tmux is told to send it to the first audible sample in the capture; against a
-  reference client with a 5 ms stream, triggered the same way half a second later, so the
-  capture's own delay cancels. Target: median at most 30 ms above the reference, spread
-  (max - min) at most 10 ms.
-  cost: CPU ticks (1/100 s, all threads) over 10 s of sending random groups, with morse
-  sending random text at the same time on the same server; wake-ups (context switches) a
+  the moment tmux is told to send it to the first audible sample; against the reference
+  triggered the same way half a second later, so a capture's own delay cancels. Target:
+  median at most 30 ms above the reference, spread (max - min) at most 10 ms.
+  cost: CPU ticks (1/100 s, all threads) over 10 s of sending random groups, with the peer
+  sending random text at the same time on the same device; wake-ups (context switches) a
   second; resident memory during the run and at the menu afterwards. Targets: ticks no more
-  than morse's; 12 MB in a run, 10 MB at the menu; at an idle menu 0 ticks and no wake-ups.
+  than the peer's; 12 MB in a run, 10 MB at the menu; at an idle menu 0 ticks and no wake-ups.
+  the tone menu's S: key to first sample (with the stream running, and when the press opens
+  it) and the burst's length, against the same reference; target 30 ms above it.
+  no sound device (no server, no card): resident memory at the menu, target 10 MB.
 
-Both paths: libpulse (the server answers), and PortAudio through ALSA's pulse plug-in (the
-program finds no server at PULSE_SERVER, ALSA's default device names the server itself).
+PortAudio through ALSA's pulse plug-in is not measured: wherever that plug-in reaches a
+server, libpulse reaches it too and the program takes the libpulse path.
 Run as: bench/sound_bench.py BUILD_DIR."""
 
 import array
@@ -126,13 +135,13 @@ class Tmux:
         subprocess.run(self.base + ["kill-server"], stderr=subprocess.DEVNULL)
 
 
-def bursts(samples, t0, rate=RATE, first=0):
+def bursts(samples, t0, rate=RATE):
     """(start, end) machine times of each sound after at least 20 ms of silence: its first and
     its last audible sample."""
     found, quiet = [], rate
-    for n in range(first, len(samples)):
-        if abs(samples[n]) > 0.01:
-            t = t0 + (n - first) / rate
+    for n, x in enumerate(samples):
+        if abs(x) > 0.01:
+            t = t0 + n / rate
             if quiet >= rate // 50:
                 found.append([t, t])
             found[-1][1] = t
@@ -140,11 +149,6 @@ def bursts(samples, t0, rate=RATE, first=0):
         else:
             quiet += 1
     return [tuple(b) for b in found]
-
-
-def onsets(samples, t0):
-    """Machine times of the first audible sample after at least 20 ms of silence."""
-    return [start for start, _ in bursts(samples, t0)]
 
 
 class PulseDevice:
@@ -194,7 +198,7 @@ class ClockDevice:
         self.begin = time.monotonic()
 
     def streams(self):
-        """(samples, first frame, machine time of that frame, rate) of every stretch played."""
+        """(samples, machine time of the first, rate) of every stretch played."""
         for name in sorted(os.listdir(self.records)):
             if not name.endswith(".log"):
                 continue
@@ -207,15 +211,15 @@ class ClockDevice:
                     if words[0] == "start":
                         start = (int(words[1]), int(words[2]) / 1e9, int(words[3]))
                     elif words[0] == "end" and start:
-                        yield data[start[0]:int(words[1])], 0, start[1], start[2]
+                        yield data[start[0]:int(words[1])], start[1], start[2]
                         start = None
             if start:  # still playing
-                yield data[start[0]:], 0, start[1], start[2]
+                yield data[start[0]:], start[1], start[2]
 
     def bursts(self):
         found = []
-        for samples, first, t0, rate in self.streams():
-            found += [b for b in bursts(samples, t0, rate, first) if b[0] >= self.begin]
+        for samples, t0, rate in self.streams():
+            found += [b for b in bursts(samples, t0, rate) if b[0] >= self.begin]
         return sorted(found)
 
     def heard(self):
@@ -329,7 +333,9 @@ def bench_path(build, label, device, program_env):
         spread = max(ours) - min(ours)
         print(f"{label}: key to tone {statistics.median(ours) * 1e3:.1f} ms median, reference "
               f"{statistics.median(refs) * 1e3:.1f} ms: {above * 1e3:.1f} ms above it (target <= 30), "
-              f"spread {spread * 1e3:.1f} ms (target <= 10) over {len(ours)} presses")
+              f"spread {spread * 1e3:.1f} ms (target <= 10) over {len(ours)} presses; the first, which "
+              f"opens the stream, {ours[0] * 1e3:.1f} ms, the others within "
+              f"{(max(ours[1:]) - min(ours[1:])) * 1e3:.1f} ms")
     print(f"{label}: 10 s of sending {run_ticks} ticks, {peer}; {wakeups:.0f} wake-ups/s; "
           f"resident {run_rss:.1f} MB (PSS {run_pss:.1f}; target <= 12){peer_memory}")
     print(f"{label}: idle menu {idle_ticks} ticks over 5 s, {idle_wakeups:.2f} wake-ups/s "
