@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cinttypes>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -69,7 +70,8 @@ struct ClockPcm {
 
   void openRecord() {
     if (recordDir.empty() || samples != nullptr) return;
-    const std::string base = recordDir + "/" + std::to_string(getpid()) + "-" + std::to_string(++streamsOpened);
+    const std::string base =
+        recordDir + "/" + std::to_string(getpid()) + "-" + std::to_string(++streamsOpened);
     samples = std::fopen((base + ".f32").c_str(), "wb");
     log = std::fopen((base + ".log").c_str(), "w");
   }
@@ -77,7 +79,7 @@ struct ClockPcm {
   void endSegment(std::uint64_t frames) {
     running = false;
     if (log != nullptr) {
-      std::fprintf(log, "end %llu\n", static_cast<unsigned long long>(segmentStart + frames));
+      std::fprintf(log, "end %" PRIu64 "\n", segmentStart + frames);
       std::fflush(log);
     }
   }
@@ -87,7 +89,8 @@ struct ClockPcm {
     itimerspec when{};
     when.it_value.tv_nsec = 1;  // long past: ready now
     if (running) {
-      const std::uint64_t room = written + availMin > io.buffer_size ? written + availMin - io.buffer_size : 0;
+      const std::uint64_t room =
+          written + availMin > io.buffer_size ? written + availMin - io.buffer_size : 0;
       const std::uint64_t edge = (room + io.period_size - 1) / io.period_size * io.period_size;
       const std::int64_t at = timeOfFrame(std::min<std::uint64_t>(edge, written));
       when.it_value.tv_sec = at / 1000000000;
@@ -105,8 +108,7 @@ int onStart(snd_pcm_ioplug_t* io) {
   p->running = true;
   p->openRecord();
   if (p->log != nullptr) {
-    std::fprintf(p->log, "start %llu %lld %u\n", static_cast<unsigned long long>(p->segmentStart),
-                 static_cast<long long>(p->startNs), io->rate);
+    std::fprintf(p->log, "start %" PRIu64 " %" PRId64 " %u\n", p->segmentStart, p->startNs, io->rate);
     std::fprintf(p->log, "shape %s %s %u channels, period %lu, buffer %lu, avail_min %lu\n",
                  snd_pcm_access_name(io->access), snd_pcm_format_name(io->format), io->channels,
                  io->period_size, io->buffer_size, p->availMin);
@@ -136,8 +138,8 @@ snd_pcm_sframes_t onPointer(snd_pcm_ioplug_t* io) {
 }
 
 // The first channel of any layout ALSA hands over, as floats.
-snd_pcm_sframes_t onTransfer(snd_pcm_ioplug_t* io, const snd_pcm_channel_area_t* areas, snd_pcm_uframes_t offset,
-                           snd_pcm_uframes_t size) {
+snd_pcm_sframes_t onTransfer(snd_pcm_ioplug_t* io, const snd_pcm_channel_area_t* areas,
+                             snd_pcm_uframes_t offset, snd_pcm_uframes_t size) {
   ClockPcm* p = self(io);
   p->openRecord();
   if (p->samples != nullptr) {
@@ -245,7 +247,8 @@ const snd_pcm_ioplug_callback_t callbacks = {
 
 int constrain(snd_pcm_ioplug_t* io) {
   static const unsigned int access[] = {SND_PCM_ACCESS_MMAP_INTERLEAVED, SND_PCM_ACCESS_RW_INTERLEAVED};
-  static const unsigned int formats[] = {SND_PCM_FORMAT_FLOAT_LE, SND_PCM_FORMAT_S16_LE, SND_PCM_FORMAT_S32_LE};
+  static const unsigned int formats[] = {SND_PCM_FORMAT_FLOAT_LE, SND_PCM_FORMAT_S16_LE,
+                                         SND_PCM_FORMAT_S32_LE};
   int error = snd_pcm_ioplug_set_param_list(io, SND_PCM_IOPLUG_HW_ACCESS, 2, access);
   if (error == 0) error = snd_pcm_ioplug_set_param_list(io, SND_PCM_IOPLUG_HW_FORMAT, 3, formats);
   if (error == 0) error = snd_pcm_ioplug_set_param_minmax(io, SND_PCM_IOPLUG_HW_CHANNELS, 1, 2);

@@ -16,7 +16,8 @@ int main() {
   snd_pcm_t* pcm = nullptr;
   int error = snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, 0);
   if (error == 0) {
-    error = snd_pcm_set_params(pcm, SND_PCM_FORMAT_FLOAT_LE, SND_PCM_ACCESS_RW_INTERLEAVED, 1, kRate, 0, 5000);
+    error =
+        snd_pcm_set_params(pcm, SND_PCM_FORMAT_FLOAT_LE, SND_PCM_ACCESS_RW_INTERLEAVED, 1, kRate, 0, 5000);
   }
   if (error < 0) {
     std::fprintf(stderr, "reference: %s\n", snd_strerror(error));

@@ -3,6 +3,8 @@
 // from its monitor, and every edge is measured against the timeline the machine asked for.
 
 #include <gtest/gtest.h>
+#include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -13,9 +15,6 @@
 #include <fstream>
 #include <thread>
 #include <vector>
-
-#include <time.h>
-#include <unistd.h>
 
 #include "console/real/portaudio_sink.h"
 #include "console/real/pulse_sink.h"
@@ -366,11 +365,13 @@ TEST(SoundCaptureOnPlainAlsa, EveryEdgeLandsOnTheModel) {
         // The device keeps the machine's clock: the delay is measured, not fitted.
         timespec now{};
         clock_gettime(CLOCK_MONOTONIC, &now);
-        const double origin = static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9 - steadySeconds();
+        const double origin =
+            static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9 - steadySeconds();
         const double delay = startSeconds - origin + edges[0].at / kRate - model[0];
-        std::printf("capture on plain ALSA: %zu edges, worst error %.3f samples, drift %.3f samples, each tone "
-                    "heard %.1f ms after its moment\n",
-                    edges.size(), fit.worst, fit.drift, delay * 1e3);
+        std::printf(
+            "capture on plain ALSA: %zu edges, worst error %.3f samples, drift %.3f samples, each tone "
+            "heard %.1f ms after its moment\n",
+            edges.size(), fit.worst, fit.drift, delay * 1e3);
         std::fflush(stdout);
         std::exit(fit.worst <= 1.0 && std::abs(fit.drift) <= 1.0 ? 0 : 1);
       },
