@@ -27,8 +27,9 @@ struct StreamShape {
   int blocks;
 };
 // Prompt: 5.3 ms blocks, a typed key heard about 25 ms later at two hundred wake-ups a second
-// while it sounds. Relaxed: 21 ms blocks where nothing waits for the sound, a quarter of the
-// wake-ups. None at a menu: the stream is closed.
+// while it sounds. Relaxed: 21 ms blocks where nothing waits for the sound (each tone heard
+// about 0.1 s after its moment), a quarter of the wake-ups. None at a menu: the stream is
+// closed. PortAudio keeps one block more than asked for on the device.
 inline constexpr StreamShape kPromptShape{256 / kPreferredRate, 2};
 inline constexpr StreamShape kRelaxedShape{1024 / kPreferredRate, 2};
 // Callbacks of a start-up burst after which the timeline is tied to the clock regardless.

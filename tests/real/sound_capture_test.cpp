@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -318,10 +319,37 @@ TEST_P(SoundCapture, ANamedDevicePlaysAndAnUnknownOneFallsBackToTheDefault) {
   }
 }
 
+// What the clock PCM (bench/alsa_clock) recorded of one stream: its samples from the start to
+// the end of playing, and the machine time of the first.
+struct ClockRecord {
+  std::vector<float> samples;
+  double startSeconds = 0;
+};
+
+ClockRecord readClockRecord(const std::filesystem::path& log) {
+  std::ifstream in(log);
+  std::string word;
+  long long ns = 0;
+  std::size_t first = 0;
+  std::size_t end = 0;
+  while (in >> word) {
+    if (word == "start") in >> first >> ns;
+    if (word == "end") in >> end;
+  }
+  ClockRecord record;
+  record.startSeconds = static_cast<double>(ns) / 1e9;
+  record.samples.resize(end > first ? end - first : 0);
+  std::ifstream raw(std::filesystem::path(log).replace_extension(".f32"), std::ios::binary);
+  raw.seekg(static_cast<std::streamoff>(first * sizeof(float)));
+  raw.read(reinterpret_cast<char*>(record.samples.data()),
+           static_cast<std::streamsize>(record.samples.size() * sizeof(float)));
+  return record;
+}
+
 // Plain ALSA: PortAudio on a PCM that keeps real time like a card and records what it played
-// with the machine time of its first frame (bench/alsa_clock), so the path has its own exact
-// capture. A child process, so that the ALSA configuration touches nothing else.
-TEST(SoundCaptureOnPlainAlsa, EveryEdgeLandsOnTheModel) {
+// with the machine time of its first frame, so the path has its own exact capture, for both
+// stream shapes. A child process, so that the ALSA configuration touches nothing else.
+TEST(SoundCaptureOnPlainAlsa, EveryEdgeLandsOnTheModelInBothShapes) {
   EXPECT_EXIT(
       {
         const std::string dir = ::testing::TempDir() + "/ditdah-clock-" + std::to_string(getpid());
@@ -330,50 +358,43 @@ TEST(SoundCaptureOnPlainAlsa, EveryEdgeLandsOnTheModel) {
                                             << "pcm.!default { type clock record \"" << dir << "\" }\n";
         setenv("ALSA_CONFIG_PATH", ("/usr/share/alsa/alsa.conf:" + dir + "/asound.conf").c_str(), 1);
         setenv("PULSE_SERVER", ("unix:" + dir + "/nobody-here").c_str(), 1);
-        const std::vector<double> model = [] {
-          PortAudioSink sink;  // closed before the records are read
-          if (!sink.waitUntilOpen(5)) std::exit(2);
-          Player player(sink);
-          player.send(".-- -.-. ", 25, 2);
-          player.send("-.-- ..-. ", 60, 3);
-          player.finish();
-          return player.edges;
-        }();
-        std::vector<float> x;
-        double startSeconds = 0;
-        for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-          if (entry.path().extension() != ".log") continue;
-          std::ifstream log(entry.path());
-          std::string word;
-          long long ns = 0;
-          std::size_t first = 0;
-          std::size_t end = 0;
-          while (log >> word) {
-            if (word == "start") log >> first >> ns;
-            if (word == "end") log >> end;
-          }
-          std::ifstream raw(std::filesystem::path(entry.path()).replace_extension(".f32"), std::ios::binary);
-          x.resize(end - first);
-          raw.clear();
-          raw.seekg(static_cast<std::streamoff>(first * sizeof(float)));
-          raw.read(reinterpret_cast<char*>(x.data()), static_cast<std::streamsize>(x.size() * sizeof(float)));
-          startSeconds = static_cast<double>(ns) / 1e9;
-        }
-        const std::vector<Edge> edges = measureEdges(x, 0.5);
-        if (edges.size() != model.size()) std::exit(3);
-        const Fit fit = compare(edges, 0, model);
-        // The device keeps the machine's clock: the delay is measured, not fitted.
         timespec now{};
         clock_gettime(CLOCK_MONOTONIC, &now);
         const double origin =
             static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9 - steadySeconds();
-        const double delay = startSeconds - origin + edges[0].at / kRate - model[0];
-        std::printf(
-            "capture on plain ALSA: %zu edges, worst error %.3f samples, drift %.3f samples, each tone "
-            "heard %.1f ms after its moment\n",
-            edges.size(), fit.worst, fit.drift, delay * 1e3);
+        std::set<std::filesystem::path> seen;
+        bool exact = true;
+        for (const ToneUrgency urgency : {ToneUrgency::Prompt, ToneUrgency::Relaxed}) {
+          const std::vector<double> model = [urgency] {
+            PortAudioSink sink;  // closed before the record is read
+            if (!sink.waitUntilOpen(5)) std::exit(2);
+            sink.setUrgency(urgency);
+            Player player(sink);
+            player.send(".-- -.-. ", 25, 2);
+            player.send("-.-- ..-. ", 60, 3);
+            player.finish();
+            return player.edges;
+          }();
+          ClockRecord record;
+          for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+            if (entry.path().extension() == ".log" && seen.insert(entry.path()).second) {
+              record = readClockRecord(entry.path());
+            }
+          }
+          const std::vector<Edge> edges = measureEdges(record.samples, 0.5);
+          if (edges.size() != model.size()) std::exit(3);
+          const Fit fit = compare(edges, 0, model);
+          // The device keeps the machine's clock: the delay is measured, not fitted.
+          const double delay = record.startSeconds - origin + edges[0].at / kRate - model[0];
+          std::printf(
+              "capture on plain ALSA, %s: %zu edges, worst error %.3f samples, drift %.3f samples, each "
+              "tone heard %.1f ms after its moment\n",
+              urgency == ToneUrgency::Prompt ? "prompt" : "relaxed", edges.size(), fit.worst, fit.drift,
+              delay * 1e3);
+          exact = exact && fit.worst <= 1.0 && std::abs(fit.drift) <= 1.0;
+        }
         std::fflush(stdout);
-        std::exit(fit.worst <= 1.0 && std::abs(fit.drift) <= 1.0 ? 0 : 1);
+        std::exit(exact ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
 }
