@@ -56,6 +56,7 @@ struct PortAudioSink::Engine : DeviceThreadState {
   std::atomic<double> deviceLatency{0};
   // The callback's own; reset by start().
   std::atomic<bool> anchorPending{false};
+  std::atomic<double> startReturned{-1};  // when Pa_StartStream returned; -1 before
   double previousCallback = -1;
   bool previousPaced = false;
   int burstCallbacks = 0;

@@ -70,7 +70,12 @@ int PortAudioSink::Engine::render(float* out, unsigned long frames, PaStreamCall
     const double interval = now - previousCallback;
     const double block = static_cast<double>(frames) / sampleRate;
     const bool pacedNow = previousCallback >= 0 && interval > 0.75 * block && interval < 1.25 * block;
-    const bool paced = pacedNow && previousPaced;
+    // A first callback one block after the start had no burst before it (PortAudio filled the
+    // device with silence itself, as on a card): the pace is already the device's.
+    const double started = startReturned.load(std::memory_order_acquire);
+    const bool firstAtPace =
+        previousCallback < 0 && started >= 0 && now - started > 0.5 * block && now - started < 1.25 * block;
+    const bool paced = firstAtPace || (pacedNow && previousPaced);
     previousPaced = pacedNow;
     previousCallback = now;
     if (!paced && ++burstCallbacks < kMaxBurst) {
@@ -162,10 +167,12 @@ bool PortAudioSink::Engine::start(std::string& why) {
   burstCallbacks = 0;
   anchorPending.store(true);
   lastCallbackNs.store(nanos(steadySeconds()));
+  startReturned.store(-1);
   if (const PaError error = Pa_StartStream(stream); error != paNoError) {
     why = "the sound device did not start: " + errorText(error);
     return false;
   }
+  startReturned.store(steadySeconds(), std::memory_order_release);
   running = true;
   streamRunning.store(true);
   streamStarts.fetch_add(1);
