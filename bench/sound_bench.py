@@ -1,19 +1,28 @@
 #!/usr/bin/env python3
-"""The sound path, side by side with the peer `morse` (Debian), through one private PulseAudio
-server with a null sink whose monitor is recorded at the real pace.
+"""The sound path, side by side with the peer `morse` (Debian), on each of its two paths:
+
+  libpulse: a private PulseAudio server with a null sink whose monitor is recorded at the
+  real pace; the reference is a pa_simple client with a 5 ms stream; the peer is `morse`.
+  PortAudio on plain ALSA: no sound server answers (PULSE_SERVER names a socket nobody
+  serves) and ALSA's default PCM is the clock plug-in (bench/alsa_clock/clock_pcm.cpp), which
+  keeps real time like a card and records each stream with the machine time of its first
+  frame, so every sound is placed on the clock exactly; the reference is an ALSA client with
+  a 5 ms buffer; the peer is morse's ALSA build, `morseALSA`.
 
   key to tone: a keyboard-source run of ditdah1 in tmux; 20 presses of "e", each timed from
-  the moment tmux is told to send it to the first audible sample in the capture; against a
-  reference client with a 5 ms stream, triggered the same way half a second later, so the
-  capture's own delay cancels. Target: median at most 30 ms above the reference, spread
-  (max - min) at most 10 ms.
-  cost: CPU ticks (1/100 s, all threads) over 10 s of sending random groups, with morse
-  sending random text at the same time on the same server; wake-ups (context switches) a
+  the moment tmux is told to send it to the first audible sample; against the reference
+  triggered the same way half a second later, so a capture's own delay cancels. Target:
+  median at most 30 ms above the reference, spread (max - min) at most 10 ms.
+  cost: CPU ticks (1/100 s, all threads) over 10 s of sending random groups, with the peer
+  sending random text at the same time on the same device; wake-ups (context switches) a
   second; resident memory during the run and at the menu afterwards. Targets: ticks no more
-  than morse's; 12 MB in a run, 10 MB at the menu; at an idle menu 0 ticks and no wake-ups.
+  than the peer's; 12 MB in a run, 10 MB at the menu; at an idle menu 0 ticks and no wake-ups.
+  the tone menu's S: key to first sample (with the stream running, and when the press opens
+  it) and the burst's length, against the same reference; target 30 ms above it.
+  no sound device (no server, no card): resident memory at the menu, target 10 MB.
 
-Both paths: libpulse (the server answers), and PortAudio through ALSA's pulse plug-in (the
-program finds no server at PULSE_SERVER, ALSA's default device names the server itself).
+PortAudio through ALSA's pulse plug-in is not measured: wherever that plug-in reaches a
+server, libpulse reaches it too and the program takes the libpulse path.
 Run as: bench/sound_bench.py BUILD_DIR."""
 
 import os
@@ -67,17 +76,98 @@ class Tmux:
         subprocess.run(self.base + ["kill-server"], stderr=subprocess.DEVNULL)
 
 
-def onsets(samples, t0):
-    """Machine times of the first audible sample after at least 20 ms of silence."""
-    found, quiet = [], RATE
+def bursts(samples, t0, rate=RATE):
+    """(start, end) machine times of each sound after at least 20 ms of silence: its first and
+    its last audible sample."""
+    found, quiet = [], rate
     for n, x in enumerate(samples):
         if abs(x) > 0.01:
-            if quiet >= RATE // 50:
-                found.append(t0 + n / RATE)
+            t = t0 + n / rate
+            if quiet >= rate // 50:
+                found.append([t, t])
+            found[-1][1] = t
             quiet = 0
         else:
             quiet += 1
-    return found
+    return [tuple(b) for b in found]
+
+
+class PulseDevice:
+    """The private server as the device of one bench path: its monitor recorded, its
+    reference client and morse's PulseAudio build as the peers."""
+
+    def __init__(self, server, build):
+        self.server = server
+        self.client_env = dict(os.environ, PULSE_SERVER=server.server)
+        self.reference = [os.path.join(build, "bench", "reference_tone_client")]
+        self.morse = "morse"
+        self.t0 = None
+
+    def record(self):
+        self.t0 = self.server.record()
+
+    def bursts(self):
+        return bursts(self.server.samples(), self.t0)
+
+    def heard(self):
+        return [start for start, _ in self.bursts()]
+
+
+class ClockDevice:
+    """Plain ALSA with a card that keeps real time: ALSA's default PCM is the bench's clock
+    plug-in (bench/alsa_clock/clock_pcm.cpp), with no sound server anywhere. Every stream
+    records what it played with the machine time of its first frame, so each sound is placed
+    on the clock exactly; a reference client with a 5 ms buffer and morse's ALSA build play on
+    it too."""
+
+    def __init__(self, build):
+        self.dir = tempfile.mkdtemp(prefix="ditdah-alsa-clock-")
+        self.records = os.path.join(self.dir, "played")
+        os.mkdir(self.records)
+        self.conf = os.path.join(self.dir, "asound.conf")
+        with open(self.conf, "w") as f:
+            f.write(f'pcm_type.clock {{ lib "{os.path.join(build, "bench", "alsa_clock", "libasound_module_pcm_clock.so")}" }}\n'
+                    f'pcm.!default {{ type clock record "{self.records}" }}\n')
+        self.program_env = {"PULSE_SERVER": "unix:" + os.path.join(self.dir, "nobody-here"),
+                            "ALSA_CONFIG_PATH": "/usr/share/alsa/alsa.conf:" + self.conf}
+        self.client_env = dict(os.environ, **self.program_env)
+        self.reference = [os.path.join(build, "bench", "reference_alsa_tone_client")]
+        self.morse = "morseALSA"
+        self.begin = 0
+
+    def record(self):
+        self.begin = time.monotonic()
+
+    def streams(self):
+        """(samples, machine time of the first, rate) of every stretch played."""
+        for name in sorted(os.listdir(self.records)):
+            if not name.endswith(".log"):
+                continue
+            data = array.array("f")
+            with open(os.path.join(self.records, name[:-4] + ".f32"), "rb") as f:
+                data.frombytes(f.read())
+            start = None
+            with open(os.path.join(self.records, name)) as f:
+                for words in (line.split() for line in f):
+                    if words[0] == "start":
+                        start = (int(words[1]), int(words[2]) / 1e9, int(words[3]))
+                    elif words[0] == "end" and start:
+                        yield data[start[0]:int(words[1])], start[1], start[2]
+                        start = None
+            if start:  # still playing
+                yield data[start[0]:], start[1], start[2]
+
+    def bursts(self):
+        found = []
+        for samples, t0, rate in self.streams():
+            found += [b for b in bursts(samples, t0, rate) if b[0] >= self.begin]
+        return sorted(found)
+
+    def heard(self):
+        return [start for start, _ in self.bursts()]
+
+    def close(self):
+        shutil.rmtree(self.dir, ignore_errors=True)
 
 
 def first_after(times, start, window=0.4):
@@ -115,13 +205,12 @@ def cost(pid, seconds):
     return t1 - t0, max(0, sw1 - sw0) / seconds
 
 
-def bench_path(build, label, server, program_env):
+def bench_path(build, label, device, program_env):
     work = tempfile.mkdtemp(prefix="ditdah-sound-bench-work-")
     trace = os.path.join(work, "latency.trace")
     env = dict(program_env, HOME=work, TERM="tmux-256color", DITDAH_LATENCY_TRACE=trace)
     tmux = Tmux(os.path.join(build, "ditdah1"), env, work)
-    reference = subprocess.Popen([os.path.join(build, "bench", "reference_tone_client")],
-                                 stdin=subprocess.PIPE, env=dict(os.environ, PULSE_SERVER=server.server))
+    reference = subprocess.Popen(device.reference, stdin=subprocess.PIPE, env=device.client_env)
     try:
         tmux.wait(MAIN_MENU)
         pid = tmux.pid()
@@ -130,7 +219,7 @@ def bench_path(build, label, server, program_env):
                             ("Escape", MAIN_MENU), ("e", "Press Esc to exit.")):
             tmux.keys(key)
             tmux.wait(needle)
-        t0 = server.record()
+        device.record()
         presses, triggers = [], []
         for _ in range(20):
             presses.append(time.monotonic())
@@ -140,7 +229,7 @@ def bench_path(build, label, server, program_env):
             reference.stdin.write(b"x")
             reference.stdin.flush()
             time.sleep(0.5)
-        heard = onsets(server.samples(), t0)
+        heard = device.heard()
         ours = [d for d in (first_after(heard, p) for p in presses) if d is not None]
         refs = [d for d in (first_after(heard, t) for t in triggers) if d is not None]
         tmux.keys("Escape")
@@ -154,17 +243,19 @@ def bench_path(build, label, server, program_env):
                             ("Escape", MAIN_MENU), ("e", "Press Esc to exit.")):
             tmux.keys(key)
             tmux.wait(needle)
-        morse = subprocess.Popen(["morse", "-r", "-w", "22", "-f", "700", "-e"],
-                                 stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
-                                 stderr=subprocess.DEVNULL, env=dict(os.environ, PULSE_SERVER=server.server))
+        morse = start_morse(device)
         time.sleep(1.0)
-        m0 = ticks(morse.pid)
+        m0 = ticks(morse.pid) if morse else 0
         run_ticks, wakeups = cost(pid, 10)
-        m1 = ticks(morse.pid)
         run_rss, run_pss = resident(pid)
-        morse_rss, morse_pss = resident(morse.pid)
-        morse.kill()
-        morse.wait()
+        if morse:
+            peer = f"morse {ticks(morse.pid) - m0} ticks (target: no more)"
+            morse_rss, morse_pss = resident(morse.pid)
+            peer_memory = f", morse {morse_rss:.1f} MB (PSS {morse_pss:.1f})"
+            morse.kill()
+            morse.wait()
+        else:
+            peer, peer_memory = f"{device.morse} not installed", ""
         tmux.keys("Escape")
         tmux.wait("Practice is over")
         tmux.keys("x")
@@ -172,6 +263,7 @@ def bench_path(build, label, server, program_env):
         time.sleep(4)  # the stream closes 3 s after the last tone
         idle_ticks, idle_wakeups = cost(pid, 5)
         menu_rss, menu_pss = resident(pid)
+        test_tone = tone_menu_test(tmux, device, reference)
     finally:
         reference.stdin.close()
         reference.wait(5)
@@ -185,36 +277,126 @@ def bench_path(build, label, server, program_env):
         spread = max(ours) - min(ours)
         print(f"{label}: key to tone {statistics.median(ours) * 1e3:.1f} ms median, reference "
               f"{statistics.median(refs) * 1e3:.1f} ms: {above * 1e3:.1f} ms above it (target <= 30), "
-              f"spread {spread * 1e3:.1f} ms (target <= 10) over {len(ours)} presses")
+              f"spread {spread * 1e3:.1f} ms (target <= 10) over {len(ours)} presses; the first, which "
+              f"opens the stream, {ours[0] * 1e3:.1f} ms, the others within "
+              f"{(max(ours[1:]) - min(ours[1:])) * 1e3:.1f} ms")
     print(stage_report(label, by_stage))
-    print(f"{label}: 10 s of sending {run_ticks} ticks, morse {m1 - m0} ticks "
-          f"(target: no more); {wakeups:.0f} wake-ups/s; resident {run_rss:.1f} MB "
-          f"(PSS {run_pss:.1f}; target <= 12), morse {morse_rss:.1f} MB (PSS {morse_pss:.1f})")
+    print(f"{label}: 10 s of sending {run_ticks} ticks, {peer}; {wakeups:.0f} wake-ups/s; "
+          f"resident {run_rss:.1f} MB (PSS {run_pss:.1f}; target <= 12){peer_memory}")
     print(f"{label}: idle menu {idle_ticks} ticks over 5 s, {idle_wakeups:.2f} wake-ups/s "
-          f"(target 0); resident {menu_rss:.1f} MB (PSS {menu_pss:.1f}; target <= 10)", flush=True)
+          f"(target 0); resident {menu_rss:.1f} MB (PSS {menu_pss:.1f}; target <= 10)")
+    print(f"{label}: {test_tone}", flush=True)
+
+
+def start_morse(device):
+    """The peer sending random text at 22 wpm on the same device, or None without it."""
+    if not shutil.which(device.morse):
+        return None
+    return subprocess.Popen([device.morse, "-r", "-w", "22", "-f", "700", "-e"], stdin=subprocess.PIPE,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=device.client_env)
+
+
+def tone_menu_test(tmux, device, reference):
+    """The tone menu's S, from the main menu after the stream has closed: its key to the
+    first sample (the first press of each group opens the stream again, the others find it
+    running) and the burst's length, against the reference triggered half a second later."""
+    tmux.keys("f")
+    tmux.wait("Tone frequency control")
+    device.record()
+    presses, triggers, cold = [], [], []
+    for group in range(3):
+        if group:
+            time.sleep(4)  # past the idle stop: the next press opens the stream
+        for n in range(4):
+            presses.append(time.monotonic())
+            if n == 0:
+                cold.append(presses[-1])
+            tmux.keys("s")
+            time.sleep(0.5)
+            triggers.append(time.monotonic())
+            reference.stdin.write(b"x")
+            reference.stdin.flush()
+            time.sleep(0.5)
+    found = device.bursts()
+    tmux.keys("Escape")
+    tmux.wait(MAIN_MENU)
+    starts = [b[0] for b in found]
+    ours = {p: first_after(starts, p) for p in presses}
+    refs = [d for d in (first_after(starts, t) for t in triggers) if d is not None]
+    heard = [p for p in presses if ours[p] is not None]
+    if len(heard) < len(presses) - 2 or len(refs) < len(triggers) - 2:
+        return f"tone menu S not measured ({len(heard)} of {len(presses)} heard, {len(refs)} references)"
+    lengths = [next(end - start for start, end in found if start == p + ours[p]) for p in heard]
+    reference_delay = statistics.median(refs)
+    warm = [ours[p] for p in heard if p not in cold]
+    opening = [ours[p] for p in heard if p in cold]
+    return (f"tone menu S: key to first sample {statistics.median(warm) * 1e3:.1f} ms median "
+            f"({min(warm) * 1e3:.1f}-{max(warm) * 1e3:.1f}) with the stream running, "
+            + ", ".join(f"{d * 1e3:.1f}" for d in opening) + " ms when it opens; reference "
+            f"{reference_delay * 1e3:.1f} ms (target <= 30 above it); burst "
+            f"{statistics.median(lengths) * 1e3:.1f} ms ({min(lengths) * 1e3:.1f}-{max(lengths) * 1e3:.1f}; "
+            f"5 ticks are {5 / 18.2 * 1e3:.1f})")
+
+
+def no_device(build):
+    """ditdah1 with no sound server and no sound card: resident memory at the menu after its
+    start and after a run whose tones tried the device again."""
+    work = tempfile.mkdtemp(prefix="ditdah-sound-bench-work-")
+    conf = os.path.join(work, "asound.conf")
+    with open(conf, "w") as f:
+        f.write("pcm.!default { type hw card 99 }\nctl.!default { type hw card 99 }\n")
+    env = {"HOME": work, "TERM": "tmux-256color", "PULSE_SERVER": "unix:" + os.path.join(work, "nobody-here"),
+           "ALSA_CONFIG_PATH": "/usr/share/alsa/alsa.conf:" + conf}
+    tmux = Tmux(os.path.join(build, "ditdah1"), env, work)
+    try:
+        tmux.wait(MAIN_MENU)
+        pid = tmux.pid()
+        time.sleep(2)
+        start_rss, start_pss = resident(pid)
+        for key, needle in (("i", "Character sources"), ("r", "(R) Random characters: YES"),
+                            ("Escape", MAIN_MENU), ("e", "Press Esc to exit.")):
+            tmux.keys(key)
+            tmux.wait(needle)
+        time.sleep(1)
+        run_ticks, _ = cost(pid, 10)
+        tmux.keys("Escape")
+        tmux.wait("Practice is over")
+        tmux.keys("x")
+        tmux.wait(MAIN_MENU)
+        time.sleep(2)
+        idle_ticks, idle_wakeups = cost(pid, 5)
+        after_rss, after_pss = resident(pid)
+    finally:
+        tmux.close()
+        shutil.rmtree(work, ignore_errors=True)
+    print(f"no sound device: menu after start {start_rss:.1f} MB (PSS {start_pss:.1f}), after a run "
+          f"{after_rss:.1f} MB (PSS {after_pss:.1f}; target <= 10); idle {idle_ticks} ticks over 5 s, "
+          f"{idle_wakeups:.2f} wake-ups/s; 10 s of sending silently {run_ticks} ticks (the program's own)",
+          flush=True)
 
 
 def main():
     build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build")
-    if not (shutil.which("pulseaudio") and shutil.which("parec") and shutil.which("tmux")):
-        print("sound bench: pulseaudio, parec or tmux missing; skipped")
+    if not shutil.which("tmux"):
+        print("sound bench: tmux missing; skipped")
         return
-    if not shutil.which("morse"):
-        print("sound bench: the peer `morse` is not installed; its figures are missing")
-    server = Server()
+    if not (shutil.which("pulseaudio") and shutil.which("parec")):
+        print("sound bench: pulseaudio or parec missing; the libpulse path is skipped")
+    else:
+        if not shutil.which("morse"):
+            print("sound bench: the peer `morse` is not installed; its figures are missing")
+        server = Server()
+        try:
+            bench_path(build, "libpulse", PulseDevice(server, build), {"PULSE_SERVER": server.server})
+        finally:
+            server.close()
+    # No server where libpulse looks: the program takes PortAudio on ALSA's default device.
+    clock = ClockDevice(build)
     try:
-        bench_path(build, "libpulse", server, {"PULSE_SERVER": server.server})
-        alsa_conf = os.path.join(server.dir, "asound.conf")
-        with open(alsa_conf, "w") as f:
-            f.write(f'pcm.!default {{ type pulse server "{server.server}" }}\n'
-                    f'ctl.!default {{ type pulse server "{server.server}" }}\n')
-        # No server where libpulse looks: the program takes PortAudio, whose ALSA default
-        # device reaches the same server through the plug-in.
-        bench_path(build, "PortAudio via ALSA", server,
-                   {"PULSE_SERVER": "unix:" + os.path.join(server.dir, "nobody-here"),
-                    "ALSA_CONFIG_PATH": "/usr/share/alsa/alsa.conf:" + alsa_conf})
+        bench_path(build, "PortAudio on plain ALSA", clock, clock.program_env)
     finally:
-        server.close()
+        clock.close()
+    no_device(build)
 
 
 if __name__ == "__main__":

@@ -28,6 +28,7 @@ struct DeviceThreadState {
   std::atomic<std::uint64_t> underflows{0};
   std::atomic<std::uint64_t> streamStarts{0};
   std::atomic<std::uint64_t> losses{0};
+  std::atomic<bool> relaxedWanted{false};  // the shape the program asks for (ToneUrgency)
 
   mutable std::mutex mutex;
   mutable std::condition_variable wakeDevice;
@@ -41,6 +42,7 @@ struct DeviceThreadState {
 
   // The device thread's own.
   bool running = false;   // a stream runs
+  bool relaxed = false;   // the shape of the stream that runs
   bool useDevice = true;  // false once the named device proved unknown
   double retryAt = 0;     // after a loss, the next tone tries again from this moment
 
@@ -90,6 +92,23 @@ struct DeviceThreadState {
     if (!streamRunning.load() && timeline.nothingWaits()) return;
     timeline.push(SinkEvent{true, ToneSegment{kRestFrequency, at, at}});
   }
+
+  // The program's thread: the shape the next stream takes. A running stream of the other
+  // shape gives way at its first silence (shapeChangeDue), so the device thread looks now.
+  void wantShape(ToneUrgency urgency) {
+    const bool wanted = urgency == ToneUrgency::Relaxed;
+    if (relaxedWanted.exchange(wanted) == wanted || !streamRunning.load()) return;
+    std::lock_guard lock(mutex);
+    wake = true;
+    wakeDevice.notify_one();
+  }
+
+  // The device thread, while a stream runs: whether it is of the other shape and silent, so
+  // it may close now. Tones that already wait (a run that began at once) then open the new
+  // one: a tone after silence may start a few milliseconds later, as at any start, and the
+  // edges within what follows stay exact. Without this a run's tones, which follow each
+  // other without a silence, would keep a stream of the wrong shape for the whole run.
+  bool shapeChangeDue() const { return relaxed != relaxedWanted.load() && timeline.quietSamples() >= 0; }
 
   // With no stream running: whether a tone waits for one. After a loss, tones that come
   // before the retry are dropped: they would only sound late.

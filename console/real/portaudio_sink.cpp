@@ -13,9 +13,7 @@ using namespace portaudio_detail;
 void PortAudioSink::Engine::run() {
   std::string why;
   if (initialize(why)) {
-    // The device works. Let it go until the first tone: the loaded plug-ins cost resident
-    // memory and a sound server's client thread keeps waking while they are held.
-    release();
+    closeStream();  // nothing is open yet, but the scan's caches go
   } else {
     release();
     lose(why);
@@ -36,23 +34,32 @@ void PortAudioSink::Engine::run() {
   finish();
 }
 
+void PortAudioSink::Engine::open() {
+  std::string why;
+  if (start(why)) {
+    failed.store(false);
+  } else {
+    release();
+    lose(why);
+  }
+}
+
 void PortAudioSink::Engine::service() {
   const double now = steadySeconds();
   if (!running) {
-    if (!streamWanted(now)) return;
-    std::string why;
-    if (start(why)) {
-      failed.store(false);
-    } else {
-      release();
-      lose(why);
-    }
+    if (streamWanted(now)) open();
     return;
   }
   if (now - static_cast<double>(lastCallbackNs.load()) / 1e9 > options.stallSeconds) {
     // Said first: closing a stream on a server that stopped answering waits for it.
     lose("the sound device stopped responding");
     release();
+    return;
+  }
+  if (shapeChangeDue()) {
+    streamRunning.store(false);
+    closeStream();
+    if (!timeline.nothingWaits()) open();
     return;
   }
   const std::int64_t quiet = timeline.quietSamples();
@@ -64,7 +71,7 @@ void PortAudioSink::Engine::service() {
     streamRunning.store(true);
     return;
   }
-  release();
+  closeStream();
 }
 
 // Silent until the next tone after the retry delay; never for good.
@@ -92,6 +99,8 @@ PortAudioSink::~PortAudioSink() {
 }
 
 void PortAudioSink::play(const ToneSegment& segment) { engine_->hand(segment); }
+
+void PortAudioSink::setUrgency(ToneUrgency urgency) { engine_->wantShape(urgency); }
 
 void PortAudioSink::stop(double at) { engine_->handStop(at); }
 

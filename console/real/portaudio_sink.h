@@ -24,6 +24,7 @@ class PortAudioSink final : public SoundDevice {
   void stop(double at) override;
   std::string afterEndNote() const override;
   SoundSilences silences() const override;
+  void setUrgency(ToneUrgency urgency) override;
   bool waitUntilOpen(double timeoutSeconds) const override;
   SoundStats stats() const override;
 

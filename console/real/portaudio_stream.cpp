@@ -1,8 +1,10 @@
 // The PortAudio sink's device: opening it by name or as the default, starting and closing
 // the stream, and the audio callback that renders the timeline.
 #include <alsa/asoundlib.h>
+#include <malloc.h>
 
 #include <algorithm>
+#include <cerrno>
 
 #include "console/real/portaudio_engine.h"
 #include "console/real/quiet_stderr.h"
@@ -27,6 +29,28 @@ std::string errorText(PaError error) {
 // ALSA reports through its own hook; nothing of it may reach the terminal.
 void ignoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
 
+// PortAudio's device scan opens every PCM the ALSA configuration names, loading their
+// plug-ins (encoders, JACK, a sound server's client: a dozen libraries, 10 MB and more) into
+// ALSA's cache, beside its parsed configuration. Neither is needed once the scan is done or a
+// stream is open; opening the next stream reads what it needs again, in a few milliseconds.
+void letAlsaCachesGo() {
+  snd_config_update_free_global();
+  malloc_trim(0);
+}
+
+// Whether ALSA can open the default device or the named one (a busy one counts: the user is
+// told so). Without either there is nothing to scan for, and the scan is not worth its memory.
+bool alsaCanOpen(const std::string& named) {
+  for (const std::string& name : {std::string("default"), named}) {
+    if (name.empty()) continue;
+    snd_pcm_t* pcm = nullptr;
+    const int error = snd_pcm_open(&pcm, name.c_str(), SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK);
+    if (error == 0) snd_pcm_close(pcm);
+    if (error == 0 || error == -EBUSY) return true;
+  }
+  return false;
+}
+
 int renderCallback(const void*, void* output, unsigned long frames, const PaStreamCallbackTimeInfo*,
                    PaStreamCallbackFlags flags, void* user) {
   return static_cast<PortAudioSink::Engine*>(user)->render(static_cast<float*>(output), frames, flags);
@@ -46,7 +70,12 @@ int PortAudioSink::Engine::render(float* out, unsigned long frames, PaStreamCall
     const double interval = now - previousCallback;
     const double block = static_cast<double>(frames) / sampleRate;
     const bool pacedNow = previousCallback >= 0 && interval > 0.75 * block && interval < 1.25 * block;
-    const bool paced = pacedNow && previousPaced;
+    // A first callback one block after the start had no burst before it (PortAudio filled the
+    // device with silence itself, as on a card): the pace is already the device's.
+    const double started = startReturned.load(std::memory_order_acquire);
+    const bool firstAtPace =
+        previousCallback < 0 && started >= 0 && now - started > 0.5 * block && now - started < 1.25 * block;
+    const bool paced = firstAtPace || (pacedNow && previousPaced);
     previousPaced = pacedNow;
     previousCallback = now;
     if (!paced && ++burstCallbacks < kMaxBurst) {
@@ -82,6 +111,10 @@ PaDeviceIndex PortAudioSink::Engine::chooseDevice() {
 bool PortAudioSink::Engine::initialize(std::string& why) {
   QuietStderr quiet;
   snd_lib_error_set_handler(&ignoreAlsaError);
+  if (!alsaCanOpen(useDevice ? options.device : std::string())) {
+    why = "no sound output device";
+    return false;
+  }
   if (const PaError error = Pa_Initialize(); error != paNoError) {
     why = "the sound system did not start: " + errorText(error);
     return false;
@@ -97,13 +130,11 @@ bool PortAudioSink::Engine::initialize(std::string& why) {
   outputParams.device = device;
   outputParams.channelCount = 1;
   outputParams.sampleFormat = paFloat32;
-  outputParams.suggestedLatency = kBufferSeconds;
+  outputParams.suggestedLatency = kPromptShape.blockSeconds * kPromptShape.blocks;
   sampleRate = kPreferredRate;
   if (Pa_IsFormatSupported(nullptr, &outputParams, kPreferredRate) != paFormatIsSupported) {
     sampleRate = info->defaultSampleRate;
   }
-  framesPerBuffer = static_cast<unsigned long>(std::lround(sampleRate * kBufferSeconds));
-  outputParams.suggestedLatency = 2 * static_cast<double>(framesPerBuffer) / sampleRate;
   timeline.configure(sampleRate);
   return true;
 }
@@ -112,8 +143,13 @@ bool PortAudioSink::Engine::start(std::string& why) {
   if (!initialized && !initialize(why)) return false;
   QuietStderr quiet;
   if (stream == nullptr) {
+    relaxed = relaxedWanted.load();
+    const StreamShape shape = relaxed ? kRelaxedShape : kPromptShape;
+    framesPerBuffer = static_cast<unsigned long>(std::lround(sampleRate * shape.blockSeconds));
+    outputParams.suggestedLatency = shape.blocks * static_cast<double>(framesPerBuffer) / sampleRate;
     const PaError error = Pa_OpenStream(&stream, nullptr, &outputParams, sampleRate, framesPerBuffer,
                                         paClipOff, &renderCallback, this);
+    letAlsaCachesGo();
     if (error != paNoError) {
       stream = nullptr;
       const bool busy = error == paDeviceUnavailable ||
@@ -131,10 +167,12 @@ bool PortAudioSink::Engine::start(std::string& why) {
   burstCallbacks = 0;
   anchorPending.store(true);
   lastCallbackNs.store(nanos(steadySeconds()));
+  startReturned.store(-1);
   if (const PaError error = Pa_StartStream(stream); error != paNoError) {
     why = "the sound device did not start: " + errorText(error);
     return false;
   }
+  startReturned.store(steadySeconds(), std::memory_order_release);
   running = true;
   streamRunning.store(true);
   streamStarts.fetch_add(1);
@@ -149,14 +187,23 @@ void PortAudioSink::Engine::abortStream() {
   streamRunning.store(false);
 }
 
-// Closes the stream and the sound system; start() takes them up again.
-void PortAudioSink::Engine::release() {
+// Lets the device go while nothing sounds; the sound system stays up, so the next tone opens
+// it again without a new device scan.
+void PortAudioSink::Engine::closeStream() {
   QuietStderr quiet;
   abortStream();
   if (stream != nullptr) Pa_CloseStream(stream);
   stream = nullptr;
+  letAlsaCachesGo();
+}
+
+// Closes the stream and the sound system (a device that failed: the next try scans again).
+void PortAudioSink::Engine::release() {
+  closeStream();
+  QuietStderr quiet;
   if (initialized) Pa_Terminate();
   initialized = false;
+  letAlsaCachesGo();
 }
 
 }  // namespace console

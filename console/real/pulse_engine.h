@@ -45,8 +45,6 @@ struct PulseSink::Engine : DeviceThreadState {
   // The device thread's own.
   double startedAt = 0;
 
-  std::atomic<bool> relaxedWanted{false};
-  bool relaxed = false;              // the shape of the stream that runs
   std::atomic<bool> lostNow{false};  // set on libpulse's thread when the server goes away
   std::atomic<int> streamState{PA_STREAM_UNCONNECTED};
   std::atomic<int> contextState{PA_CONTEXT_UNCONNECTED};
@@ -62,6 +60,7 @@ struct PulseSink::Engine : DeviceThreadState {
   void dropStream();
   void run();
   void service();
+  void open();
   void lose(const std::string& reason);
   void notifyState();
   template <typename Done>

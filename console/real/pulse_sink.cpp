@@ -21,16 +21,19 @@ void PulseSink::Engine::lose(const std::string& reason) {
   failed.store(true);
 }
 
+void PulseSink::Engine::open() {
+  std::string why;
+  if (startStream(why)) {
+    failed.store(false);
+  } else {
+    lose(why);
+  }
+}
+
 void PulseSink::Engine::service() {
   const double now = steadySeconds();
   if (!running) {
-    if (!streamWanted(now)) return;
-    std::string why;
-    if (startStream(why)) {
-      failed.store(false);
-    } else {
-      lose(why);
-    }
+    if (streamWanted(now)) open();
     return;
   }
   if (lostNow.load()) {
@@ -43,10 +46,13 @@ void PulseSink::Engine::service() {
     lose("the sound server stopped answering");
     return;
   }
+  if (shapeChangeDue()) {
+    dropStream();
+    if (!timeline.nothingWaits()) open();
+    return;
+  }
   const std::int64_t quiet = timeline.quietSamples();
-  // A stream of the other shape ends at the first silence; the next tone opens the new one.
-  const bool reshape = relaxed != relaxedWanted.load() && quiet >= 0;
-  if (!reshape && (quiet < 0 || static_cast<double>(quiet) < options.idleStopSeconds * kRate)) return;
+  if (quiet < 0 || static_cast<double>(quiet) < options.idleStopSeconds * kRate) return;
   // Stop handshake with play(): it pushes, then reads streamRunning; we clear
   // streamRunning, then look at the queue. One of the two always sees the other.
   streamRunning.store(false);
@@ -101,19 +107,7 @@ PulseSink::~PulseSink() {
   e.stateChanged.wait_for(lock, std::chrono::milliseconds(500), [&] { return e.finished; });
 }
 
-void PulseSink::setUrgency(ToneUrgency urgency) {
-  Engine& e = *engine_;
-  const bool relaxed = urgency == ToneUrgency::Relaxed;
-  if (e.relaxedWanted.exchange(relaxed) == relaxed || !e.streamRunning.load()) return;
-  std::unique_lock lock(e.mutex);
-  e.wake = true;
-  e.wakeDevice.notify_one();
-  // A silent stream of the other shape closes now, before the first tone can keep it open:
-  // a run's tones follow each other without a silence, so it would run the whole run in the
-  // wrong shape. A stream still sounding changes at its first silence instead.
-  if (e.timeline.quietSamples() < 0) return;
-  e.stateChanged.wait_for(lock, std::chrono::milliseconds(100), [&] { return !e.streamRunning.load(); });
-}
+void PulseSink::setUrgency(ToneUrgency urgency) { engine_->wantShape(urgency); }
 
 bool PulseSink::connected() const { return engine_->opened.load(); }
 

@@ -194,9 +194,7 @@ void PulseSink::Engine::dropStream() {
   }
   pa_threaded_mainloop_unlock(loop);
   running = false;
-  std::lock_guard lock(mutex);
   streamRunning.store(false);
-  stateChanged.notify_all();
 }
 
 }  // namespace console

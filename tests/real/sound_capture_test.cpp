@@ -3,13 +3,17 @@
 // from its monitor, and every edge is measured against the timeline the machine asked for.
 
 #include <gtest/gtest.h>
+#include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -285,7 +289,6 @@ TEST_P(SoundCapture, ALostServerSilencesOnlyUntilItAnswersAgain) {
 // A run that wants the other stream shape gets it even when its first tone follows at once,
 // while the stream of the tones before still runs silent.
 TEST_P(SoundCapture, ARunsStreamShapeIsTakenWhenItsFirstToneFollowsAtOnce) {
-  if (GetParam() == Path::PortAudio) GTEST_SKIP() << "one stream shape on this path";
   auto owned = openSink();
   SoundDevice& sink = *owned;
   ASSERT_TRUE(sink.waitUntilOpen(5));
@@ -334,6 +337,86 @@ TEST_P(SoundCapture, ANamedDevicePlaysAndAnUnknownOneFallsBackToTheDefault) {
       EXPECT_EQ(note, "");
     }
   }
+}
+
+// What the clock PCM (bench/alsa_clock) recorded of one stream: its samples from the start to
+// the end of playing, and the machine time of the first.
+struct ClockRecord {
+  std::vector<float> samples;
+  double startSeconds = 0;
+};
+
+ClockRecord readClockRecord(const std::filesystem::path& log) {
+  std::ifstream in(log);
+  std::string word;
+  long long ns = 0;
+  std::size_t first = 0;
+  std::size_t end = 0;
+  while (in >> word) {
+    if (word == "start") in >> first >> ns;
+    if (word == "end") in >> end;
+  }
+  ClockRecord record;
+  record.startSeconds = static_cast<double>(ns) / 1e9;
+  record.samples.resize(end > first ? end - first : 0);
+  std::ifstream raw(std::filesystem::path(log).replace_extension(".f32"), std::ios::binary);
+  raw.seekg(static_cast<std::streamoff>(first * sizeof(float)));
+  raw.read(reinterpret_cast<char*>(record.samples.data()),
+           static_cast<std::streamsize>(record.samples.size() * sizeof(float)));
+  return record;
+}
+
+// Plain ALSA: PortAudio on a PCM that keeps real time like a card and records what it played
+// with the machine time of its first frame, so the path has its own exact capture, for both
+// stream shapes. A child process, so that the ALSA configuration touches nothing else.
+TEST(SoundCaptureOnPlainAlsa, EveryEdgeLandsOnTheModelInBothShapes) {
+  EXPECT_EXIT(
+      {
+        const std::string dir = ::testing::TempDir() + "/ditdah-clock-" + std::to_string(getpid());
+        std::filesystem::create_directories(dir);
+        std::ofstream(dir + "/asound.conf") << "pcm_type.clock { lib \"" DITDAH_CLOCK_PCM "\" }\n"
+                                            << "pcm.!default { type clock record \"" << dir << "\" }\n";
+        setenv("ALSA_CONFIG_PATH", ("/usr/share/alsa/alsa.conf:" + dir + "/asound.conf").c_str(), 1);
+        setenv("PULSE_SERVER", ("unix:" + dir + "/nobody-here").c_str(), 1);
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        const double origin =
+            static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9 - steadySeconds();
+        std::set<std::filesystem::path> seen;
+        bool exact = true;
+        for (const ToneUrgency urgency : {ToneUrgency::Prompt, ToneUrgency::Relaxed}) {
+          const std::vector<double> model = [urgency] {
+            PortAudioSink sink;  // closed before the record is read
+            if (!sink.waitUntilOpen(5)) std::exit(2);
+            sink.setUrgency(urgency);
+            Player player(sink);
+            player.send(".-- -.-. ", 25, 2);
+            player.send("-.-- ..-. ", 60, 3);
+            player.finish();
+            return player.edges;
+          }();
+          ClockRecord record;
+          for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+            if (entry.path().extension() == ".log" && seen.insert(entry.path()).second) {
+              record = readClockRecord(entry.path());
+            }
+          }
+          const std::vector<Edge> edges = measureEdges(record.samples, 0.5);
+          if (edges.size() != model.size()) std::exit(3);
+          const Fit fit = compare(edges, 0, model);
+          // The device keeps the machine's clock: the delay is measured, not fitted.
+          const double delay = record.startSeconds - origin + edges[0].at / kRate - model[0];
+          std::printf(
+              "capture on plain ALSA, %s: %zu edges, worst error %.3f samples, drift %.3f samples, each "
+              "tone heard %.1f ms after its moment\n",
+              urgency == ToneUrgency::Prompt ? "prompt" : "relaxed", edges.size(), fit.worst, fit.drift,
+              delay * 1e3);
+          exact = exact && fit.worst <= 1.0 && std::abs(fit.drift) <= 1.0;
+        }
+        std::fflush(stdout);
+        std::exit(exact ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST(SoundWithoutDevice, RunsSilentlyAndSaysWhyAfterTheEnd) {
