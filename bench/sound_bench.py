@@ -25,6 +25,7 @@ PortAudio through ALSA's pulse plug-in is not measured: wherever that plug-in re
 server, libpulse reaches it too and the program takes the libpulse path.
 Run as: bench/sound_bench.py BUILD_DIR."""
 
+import array
 import os
 import shutil
 import statistics
