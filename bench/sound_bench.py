@@ -221,15 +221,7 @@ def bench_path(build, label, device, program_env):
             tmux.keys(key)
             tmux.wait(needle)
         device.record()
-        presses, triggers = [], []
-        for _ in range(20):
-            presses.append(time.monotonic())
-            tmux.keys("e")
-            time.sleep(0.5)
-            triggers.append(time.monotonic())
-            reference.stdin.write(b"x")
-            reference.stdin.flush()
-            time.sleep(0.5)
+        presses, triggers = zip(*(press_then_reference(tmux, reference, "e") for _ in range(20)))
         heard = device.heard()
         ours = [d for d in (first_after(heard, p) for p in presses) if d is not None]
         refs = [d for d in (first_after(heard, t) for t in triggers) if d is not None]
@@ -297,6 +289,18 @@ def start_morse(device):
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=device.client_env)
 
 
+def press_then_reference(tmux, reference, key):
+    """One press of `key`, then the reference triggered half a second later: both moments."""
+    pressed = time.monotonic()
+    tmux.keys(key)
+    time.sleep(0.5)
+    triggered = time.monotonic()
+    reference.stdin.write(b"x")
+    reference.stdin.flush()
+    time.sleep(0.5)
+    return pressed, triggered
+
+
 def tone_menu_test(tmux, device, reference):
     """The tone menu's S, from the main menu after the stream has closed: its key to the
     first sample (the first press of each group opens the stream again, the others find it
@@ -309,15 +313,11 @@ def tone_menu_test(tmux, device, reference):
         if group:
             time.sleep(4)  # past the idle stop: the next press opens the stream
         for n in range(4):
-            presses.append(time.monotonic())
+            pressed, triggered = press_then_reference(tmux, reference, "s")
+            presses.append(pressed)
+            triggers.append(triggered)
             if n == 0:
-                cold.append(presses[-1])
-            tmux.keys("s")
-            time.sleep(0.5)
-            triggers.append(time.monotonic())
-            reference.stdin.write(b"x")
-            reference.stdin.flush()
-            time.sleep(0.5)
+                cold.append(pressed)
     found = device.bursts()
     tmux.keys("Escape")
     tmux.wait(MAIN_MENU)

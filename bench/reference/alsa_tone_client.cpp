@@ -2,13 +2,10 @@
 // a 5 ms buffer full of silence, one millisecond per write, and starts a 50 ms tone at the
 // next write after each byte on stdin. What it takes from the byte to the tone is about 5 ms.
 #include <alsa/asoundlib.h>
-#include <poll.h>
-#include <unistd.h>
 
-#include <cmath>
 #include <cstdio>
-#include <numbers>
-#include <vector>
+
+#include "triggered_tone.h"
 
 int main() {
   constexpr unsigned kRate = 48000;
@@ -23,25 +20,9 @@ int main() {
     std::fprintf(stderr, "reference: %s\n", snd_strerror(error));
     return 1;
   }
-  std::vector<float> block(kChunk);
-  long toneLeft = 0;
-  double phase = 0;
-  for (;;) {
-    pollfd in{0, POLLIN, 0};
-    if (poll(&in, 1, 0) > 0) {
-      char byte = 0;
-      if (read(0, &byte, 1) <= 0) break;
-      toneLeft = kRate / 20;
-    }
-    for (float& x : block) {
-      x = 0;
-      if (toneLeft > 0) {
-        --toneLeft;
-        x = static_cast<float>(0.5 * std::sin(phase));
-        phase += 2 * std::numbers::pi * 1000 / kRate;
-      }
-    }
-    snd_pcm_sframes_t done = snd_pcm_writei(pcm, block.data(), kChunk);
+  TriggeredTone tone(static_cast<int>(kRate));
+  while (tone.next()) {
+    snd_pcm_sframes_t done = snd_pcm_writei(pcm, tone.block().data(), kChunk);
     if (done < 0) done = snd_pcm_recover(pcm, static_cast<int>(done), 1);
     if (done < 0) break;
   }

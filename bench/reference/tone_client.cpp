@@ -1,16 +1,14 @@
 // The reference for key-to-tone figures: a libpulse client that keeps a 5 ms stream open,
 // writing silence, and starts a 50 ms tone at the next write after each byte on stdin. What
 // it takes from the byte to the tone in a capture is the capture's own delay plus about 5 ms.
-#include <poll.h>
 #include <pulse/error.h>
 #include <pulse/simple.h>
-#include <unistd.h>
 
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <numbers>
 #include <vector>
+
+#include "triggered_tone.h"
 
 int main() {
   constexpr int kRate = 48000;
@@ -29,24 +27,9 @@ int main() {
     std::fprintf(stderr, "reference: %s\n", pa_strerror(error));
     return 1;
   }
-  std::vector<float> block(kChunk);
-  long toneLeft = 0;
-  double phase = 0;
-  for (;;) {
-    pollfd in{0, POLLIN, 0};
-    if (poll(&in, 1, 0) > 0) {
-      char byte = 0;
-      if (read(0, &byte, 1) <= 0) break;
-      toneLeft = kRate / 20;
-    }
-    for (float& x : block) {
-      x = 0;
-      if (toneLeft > 0) {
-        --toneLeft;
-        x = static_cast<float>(0.5 * std::sin(phase));
-        phase += 2 * std::numbers::pi * 1000 / kRate;
-      }
-    }
+  TriggeredTone tone(kRate);
+  while (tone.next()) {
+    const std::vector<float>& block = tone.block();
     if (pa_simple_write(stream, block.data(), block.size() * sizeof(float), &error) < 0) break;
   }
   pa_simple_free(stream);
