@@ -94,21 +94,31 @@ struct DeviceThreadState {
   }
 
   // The program's thread: the shape the next stream takes. A running stream of the other
-  // shape gives way at its first silence (shapeChangeDue), so the device thread looks now.
+  // shape gives way at its first silence (shapeChangeDue). A run's tones follow each other
+  // without a silence, so a stream that is silent now holds the tones to come until the
+  // device thread has replaced it: once one of them had started on it, the whole run would
+  // keep the old shape.
   void wantShape(ToneUrgency urgency) {
     const bool wanted = urgency == ToneUrgency::Relaxed;
     if (relaxedWanted.exchange(wanted) == wanted || !streamRunning.load()) return;
+    if (timeline.quietSamples() >= 0) timeline.hold();
     std::lock_guard lock(mutex);
     wake = true;
     wakeDevice.notify_one();
   }
 
-  // The device thread, while a stream runs: whether it is of the other shape and silent, so
-  // it may close now. Tones that already wait (a run that began at once) then open the new
-  // one: a tone after silence may start a few milliseconds later, as at any start, and the
-  // edges within what follows stay exact. Without this a run's tones, which follow each
-  // other without a silence, would keep a stream of the wrong shape for the whole run.
-  bool shapeChangeDue() const { return relaxed != relaxedWanted.load() && timeline.quietSamples() >= 0; }
+  // The device thread, while a stream runs: whether it is of the other shape and silent (or
+  // held silent), so it may close now. Tones that already wait then open the new one: a tone
+  // after silence may start a few milliseconds later, as at any start, and the edges within
+  // what follows stay exact. A hold that is no longer needed (the program asked for the
+  // running shape again) is let go.
+  bool shapeChangeDue() {
+    if (relaxed == relaxedWanted.load()) {
+      if (timeline.held()) timeline.release();
+      return false;
+    }
+    return timeline.held() || timeline.quietSamples() >= 0;
+  }
 
   // With no stream running: whether a tone waits for one. After a loss, tones that come
   // before the retry are dropped: they would only sound late.

@@ -42,6 +42,7 @@ void TimelineRenderer::restart() {
   windowEnd_ = 0;
   pendingShift_ = 0;
   quietSamples_.store(-1, std::memory_order_release);
+  release();
 }
 
 // The block handed over now carries the moments up to kMargin ago, so every tone is known
@@ -76,6 +77,7 @@ void TimelineRenderer::dropExcessLag(const ToneSegment& fresh) {
 }
 
 void TimelineRenderer::takeEvents() {
+  if (held()) return;
   while (const SinkEvent* event = queue_.front()) {
     if (event->stop) {
       synth_->stop(event->segment.start);

@@ -37,6 +37,12 @@ class TimelineRenderer {
   // moments long past; the timeline jumps to the clock at the next rest, so the stop does
   // not stay on as delay.
   void catchUp() { catchUp_.store(true, std::memory_order_release); }
+  // Any thread: tones handed over from now on wait in the ring, and only silence is rendered,
+  // until restart() (a new stream) or release(). A silent stream about to be replaced holds
+  // the tones of what follows, so none of them starts on it.
+  void hold() { held_.store(true, std::memory_order_release); }
+  void release() { held_.store(false, std::memory_order_release); }
+  bool held() const { return held_.load(std::memory_order_acquire); }
   bool quiet() const { return synth_ && synth_->quiet() && queue_.empty(); }
 
   // The device's thread, while the stream runs: fills `frames` samples handed to the device
@@ -75,6 +81,7 @@ class TimelineRenderer {
   double windowAhead_ = -1e300;
   std::int64_t windowEnd_ = 0;
   std::atomic<bool> catchUp_{false};
+  std::atomic<bool> held_{false};
 
   std::atomic<std::int64_t> quietSamples_{-1};
   std::atomic<double> lag_{0};

@@ -301,9 +301,11 @@ TEST_P(SoundCapture, ARunsStreamShapeIsTakenWhenItsFirstToneFollowsAtOnce) {
   const double t = steadySeconds() + 0.02;
   sink.play({kProbeFrequency, t, t + 0.05});
   sink.play({kRestFrequency, t + 0.05, t + 0.1});
-  sleepUntil(t + 0.3);
-  EXPECT_TRUE(sink.stats().running);
+  // Opening takes a while through PortAudio and ALSA's pulse plug-in, the more so under the
+  // sanitizers; the old stream, kept open, never counts a start.
+  waitFor([&] { return sink.stats().streamStarts > starts; }, 5);
   EXPECT_EQ(sink.stats().streamStarts, starts + 1) << "the silent stream of the other shape must close";
+  EXPECT_TRUE(sink.stats().running);
 }
 
 // DITDAH_AUDIO_DEVICE: a sink that exists plays there quietly; an unknown one falls back to
