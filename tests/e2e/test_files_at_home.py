@@ -53,9 +53,9 @@ class FilesAtHomeTest(unittest.TestCase):
     def use_setup_file(self, s, key, name, shown, done):
         """Through the setup file menu of `key` (l or s): the name given and shown, and the
         file loaded or saved with the line `done`."""
-        doing = {"l": "loading", "s": "saving"}[key]
+        menu = {"l": "(L) Load the configuration", "s": "(S) Save the current setup to disk"}[key]
         s.send_keys(key)
-        s.wait_for("Setup file specification and " + doing)
+        s.wait_for(menu)
         s.send_keys("c")
         s.wait_for("Enter the name of the setup file:")
         s.send_text(name)
@@ -64,7 +64,7 @@ class FilesAtHomeTest(unittest.TestCase):
         s.send_keys(key)
         s.wait_for(done, row=5)
         s.send_keys("x")
-        s.wait_for("Setup file specification and " + doing)
+        s.wait_for(menu)
         back_to_main_menu(s)
 
     def test_a_new_users_folders_texts_and_setups(self):
