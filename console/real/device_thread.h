@@ -120,6 +120,29 @@ struct DeviceThreadState {
     return timeline.held() || timeline.quietSamples() >= 0;
   }
 
+  // The device thread, for a running stream that still answers: one of the other shape gives
+  // way, and tones that already wait open the new one at once; one silent for `idleSamples`
+  // closes, so an idle menu costs nothing.
+  template <typename Close, typename Open>
+  void closeWhenDone(double idleSamples, Close close, Open open) {
+    if (shapeChangeDue()) {
+      streamRunning.store(false);
+      close();
+      if (!timeline.nothingWaits()) open();
+      return;
+    }
+    const std::int64_t quiet = timeline.quietSamples();
+    if (quiet < 0 || static_cast<double>(quiet) < idleSamples) return;
+    // Stop handshake with play(): it pushes, then reads streamRunning; we clear
+    // streamRunning, then look at the queue. One of the two always sees the other.
+    streamRunning.store(false);
+    if (!timeline.nothingWaits()) {
+      streamRunning.store(true);
+      return;
+    }
+    close();
+  }
+
   // With no stream running: whether a tone waits for one. After a loss, tones that come
   // before the retry are dropped: they would only sound late.
   bool streamWanted(double now) {

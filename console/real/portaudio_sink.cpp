@@ -56,22 +56,8 @@ void PortAudioSink::Engine::service() {
     release();
     return;
   }
-  if (shapeChangeDue()) {
-    streamRunning.store(false);
-    closeStream();
-    if (!timeline.nothingWaits()) open();
-    return;
-  }
-  const std::int64_t quiet = timeline.quietSamples();
-  if (quiet < 0 || static_cast<double>(quiet) < options.idleStopSeconds * sampleRate) return;
-  // Stop handshake with play(): it pushes, then reads streamRunning; we clear
-  // streamRunning, then look at the queue. One of the two always sees the other.
-  streamRunning.store(false);
-  if (!timeline.nothingWaits()) {
-    streamRunning.store(true);
-    return;
-  }
-  closeStream();
+  closeWhenDone(
+      options.idleStopSeconds * sampleRate, [this] { closeStream(); }, [this] { open(); });
 }
 
 // Silent until the next tone after the retry delay; never for good.

@@ -46,21 +46,8 @@ void PulseSink::Engine::service() {
     lose("the sound server stopped answering");
     return;
   }
-  if (shapeChangeDue()) {
-    dropStream();
-    if (!timeline.nothingWaits()) open();
-    return;
-  }
-  const std::int64_t quiet = timeline.quietSamples();
-  if (quiet < 0 || static_cast<double>(quiet) < options.idleStopSeconds * kRate) return;
-  // Stop handshake with play(): it pushes, then reads streamRunning; we clear
-  // streamRunning, then look at the queue. One of the two always sees the other.
-  streamRunning.store(false);
-  if (!timeline.nothingWaits()) {
-    streamRunning.store(true);
-    return;
-  }
-  dropStream();
+  closeWhenDone(
+      options.idleStopSeconds * kRate, [this] { dropStream(); }, [this] { open(); });
 }
 
 void PulseSink::Engine::run() {
