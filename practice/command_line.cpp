@@ -1,6 +1,6 @@
 #include "practice/command_line.h"
 
-#include "practice/render_command.h"
+#include "practice/render/render_command.h"
 #include "practice/setup.h"
 
 namespace practice {

@@ -12,10 +12,10 @@
 #include <ctime>
 #include <system_error>
 
-#include "console/real/latency_trace.h"
 #include "console/real/quiet_stderr.h"
 #include "console/real/signal_pipe.h"
-#include "console/real/sound_output.h"
+#include "console/real/sound/latency_trace.h"
+#include "console/real/sound/sound_output.h"
 #include "console/real/terminal.h"
 #include "console/steady_clock.h"
 

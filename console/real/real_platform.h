@@ -6,7 +6,7 @@
 #include <string>
 
 #include "console/platform.h"
-#include "console/real/sound_output.h"
+#include "console/real/sound/sound_output.h"
 
 namespace console {
 

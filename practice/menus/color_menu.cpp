@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "practice/menus/menu_loop.h"
+#include "practice/menus/setting_menu.h"
 #include "practice/practice_program.h"
 
 namespace practice {

@@ -1,7 +1,7 @@
 // Selecting the practice groups and typing the three custom groups.
 #include "console/keys.h"
 #include "practice/menus/group_selection.h"
-#include "practice/menus/menu_loop.h"
+#include "practice/menus/setting_menu.h"
 #include "practice/practice_program.h"
 
 namespace practice {

@@ -1,5 +1,5 @@
 // The two limits that end a practice run by themselves; 0 (or below) is no limit.
-#include "practice/menus/menu_loop.h"
+#include "practice/menus/setting_menu.h"
 #include "practice/practice_program.h"
 
 namespace practice {

@@ -1,5 +1,5 @@
 // The transmission rates: element rate and intercharacter pause rate, independent of each other.
-#include "practice/menus/menu_loop.h"
+#include "practice/menus/setting_menu.h"
 #include "practice/practice_program.h"
 
 namespace practice {

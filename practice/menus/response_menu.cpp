@@ -1,7 +1,7 @@
 // Keyboard response mode, the repeats of a missed character, and the three settings the mode
 // constrains: while it is on, the source is not the keyboard, the speaker is on and the
 // screen does not show every character.
-#include "practice/menus/menu_loop.h"
+#include "practice/menus/setting_menu.h"
 #include "practice/practice_program.h"
 
 namespace practice {

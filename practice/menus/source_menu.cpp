@@ -1,6 +1,6 @@
 // Where practice characters come from (one source) and where they go (any outputs), and the
 // two switches that keyboard response mode constrains.
-#include "practice/menus/menu_loop.h"
+#include "practice/menus/setting_menu.h"
 #include "practice/practice_program.h"
 
 namespace practice {

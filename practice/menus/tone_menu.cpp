@@ -1,6 +1,6 @@
 // The pitch of the practice tones, in coarse and fine steps, and a test tone.
 #include "console/failure_screens.h"
-#include "practice/menus/menu_loop.h"
+#include "practice/menus/setting_menu.h"
 #include "practice/practice_program.h"
 
 namespace practice {

@@ -17,8 +17,8 @@
 #include <thread>
 #include <vector>
 
-#include "console/real/portaudio_sink.h"
-#include "console/real/pulse_sink.h"
+#include "console/real/sound/portaudio_sink.h"
+#include "console/real/sound/pulse_sink.h"
 #include "console/steady_clock.h"
 #include "pulse_null_sink.h"
 

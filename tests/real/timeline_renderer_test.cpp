@@ -1,5 +1,5 @@
 // The timeline as the real sinks render it: when it counts as idle.
-#include "console/real/timeline_renderer.h"
+#include "console/real/sound/timeline_renderer.h"
 
 #include <gtest/gtest.h>
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "console/synthesizer.h"
-#include "practice/render_command.h"
-#include "practice/render_platform.h"
+#include "practice/render/render_command.h"
+#include "practice/render/render_platform.h"
 
 namespace practice {
 namespace {

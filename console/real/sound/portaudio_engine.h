@@ -12,9 +12,9 @@
 #include <mutex>
 #include <string>
 
-#include "console/real/device_thread.h"
-#include "console/real/portaudio_sink.h"
-#include "console/real/timeline_renderer.h"
+#include "console/real/sound/device_thread.h"
+#include "console/real/sound/portaudio_sink.h"
+#include "console/real/sound/timeline_renderer.h"
 
 namespace console {
 namespace portaudio_detail {

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "console/real/sound_device.h"
+#include "console/real/sound/sound_device.h"
 
 namespace console {
 

@@ -1,9 +1,9 @@
-#include "console/real/pulse_sink.h"
+#include "console/real/sound/pulse_sink.h"
 
 #include <chrono>
 #include <thread>
 
-#include "console/real/pulse_engine.h"
+#include "console/real/sound/pulse_engine.h"
 #include "console/steady_clock.h"
 
 namespace console {

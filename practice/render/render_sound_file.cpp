@@ -1,4 +1,4 @@
-#include "practice/render_sound_file.h"
+#include "practice/render/render_sound_file.h"
 
 #include <fcntl.h>
 #include <sndfile.h>

@@ -1,4 +1,4 @@
-#include "practice/render_platform.h"
+#include "practice/render/render_platform.h"
 
 #include <algorithm>
 #include <stdexcept>

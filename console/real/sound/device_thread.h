@@ -10,9 +10,9 @@
 #include <mutex>
 #include <string>
 
-#include "console/real/latency_trace.h"
-#include "console/real/sound_device.h"
-#include "console/real/timeline_renderer.h"
+#include "console/real/sound/latency_trace.h"
+#include "console/real/sound/sound_device.h"
+#include "console/real/sound/timeline_renderer.h"
 #include "console/steady_clock.h"
 
 namespace console {

@@ -1,9 +1,9 @@
-#include "console/real/portaudio_sink.h"
+#include "console/real/sound/portaudio_sink.h"
 
 #include <chrono>
 #include <thread>
 
-#include "console/real/portaudio_engine.h"
+#include "console/real/sound/portaudio_engine.h"
 #include "console/steady_clock.h"
 
 namespace console {

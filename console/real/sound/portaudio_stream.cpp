@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "console/real/portaudio_engine.h"
 #include "console/real/quiet_stderr.h"
+#include "console/real/sound/portaudio_engine.h"
 #include "console/steady_clock.h"
 
 namespace console {

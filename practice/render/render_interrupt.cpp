@@ -1,4 +1,4 @@
-#include "practice/render_interrupt.h"
+#include "practice/render/render_interrupt.h"
 
 #include <limits.h>
 #include <signal.h>

@@ -1,4 +1,4 @@
-#include "console/real/latency_trace.h"
+#include "console/real/sound/latency_trace.h"
 
 #include <array>
 #include <atomic>

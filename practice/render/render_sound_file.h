@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "practice/render_interrupt.h"
+#include "practice/render/render_interrupt.h"
 
 struct sf_private_tag;  // libsndfile's SNDFILE
 

@@ -1,9 +1,9 @@
-#include "console/real/timeline_renderer.h"
+#include "console/real/sound/timeline_renderer.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "console/real/latency_trace.h"
+#include "console/real/sound/latency_trace.h"
 
 namespace console {
 namespace {

@@ -1,9 +1,9 @@
-#include "practice/render_command.h"
+#include "practice/render/render_command.h"
 
 #include <cstdio>
 #include <ostream>
 
-#include "practice/render_sound_file.h"
+#include "practice/render/render_sound_file.h"
 
 namespace practice {
 

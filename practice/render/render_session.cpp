@@ -15,10 +15,10 @@
 #include "console/device_error.h"
 #include "console/machine.h"
 #include "practice/practice_program.h"
-#include "practice/render_command.h"
-#include "practice/render_platform.h"
-#include "practice/render_progress.h"
-#include "practice/render_sound_file.h"
+#include "practice/render/render_command.h"
+#include "practice/render/render_platform.h"
+#include "practice/render/render_progress.h"
+#include "practice/render/render_sound_file.h"
 #include "practice/text_decoder.h"
 
 namespace practice {

@@ -1,9 +1,9 @@
-#include "console/real/sound_output.h"
+#include "console/real/sound/sound_output.h"
 
 #include <cstdlib>
 
-#include "console/real/portaudio_sink.h"
-#include "console/real/pulse_sink.h"
+#include "console/real/sound/portaudio_sink.h"
+#include "console/real/sound/pulse_sink.h"
 
 namespace console {
 namespace {

@@ -1,4 +1,4 @@
-#include "practice/render_progress.h"
+#include "practice/render/render_progress.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "console/real/spsc_queue.h"
+#include "console/real/sound/spsc_queue.h"
 #include "console/synthesizer.h"
 
 namespace console {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "console/real/pulse_engine.h"
+#include "console/real/sound/pulse_engine.h"
 #include "console/steady_clock.h"
 
 namespace console {
