@@ -41,7 +41,21 @@ constexpr std::array<KeyRow, 23> kScanCodes{{
 
 bool isContinuation(unsigned char byte) { return byte >= 0x80 && byte <= 0xBF; }
 
+constexpr int kDefaultEscDelayMs = 25;
+constexpr long kLongestEscDelayMs = 10000;
+
 }  // namespace
+
+int escDelayMs(const char* setting) {
+  if (setting == nullptr || *setting < '0' || *setting > '9') return kDefaultEscDelayMs;
+  long value = 0;
+  for (const char* p = setting; *p != '\0'; ++p) {
+    if (*p < '0' || *p > '9') return kDefaultEscDelayMs;
+    value = value * 10 + (*p - '0');
+    if (value > kLongestEscDelayMs) return kDefaultEscDelayMs;
+  }
+  return static_cast<int>(value);
+}
 
 std::optional<KeyString> mapTermKey(TermKey key) {
   if (key == TermKey::Enter) return KeyString(1, kEnter);
@@ -76,12 +90,11 @@ void KeyDecoder::escape(unsigned char byte) {
   state_ = State::Ground;
   switch (byte) {
     case '[':
-      state_ = State::Csi;
-      csiEmpty_ = true;
-      csiParameters_.clear();
+      startCsi(false);
       return;
     case 'O':
       state_ = State::Ss3;
+      dropSequence_ = false;
       return;
     case ']':
     case 'P':
@@ -91,8 +104,7 @@ void KeyDecoder::escape(unsigned char byte) {
       state_ = State::Text;  // a control string, ended by BEL or ESC backslash
       return;
     case 27:
-      emit(KeyString(1, kEsc));  // Esc pressed twice: the first one stands alone
-      state_ = State::Escape;
+      state_ = State::EscapeEscape;
       return;
     default:
       if (byte >= 0x20 && byte <= 0x2F) {
@@ -107,13 +119,50 @@ void KeyDecoder::escape(unsigned char byte) {
   }
 }
 
+void KeyDecoder::escapeEscape(unsigned char byte) {
+  if (byte == '[') {
+    startCsi(true);
+  } else if (byte == 'O') {
+    state_ = State::Ss3;
+    dropSequence_ = true;
+  } else {
+    emit(KeyString(1, kEsc));  // the first Esc stands alone; the second begins anew
+    escape(byte);
+  }
+}
+
+void KeyDecoder::startCsi(bool withAlt) {
+  state_ = State::Csi;
+  csiEmpty_ = true;
+  csiParameters_.clear();
+  dropSequence_ = withAlt;
+}
+
+void KeyDecoder::csi(unsigned char byte) {
+  if (byte >= 0x20 && byte <= 0x3F) {
+    csiEmpty_ = false;
+    // Intermediates (0x20-0x2F) or a long list mark a sequence no key sends alone.
+    csiParameters_ += csiParameters_.size() < 4 && byte >= 0x30 ? static_cast<char>(byte) : '?';
+  } else if (byte >= 0x40 && byte <= 0x7E) {
+    csiFinal(byte);
+  } else if (byte == 27) {
+    state_ = State::Escape;
+  } else if (byte >= 0x80) {
+    state_ = State::Ground;
+    ground(byte);
+  }
+  // other control bytes inside a sequence are swallowed with it
+}
+
 void KeyDecoder::csiFinal(unsigned char byte) {
   state_ = State::Ground;
-  // ESC [ M without parameters is an old-style mouse report: three raw bytes follow.
   if (byte == 'M' && csiEmpty_) {
+    // ESC [ M without parameters is an old-style mouse report: three raw bytes follow.
     state_ = State::X10Mouse;
     remaining_ = 3;
-  } else if (auto key = csiKey(csiParameters_, byte)) {
+  } else if (byte == '[' && csiEmpty_) {
+    state_ = State::EscapeIntermediate;  // the Linux console's ESC [ [ A-E: one more byte
+  } else if (auto key = csiKey(csiParameters_, byte); key && !dropSequence_) {
     emit(std::move(*key));
   }
 }
@@ -124,7 +173,7 @@ void KeyDecoder::ss3(unsigned char byte) {
     state_ = State::Escape;
   } else if (byte < 0x20 || byte > 0x7E) {
     ground(byte);
-  } else if (auto key = ss3Key(byte)) {
+  } else if (auto key = ss3Key(byte); key && !dropSequence_) {
     emit(std::move(*key));
   }
 }
@@ -137,20 +186,12 @@ void KeyDecoder::feedByte(unsigned char byte) {
     case State::Escape:
       escape(byte);
       return;
+    case State::EscapeEscape:
+      escapeEscape(byte);
+      return;
     case State::Csi:
-      if (byte >= 0x20 && byte <= 0x3F) {
-        csiEmpty_ = false;
-        // Intermediates (0x20-0x2F) or a long list mark a sequence no key sends alone.
-        csiParameters_ += csiParameters_.size() < 4 && byte >= 0x30 ? static_cast<char>(byte) : '?';
-      } else if (byte >= 0x40 && byte <= 0x7E) {
-        csiFinal(byte);
-      } else if (byte == 27) {
-        state_ = State::Escape;
-      } else if (byte >= 0x80) {
-        state_ = State::Ground;
-        ground(byte);
-      }
-      return;  // other control bytes inside a sequence are swallowed with it
+      csi(byte);
+      return;
     case State::EscapeIntermediate:
       if (byte >= 0x30 && byte <= 0x7E) {
         state_ = State::Ground;
@@ -191,18 +232,39 @@ void KeyDecoder::feedByte(unsigned char byte) {
 }
 
 void KeyDecoder::abandonPartial() {
-  if (state_ == State::Escape) emit(KeyString(1, kEsc));
+  if (state_ == State::EscapeEscape) emit(KeyString(1, kEsc));
+  if (state_ == State::Escape || state_ == State::EscapeEscape) emit(KeyString(1, kEsc));
   if (state_ == State::Utf8 && !dropUtf8_) emit(KeyString(1, kNonAsciiKey));
   state_ = State::Ground;
 }
 
-void KeyDecoder::feedKey(TermKey key) {
+bool KeyDecoder::startsWithAlt() {
+  if (state_ == State::Escape || state_ == State::EscapeEscape) {
+    state_ = State::Ground;
+    return true;
+  }
   abandonPartial();
+  return false;
+}
+
+void KeyDecoder::feedKey(TermKey key) {
+  if (key == TermKey::Mouse || key == TermKey::MouseSgr) {
+    startsWithAlt();  // an Esc right before a report goes with it
+    if (key == TermKey::Mouse) {
+      state_ = State::X10Mouse;
+      remaining_ = 3;
+    } else {
+      startCsi(true);  // the parameters and the final byte are dropped with the report
+      csiEmpty_ = false;
+    }
+    return;
+  }
+  if (startsWithAlt()) return;
   if (auto mapped = mapTermKey(key)) emit(std::move(*mapped));
 }
 
 void KeyDecoder::feedKeypad(std::string_view terminfoName) {
-  abandonPartial();
+  if (startsWithAlt()) return;
   if (auto twin = keypadTwin(terminfoName)) emit(std::move(*twin));
 }
 

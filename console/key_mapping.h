@@ -6,7 +6,11 @@
 // Rules: CR, LF and Enter are 13; BS, DEL and Backspace are 8; a lone Esc is 27; function
 // and cursor keys are a zero character and the PC scan code; escape sequences that curses did
 // not know are dropped whole (never read as Esc and letters); resize, mouse and focus are
-// never keys. The numeric keypad's keys are their main-keyboard twins (Enter, 0-9, the point,
+// never keys; a mouse report is dropped with every byte of it, in the old form (ESC [ M and
+// three raw bytes) and in the SGR form (ESC [ < parameters M or m). A key that comes right
+// behind an Esc, within the Esc delay, was sent with Alt (ESC ESC [ A is Alt and Up): dropped
+// with its Esc. The Linux console's F1-F5 (ESC [ [ A to E) under another description are
+// dropped whole too. The numeric keypad's keys are their main-keyboard twins (Enter, 0-9, the point,
 // + - * / and so on), whether curses named them or they came as raw ESC O sequences
 // (application keypad mode) that the terminal description does not name; in numeric mode the
 // keypad sends the plain characters anyway. The cursor, editing and function keys are also
@@ -53,10 +57,15 @@ enum class TermKey {
   Insert,
   Delete,
   Resize,
-  Mouse,
+  Mouse,     // curses read the start of a mouse report: three raw bytes follow (ESC [ M)
+  MouseSgr,  // the same for the SGR form (ESC [ <): parameters and M or m follow
   Focus,
   Other,  // a key curses knows that has no PC counterpart
 };
+
+// The Esc delay in milliseconds: the user's ESCDELAY when it is a whole number of them (at
+// most ten seconds), as curses programs take it; 25 when it is unset or unusable.
+int escDelayMs(const char* setting);
 
 // The key string of a key curses recognised; nothing for events and keys without one.
 std::optional<KeyString> mapTermKey(TermKey key);
@@ -75,14 +84,32 @@ class KeyDecoder {
   std::optional<KeyString> nextKey();
   // True while the bytes of an unfinished sequence wait; the terminal then gives the rest
   // a moment to arrive before calling idle().
-  bool midSequence() const { return state_ != State::Ground && state_ != State::Escape; }
+  bool midSequence() const {
+    return state_ != State::Ground && state_ != State::Escape && state_ != State::EscapeEscape;
+  }
 
  private:
-  enum class State { Ground, Escape, EscapeIntermediate, Csi, Ss3, Text, TextEscape, X10Mouse, Utf8 };
+  enum class State {
+    Ground,
+    Escape,
+    EscapeEscape,  // two Escs: Esc pressed twice, or Alt with Esc or with a key's sequence
+    EscapeIntermediate,
+    Csi,
+    Ss3,
+    Text,
+    TextEscape,
+    X10Mouse,
+    Utf8
+  };
   void ground(unsigned char byte);
   void ss3(unsigned char byte);
   void csiFinal(unsigned char byte);
   void escape(unsigned char byte);
+  void csi(unsigned char byte);
+  void startCsi(bool withAlt);
+  void escapeEscape(unsigned char byte);
+  // A key or a mouse report that curses recognised: after an Esc it came with Alt.
+  bool startsWithAlt();
   void abandonPartial();
   void emit(KeyString key) { keys_.push_back(std::move(key)); }
 
@@ -91,6 +118,7 @@ class KeyDecoder {
   bool csiEmpty_ = true;       // no parameter or intermediate byte yet
   std::string csiParameters_;  // up to a few bytes: enough for the keys decoded below
   bool dropUtf8_ = false;      // the character came with Alt (after an Esc): not a key
+  bool dropSequence_ = false;  // the sequence came with Alt (after two Escs): not a key
   std::deque<KeyString> keys_;
 };
 

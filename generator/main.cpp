@@ -4,11 +4,13 @@
 #include <string>
 
 #include "console/machine.h"
+#include "console/real/process_start.h"
 #include "console/real/real_platform.h"
 #include "generator/command_line.h"
 #include "generator/generator_program.h"
 
 int main(int argc, char** argv) {
+  console::prepareProcess();  // before anything opens a descriptor
   if (const auto status = console::handleCommandLine(argc, argv, generator::generatorIdentity())) {
     return *status;
   }

@@ -4,11 +4,13 @@
 #include <string>
 
 #include "console/machine.h"
+#include "console/real/process_start.h"
 #include "console/real/real_platform.h"
 #include "practice/command_line.h"
 #include "practice/practice_program.h"
 
 int main(int argc, char** argv) {
+  console::prepareProcess();  // before anything opens a descriptor
   // --help, --version and --render answer before the terminal or a sound device is opened.
   if (const auto status =
           console::handleCommandLine(argc, argv, practice::practiceIdentity(), practice::practiceOptions())) {

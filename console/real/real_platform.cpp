@@ -1,6 +1,7 @@
 #include "console/real/real_platform.h"
 
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -26,6 +27,22 @@ namespace {
 // 10 ms behind the model clock when a tone is handed over, so a later start would be clipped;
 // past the grace the tone starts when it is queued instead.
 constexpr double kToneGrace = 0.008;
+
+// The folder the program was started in. One deleted under the shell has no path any more;
+// the shell's PWD then names it, when nothing else is there now, so that the file screens
+// can say "Path not found" as they do for a folder that goes away during a run. Without
+// such a name, ".": the deleted folder itself, where no file can be made.
+std::filesystem::path startFolder() {
+  std::error_code error;
+  std::filesystem::path folder = std::filesystem::current_path(error);
+  if (!error) return folder;
+  struct stat info {};
+  const char* shellFolder = std::getenv("PWD");
+  if (shellFolder != nullptr && shellFolder[0] == '/' && ::stat(shellFolder, &info) != 0 && errno == ENOENT) {
+    return shellFolder;
+  }
+  return ".";
+}
 
 class RealPlatform final : public Platform {
  public:
@@ -100,7 +117,7 @@ class RealPlatform final : public Platform {
     return text;
   }
 
-  std::filesystem::path workingDirectory() override { return std::filesystem::current_path(); }
+  std::filesystem::path workingDirectory() override { return startFolder(); }
 
   double toneGrace() const override { return kToneGrace; }
 

@@ -17,7 +17,31 @@ volatile std::sig_atomic_t gWakeDescriptor = -1;
 struct sigaction gResizeAction {};  // the handler that was there before wakeOnResize
 bool gWakesOnResize = false;
 
-constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+void setHandler(int signal, void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(signal, &action, nullptr);
+}
+
+// Every signal whose default action ends the process without a core dump; those with a core
+// dump are crashes, left to crash_restore.
+constexpr int kStopSignals[] = {
+    SIGINT,    SIGTERM, SIGHUP, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGVTALRM, SIGPROF, SIGPOLL,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+};
+
+void setStopHandlers(void (*handler)(int)) {
+  for (int signal : kStopSignals) setHandler(signal, handler);
+  // The real-time signals end the process by default too.
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) setHandler(signal, handler);
+}
 
 void wake() {
   const char byte = 0;
@@ -50,14 +74,6 @@ void onResize(int signal, siginfo_t* info, void* context) {
   errno = savedErrno;
 }
 
-void setHandler(int signal, void (*handler)(int)) {
-  struct sigaction action {};
-  action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  sigaction(signal, &action, nullptr);
-}
-
 bool makePipe(int (&ends)[2]) {
   if (pipe(ends) != 0) return false;
   for (int end : ends) {
@@ -77,7 +93,7 @@ std::optional<SignalPipe> SignalPipe::install() {
   gSuspendRequested = 0;
   gContinued = 0;
   gWakeDescriptor = ends[1];
-  for (int signal : kStopSignals) setHandler(signal, onSignal);
+  setStopHandlers(onSignal);
   setHandler(SIGTSTP, onSignal);
   setHandler(SIGCONT, onSignal);
   return SignalPipe(ends[0], ends[1]);
@@ -90,7 +106,7 @@ SignalPipe::SignalPipe(SignalPipe&& other) noexcept : readEnd_(other.readEnd_), 
 
 SignalPipe::~SignalPipe() {
   if (writeEnd_ < 0) return;
-  for (int signal : kStopSignals) setHandler(signal, SIG_DFL);
+  setStopHandlers(SIG_DFL);
   setHandler(SIGTSTP, SIG_DFL);
   setHandler(SIGCONT, SIG_DFL);
   if (gWakesOnResize) sigaction(SIGWINCH, &gResizeAction, nullptr);

@@ -1,6 +1,8 @@
 #pragma once
 // The signals the real platform reacts to, turned into a descriptor that poll() can wait on
-// (the self-pipe): SIGINT, SIGTERM and SIGHUP ask the program to stop; SIGTSTP (Ctrl-Z) asks
+// (the self-pipe): SIGINT, SIGTERM, SIGHUP and every other signal whose default action ends
+// the process without a core dump (SIGUSR1, SIGALRM, SIGPIPE, the real-time signals ...) ask
+// the program to stop, so that it gives the terminal back first; SIGTSTP (Ctrl-Z) asks
 // it to suspend; SIGCONT says it was resumed; SIGWINCH (once asked) only wakes. The handlers only record and
 // wake; the platform acts at its next call. One instance at a time: the handlers need process-wide state.
 

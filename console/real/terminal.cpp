@@ -24,9 +24,9 @@ namespace {
 // tigetstr's answer for a capability that is not a string.
 char* const kNotAString = reinterpret_cast<char*>(-1);  // NOLINT(performance-no-int-to-ptr)
 
-constexpr int kEscDelayMs = 25;
-// How long the rest of a half-received escape sequence may take to arrive.
-constexpr int kSequenceGapMs = 25;
+// How long the rest of a half-received escape sequence may take to arrive, at the least: a
+// longer Esc delay (ESCDELAY) lengthens it too.
+constexpr int kShortestSequenceGapMs = 25;
 
 // PC colour order is black, blue, green, cyan, red, magenta, brown, white; ANSI order is
 // black, red, green, yellow, blue, magenta, cyan, white.
@@ -59,7 +59,6 @@ TermKey termKeyFor(int code) {
       {KEY_SELECT, TermKey::End},     {KEY_DOWN, TermKey::Down},
       {KEY_NPAGE, TermKey::PageDown}, {KEY_IC, TermKey::Insert},
       {KEY_DC, TermKey::Delete},      {KEY_RESIZE, TermKey::Resize},
-      {KEY_MOUSE, TermKey::Mouse},
   };
   for (const KeyCodeRow& row : table) {
     if (row.code == code) return row.key;
@@ -81,6 +80,15 @@ const char* keypadName(int code) {
     if (row.code == code) return row.name;
   }
   return code > KEY_MAX ? keyname(code) : nullptr;  // ncurses' extended keys: kpADD, ka2 ...
+}
+
+// The start of a mouse report that curses read as KEY_MOUSE (the description's kmous): the
+// SGR form (ESC [ <) or the old one (ESC [ M).
+TermKey mouseReportStart() {
+  const char* start = tigetstr("kmous");
+  const bool sgr =
+      start != nullptr && start != kNotAString && *start != '\0' && start[std::strlen(start) - 1] == '<';
+  return sgr ? TermKey::MouseSgr : TermKey::Mouse;
 }
 
 int writeToStdout(int ch) { return std::fputc(ch, stdout); }
@@ -110,13 +118,14 @@ bool hasString(const char* capability) {
   return text != nullptr && text != kNotAString && *text != '\0';
 }
 
-// What the crash handler writes: attributes off, keypad back to numeric, cursor shown, and
-// a fresh line for the shell's prompt.
+// What the crash handler writes: attributes off, keypad back to numeric, cursor shown, the
+// cursor on the grid's last row and a fresh line under it for the shell's prompt.
 std::string resetBytes() {
   std::string bytes;
   for (const char* text : {exit_attribute_mode, keypad_local, cursor_normal}) {
     if (text != nullptr) bytes += text;
   }
+  if (cursor_address != nullptr) bytes += tiparm(cursor_address, std::min(LINES, kRows) - 1, 0);
   return bytes + "\r\n";
 }
 
@@ -160,6 +169,10 @@ std::unique_ptr<Terminal> Terminal::open(std::string& error) {
   }
   termios shellModes{};
   const bool haveModes = tcgetattr(STDIN_FILENO, &shellModes) == 0;
+  // The size comes from the terminal itself, never from LINES and COLUMNS: those are often
+  // stale (exported by a shell before the window changed) and would hide the screen for good.
+  use_env(FALSE);
+  use_tioctl(TRUE);
 
   std::setlocale(LC_CTYPE, "");
   const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
@@ -190,7 +203,7 @@ std::unique_ptr<Terminal> Terminal::open(std::string& error) {
   keypad(stdscr, TRUE);
   nodelay(stdscr, TRUE);
   intrflush(stdscr, FALSE);
-  set_escdelay(kEscDelayMs);
+  set_escdelay(escDelayMs(std::getenv("ESCDELAY")));
   typeahead(-1);  // always finish a screen update, even while keys are arriving
   keysNotFlowControl();
   if (haveModes) armCrashRestore(STDOUT_FILENO, shellModes, resetBytes());
@@ -204,7 +217,11 @@ std::unique_ptr<Terminal> Terminal::open(std::string& error) {
   return terminal;
 }
 
-Terminal::Terminal(screen* terminalScreen, bool utf8) : screen_(terminalScreen), utf8_(utf8) {}
+Terminal::Terminal(screen* terminalScreen, bool utf8)
+    : screen_(terminalScreen),
+      utf8_(utf8),
+      sequenceGapMs_(std::max(kShortestSequenceGapMs, get_escdelay())),
+      mouseReportStart_(mouseReportStart()) {}
 
 Terminal::~Terminal() {
   restore();
@@ -326,6 +343,7 @@ void Terminal::handleResize() {
   erase();
   clearok(curscr, TRUE);
   homeCursor();
+  updateCrashReset(resetBytes());  // the last row has moved
   if (tooSmall()) {
     drawSizeNotice();
   } else if (latest_) {
@@ -341,7 +359,7 @@ bool Terminal::readInput(TypeAhead& keys) {
     const int code = wgetch(stdscr);
     if (code == ERR) {
       pollfd input{inputDescriptor(), POLLIN, 0};
-      const int waitMs = decoder_.midSequence() ? kSequenceGapMs : 0;
+      const int waitMs = decoder_.midSequence() ? sequenceGapMs_ : 0;
       const int ready = poll(&input, 1, waitMs);
       // A terminal that went away reads as end of input or an I/O error for ever: a
       // hang-up, whether or not a SIGHUP came with it.
@@ -351,20 +369,31 @@ bool Terminal::readInput(TypeAhead& keys) {
         continue;
       }
       decoder_.idle();
+      takeKeys(keys);
       break;
     }
     if (code == KEY_RESIZE) {
+      takeKeys(keys);  // the keys typed before the resize, by the size they were typed at
       handleResize();
     } else if (code >= 0 && code <= 255) {
       decoder_.feedByte(static_cast<unsigned char>(code));
+    } else if (code == KEY_MOUSE) {
+      decoder_.feedKey(mouseReportStart_);
     } else if (const char* name = keypadName(code); name != nullptr && keypadTwin(name)) {
       decoder_.feedKeypad(name);
     } else {
       decoder_.feedKey(termKeyFor(code));
     }
   }
-  while (auto key = decoder_.nextKey()) keys.add(std::move(*key));
   return present;
+}
+
+void Terminal::takeKeys(TypeAhead& keys) {
+  // While the size notice hides the screen, no key may act on what the user cannot see.
+  const bool hidden = tooSmall();
+  while (auto key = decoder_.nextKey()) {
+    if (!hidden) keys.add(std::move(*key));
+  }
 }
 
 void Terminal::suspend() {

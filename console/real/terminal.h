@@ -4,7 +4,8 @@
 //
 // The grid is drawn at the terminal's top left, without the alternate screen, so the last
 // screen stays visible after the program ends. A terminal smaller than 80 x 25 shows a
-// short notice instead until it is made large enough.
+// short notice instead until it is made large enough; keys typed meanwhile are dropped. The
+// size is always the terminal's own, never LINES or COLUMNS from the environment.
 
 #include <array>
 #include <memory>
@@ -50,6 +51,7 @@ class Terminal {
   void drawSizeNotice();
   void handleResize();
   bool tooSmall() const;
+  void takeKeys(TypeAhead& keys);
   short pairFor(int foreground, int background);
 
   screen* screen_;
@@ -64,6 +66,8 @@ class Terminal {
   bool showingNotice_ = false;
   int cursorShown_ = -1;
   KeyDecoder decoder_;
+  int sequenceGapMs_;
+  TermKey mouseReportStart_;
   bool restored_ = false;
 };
 

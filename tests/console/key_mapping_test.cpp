@@ -96,6 +96,14 @@ TEST(KeyDecoder, BytesBecomeKeys) {
       {"UTF-8 broken by ASCII", "\xe2\x82j", {nonAscii(), one('j')}},
       {"UTF-8 cut off at idle", "\xe2\x82", {nonAscii()}},
       {"half a sequence at idle", "\x1b[1;", {}},
+      {"SGR mouse press and release", "\x1b[<0;10;10M\x1b[<0;10;10m", {}},
+      {"SGR mouse wheel with a modifier", "\x1b[<80;200;50Mv", {one('v')}},
+      {"old mouse report with coordinates past 95", "\x1b[M`\xff\xfew", {one('w')}},
+      {"Linux console F1 to F5", "\x1b[[A\x1b[[B\x1b[[C\x1b[[D\x1b[[Ex", {one('x')}},
+      {"Alt with a cursor key", "\x1b\x1b[A\x1b\x1bOB\x1b\x1b[5~", {}},
+      {"Esc three times", "\x1b\x1b\x1b", {one(27), one(27), one(27)}},
+      {"Esc, then Alt with a letter", "\x1b\x1bqr", {one(27), one('r')}},
+      {"Esc twice, then a key cut short", "\x1b\x1b[", {}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(decode(c.bytes), c.expected) << c.name;
@@ -139,12 +147,16 @@ TEST(KeyMapping, KeypadKeysNamedByTerminfoAreTheirTwins) {
   for (const char* other : {"kf1", "kcuu1", "KEY_A1", ""}) EXPECT_FALSE(keypadTwin(other)) << other;
 }
 
-TEST(KeyDecoder, EscWaitsForIdleAndARecognisedKeyEndsIt) {
+TEST(KeyDecoder, EscWaitsForIdleAndARecognisedKeyRightBehindItCameWithAlt) {
   KeyDecoder decoder;
   decoder.feedByte(27);
   EXPECT_FALSE(decoder.nextKey().has_value());  // could still begin a sequence
   EXPECT_FALSE(decoder.midSequence());          // but curses has already waited for it
-  decoder.feedKey(TermKey::Up);
+  decoder.feedKey(TermKey::Up);                 // ESC ESC O A: Alt and Up, no key
+  EXPECT_FALSE(decoder.nextKey().has_value());
+  decoder.feedByte(27);
+  decoder.idle();
+  decoder.feedKey(TermKey::Up);  // an Esc on its own, then Up
   EXPECT_EQ(decoder.nextKey(), one(27));
   EXPECT_EQ(decoder.nextKey(), scanKey(72));
 
@@ -154,6 +166,44 @@ TEST(KeyDecoder, EscWaitsForIdleAndARecognisedKeyEndsIt) {
   decoder.feedKey(TermKey::F1);  // the half sequence is dropped, not read as Esc and '['
   EXPECT_EQ(decoder.nextKey(), scanKey(59));
   EXPECT_FALSE(decoder.nextKey().has_value());
+}
+
+// curses names a mouse report by its first bytes (the description's kmous) and leaves the
+// rest to us: every byte of it goes, and the key after it is a key again.
+TEST(KeyDecoder, TheRestOfAMouseReportCursesStartedIsDropped) {
+  struct Case {
+    const char* name;
+    bool afterEsc;
+    TermKey start;
+    std::string rest;
+  };
+  const Case cases[] = {
+      {"SGR press", false, TermKey::MouseSgr, "0;10;10M"},
+      {"SGR release", false, TermKey::MouseSgr, "0;10;10m"},
+      {"SGR wheel after an Esc", true, TermKey::MouseSgr, "65;1;1M"},
+      {"old form", false, TermKey::Mouse, " !!"},
+      {"old form, wheel down", false, TermKey::Mouse, "a\x7f\x80"},
+  };
+  for (const Case& c : cases) {
+    KeyDecoder decoder;
+    if (c.afterEsc) decoder.feedByte(27);
+    decoder.feedKey(c.start);
+    EXPECT_TRUE(decoder.midSequence()) << c.name;
+    for (char ch : c.rest + "z") decoder.feedByte(static_cast<unsigned char>(ch));
+    decoder.idle();
+    EXPECT_EQ(decoder.nextKey(), one('z')) << c.name;
+    EXPECT_FALSE(decoder.nextKey().has_value()) << c.name;
+  }
+}
+
+TEST(KeyMapping, EscDelayIsTheUsersWhenItIsAWholeNumberOfMilliseconds) {
+  const std::pair<const char*, int> cases[] = {
+      {nullptr, 25}, {"", 25},   {"0", 0},     {"100", 100}, {"10000", 10000},
+      {"10001", 25}, {"-5", 25}, {"12ms", 25}, {" 40", 25},  {"99999999999999999999", 25},
+  };
+  for (const auto& [setting, expected] : cases) {
+    EXPECT_EQ(escDelayMs(setting), expected) << (setting ? setting : "(unset)");
+  }
 }
 
 TEST(KeyDecoder, NonAsciiKeyHasNoMorseRowWhenFoldedToSevenBits) {
