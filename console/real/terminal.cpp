@@ -171,8 +171,10 @@ std::unique_ptr<Terminal> Terminal::open(std::string& error) {
   const bool haveModes = tcgetattr(STDIN_FILENO, &shellModes) == 0;
   // The size comes from the terminal itself, never from LINES and COLUMNS: those are often
   // stale (exported by a shell before the window changed) and would hide the screen for good.
-  use_env(FALSE);
-  use_tioctl(TRUE);
+  // (ncurses' use_env(FALSE) would do it too, but then it ignores every later resize.) The
+  // program starts no other program that could miss them.
+  unsetenv("LINES");
+  unsetenv("COLUMNS");
 
   std::setlocale(LC_CTYPE, "");
   const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
