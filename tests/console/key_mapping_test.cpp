@@ -202,7 +202,7 @@ TEST(KeyMapping, EscDelayIsTheUsersWhenItIsAWholeNumberOfMilliseconds) {
       {"10001", 25}, {"-5", 25}, {"12ms", 25}, {" 40", 25},  {"99999999999999999999", 25},
   };
   for (const auto& [setting, expected] : cases) {
-    EXPECT_EQ(escDelayMs(setting), expected) << (setting ? setting : "(unset)");
+    EXPECT_EQ(escDelayMs(setting), expected) << (setting != nullptr ? setting : "(unset)");
   }
 }
 
