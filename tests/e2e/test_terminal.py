@@ -5,6 +5,7 @@ import re
 import signal
 import subprocess
 import tempfile
+import time
 import unittest
 
 from tmux_harness import TmuxSession, build_path
@@ -171,10 +172,13 @@ class TerminalTest(unittest.TestCase):
             s.resize(60, 20)
             s.wait_for("at least 80 x 25")
             self.assertNotIn(TITLE, s.text())
-            s.send_keys("F2")  # read while small, shown once the window is large again
+            s.send_keys("F2")  # typed while the screen is hidden: dropped, not acted on unseen
+            time.sleep(0.3)
             s.resize(80, 25)
             s.wait_for("bottom row", row=25)
-            s.wait_for("00 3C", row=20)
+            self.assertIn("00 3B", s.row(20))
+            s.send_keys("F3")
+            s.wait_for("00 3D", row=20)
             self.assertNotIn("at least", s.text())
             self.assertEqual(s.row(25).rstrip(), "bottom row")
             self.assertTrue(s.row(3).startswith("fg 0123456789ABCDEFGHIJKLMNOPQRSTUV "))
