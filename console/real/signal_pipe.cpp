@@ -17,11 +17,18 @@ volatile std::sig_atomic_t gWakeDescriptor = -1;
 struct sigaction gResizeAction {};  // the handler that was there before wakeOnResize
 bool gWakesOnResize = false;
 
-void setHandler(int signal, void (*handler)(int)) {
+using Handler = void (*)(int, siginfo_t*, void*);
+
+// A null handler puts the default action back.
+void setHandler(int signal, Handler handler) {
   struct sigaction action {};
-  action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
+  if (handler == nullptr) {
+    action.sa_handler = SIG_DFL;
+  } else {
+    action.sa_sigaction = handler;
+    action.sa_flags = SA_RESTART | SA_SIGINFO;
+  }
   sigaction(signal, &action, nullptr);
 }
 
@@ -37,7 +44,7 @@ constexpr int kStopSignals[] = {
 #endif
 };
 
-void setStopHandlers(void (*handler)(int)) {
+void setStopHandlers(Handler handler) {
   for (int signal : kStopSignals) setHandler(signal, handler);
   // The real-time signals end the process by default too.
   for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) setHandler(signal, handler);
@@ -50,8 +57,17 @@ void wake() {
   }
 }
 
-void onSignal(int signal) {
+// A SIGPIPE that a failed write of ours raised (the kernel sends it as from the process
+// itself), not one sent by another process: the write returns EPIPE and its caller reports
+// it; it must not end the program behind that caller's back.
+bool fromAFailedWrite(int signal, const siginfo_t* info) {
+  if (signal != SIGPIPE || info == nullptr) return false;
+  return info->si_code == SI_KERNEL || (info->si_code == SI_USER && info->si_pid == getpid());
+}
+
+void onSignal(int signal, siginfo_t* info, void* /*context*/) {
   const int savedErrno = errno;
+  if (fromAFailedWrite(signal, info)) return;
   if (signal == SIGTSTP) {
     gSuspendRequested = 1;
   } else if (signal == SIGCONT) {
@@ -106,9 +122,9 @@ SignalPipe::SignalPipe(SignalPipe&& other) noexcept : readEnd_(other.readEnd_), 
 
 SignalPipe::~SignalPipe() {
   if (writeEnd_ < 0) return;
-  setStopHandlers(SIG_DFL);
-  setHandler(SIGTSTP, SIG_DFL);
-  setHandler(SIGCONT, SIG_DFL);
+  setStopHandlers(nullptr);
+  setHandler(SIGTSTP, nullptr);
+  setHandler(SIGCONT, nullptr);
   if (gWakesOnResize) sigaction(SIGWINCH, &gResizeAction, nullptr);
   gWakesOnResize = false;
   gWakeDescriptor = -1;
@@ -151,7 +167,7 @@ void SignalPipe::wakeOnResize() {
 }
 
 void SignalPipe::stopProcess() {
-  setHandler(SIGTSTP, SIG_DFL);
+  setHandler(SIGTSTP, nullptr);
   raise(SIGTSTP);  // the process stops here until it is continued
   setHandler(SIGTSTP, onSignal);
 }
