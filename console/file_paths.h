@@ -8,9 +8,11 @@
 namespace console {
 
 // Every component of `name` (relative to `root` unless absolute, folders included): the exact
-// name when it exists, else an entry of its folder that differs only in case (several: the
-// first in byte order), else the name as given. Reading and creating use the same path, so a
-// file is created in the folders that exist and never beside an upper-case twin of one.
+// name when it exists, else the entries of its folder that differ only in case, in byte order.
+// Where a component has several, each is tried: the first whole path that exists is taken,
+// else the first whose folders exist (to create the file in), else the first tried. Reading
+// and creating use the same path, so a file is created in the folders that exist and never
+// beside an upper-case twin of one.
 std::filesystem::path caseMatchedPath(const std::filesystem::path& root, const std::string& name);
 
 // The hidden name beside `target` that an unfinished save of it may have left behind; short,

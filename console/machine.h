@@ -67,6 +67,7 @@ class Machine {
   SoundSilences soundSilences() { return platform_.toneSink().silences(); }
 
   void printOnPrinter(std::string_view text, Ending ending = Ending::None) { printer_.print(text, ending); }
+  PrinterSpool& printer() { return printer_; }
   Files& files() { return files_; }
   const std::filesystem::path& workingDirectory() const { return files_.workingDirectory(); }
 
