@@ -1,11 +1,17 @@
 #include "console/file_paths.h"
 
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -24,6 +30,17 @@ bool equalsIgnoringCase(const std::string& a, const std::string& b) {
     if (asciiLower(a[i]) != asciiLower(b[i])) return false;
   }
   return true;
+}
+
+// A hidden file's owner is alive while its process id answers, ours included. A name without
+// one (an older version's) is dead once it is older than any save takes.
+bool leftByLiveProcess(const std::string& tail, const struct stat& info) {
+  constexpr long kOldestLiveSave = 3600;  // seconds
+  const size_t dash = tail.find('-');
+  char* end = nullptr;
+  const long pid = dash == std::string::npos ? 0 : std::strtol(tail.c_str(), &end, 10);
+  if (pid <= 0 || end != tail.c_str() + dash) return std::time(nullptr) - info.st_mtime < kOldestLiveSave;
+  return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH;
 }
 
 bool entryExists(const fs::path& path) {
@@ -106,18 +123,35 @@ fs::path caseMatchedPath(const fs::path& root, const std::string& name) {
 }
 
 fs::path unfinishedSavePath(const fs::path& target) {
-  // FNV-1a: the same name always gives the same hidden name, so the next save finds it.
+  // FNV-1a of the name, so two files saved at once have two hidden names; the process id, so
+  // a later save can tell a dead save's leftover from a running one's.
   std::uint64_t hash = 14695981039346656037ull;
   for (const char ch : target.filename().string()) {
     hash = (hash ^ static_cast<unsigned char>(ch)) * 1099511628211ull;
   }
-  char digits[17];
-  std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(hash));
-  return target.parent_path() / (std::string(kUnfinishedSavePrefix) + digits);
+  char tail[48];
+  std::snprintf(tail, sizeof tail, "%ld-%016llx", static_cast<long>(::getpid()),
+                static_cast<unsigned long long>(hash));
+  return target.parent_path() / (std::string(kUnfinishedSavePrefix) + tail);
 }
 
 bool isUnfinishedSaveName(const std::string& fileName) {
   return fileName.rfind(kUnfinishedSavePrefix, 0) == 0;
+}
+
+void removeDeadSaveLeftovers(const fs::path& folder) {
+  std::error_code ec;
+  for (fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, ec), end; !ec && it != end;
+       it.increment(ec)) {
+    const fs::path entry = it->path();
+    const std::string name = entry.filename().string();
+    if (!isUnfinishedSaveName(name)) continue;
+    struct stat info {};
+    if (::lstat(entry.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+    if (!leftByLiveProcess(name.substr(std::string_view(kUnfinishedSavePrefix).size()), info)) {
+      ::unlink(entry.c_str());
+    }
+  }
 }
 
 }  // namespace console

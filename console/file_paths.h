@@ -15,10 +15,13 @@ namespace console {
 // beside an upper-case twin of one.
 std::filesystem::path caseMatchedPath(const std::filesystem::path& root, const std::string& name);
 
-// The hidden name beside `target` that an unfinished save of it may have left behind; short,
+// The hidden name beside `target` that this process's save of it uses while it writes; short,
 // so that a target of the file system's longest name still has one.
 std::filesystem::path unfinishedSavePath(const std::filesystem::path& target);
 // True for the file names unfinishedSavePath makes, which the directory view never lists.
 bool isUnfinishedSaveName(const std::string& fileName);
+// Removes the hidden files in `folder` that saves of processes now gone left behind, of any
+// name; those of running processes stay.
+void removeDeadSaveLeftovers(const std::filesystem::path& folder);
 
 }  // namespace console

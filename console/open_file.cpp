@@ -175,7 +175,8 @@ void OpenFile::openSave() {
     ::umask(mask);
     mode = 0666 & ~mask;
   }
-  // What an earlier save killed half-way left behind goes now.
+  // What earlier saves killed half-way left behind goes now.
+  removeDeadSaveLeftovers(folder);
   ::unlink(unfinishedSavePath(target_).c_str());
   if (!openUnnamedTemporary(mode)) openHiddenTemporary(mode);
   ::fchmod(fd_, mode);
