@@ -87,8 +87,9 @@ void toShorts(const float* __restrict in, short* __restrict out) {
   }
 }
 
-// Vorbis at this quality keeps the rests between the tones clean: at the library's default
-// the encoder's echoes of a tone stand about 20 dB under it in the rests that follow.
+// Vorbis at this quality keeps the rests between the tones clean. Measured at 48 kHz, 35 wpm
+// and 1500 Hz, the loudest 5 ms of the rests stands 23 dB under the tone at the library's
+// default (0.4), 40 dB at 0.8 and 91 dB at 0.9, for twice the default's size.
 constexpr double kVorbisQuality = 0.9;
 
 // libsndfile's file access, on the checked output: a failed write is kept by CheckedOutput

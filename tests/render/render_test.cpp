@@ -218,6 +218,65 @@ std::vector<std::string> entriesOf(const fs::path& dir) {
   return names;
 }
 
+// The loudest 5 ms of the rests of `sound`, in dB under the RMS of the tones: the rests are
+// where `reference` (the WAV of the same text) is silent, 3 ms away from any tone.
+double restsUnderTone(const std::vector<short>& reference, const std::vector<short>& sound) {
+  const std::size_t margin = static_cast<std::size_t>(0.003 * kRate);
+  const std::size_t window = static_cast<std::size_t>(0.005 * kRate);
+  std::vector<bool> rest(reference.size(), false);
+  std::size_t sinceTone = margin + 1;
+  for (std::size_t n = 0; n < reference.size(); ++n) {
+    sinceTone = reference[n] != 0 ? 0 : sinceTone + 1;
+    rest[n] = sinceTone > margin;
+  }
+  sinceTone = margin + 1;
+  for (std::size_t n = reference.size(); n-- > 0;) {
+    sinceTone = reference[n] != 0 ? 0 : sinceTone + 1;
+    if (sinceTone <= margin) rest[n] = false;
+  }
+  double toneSquares = 0;
+  std::size_t toneSamples = 0;
+  for (const short x : reference) {
+    if (x == 0) continue;
+    toneSquares += static_cast<double>(x) * x;
+    ++toneSamples;
+  }
+  double loudest = 1e-3;
+  for (std::size_t n = 0; n + window <= std::min(reference.size(), sound.size()); n += window) {
+    double squares = 0;
+    bool allRest = true;
+    for (std::size_t k = n; k < n + window && allRest; ++k) {
+      allRest = rest[k];
+      squares += static_cast<double>(sound[k]) * sound[k];
+    }
+    if (allRest) loudest = std::max(loudest, std::sqrt(squares / static_cast<double>(window)));
+  }
+  return 20 * std::log10(std::sqrt(toneSquares / static_cast<double>(toneSamples)) / loudest);
+}
+
+// Fast code at a high pitch is where Vorbis smears a tone into the rest after it: the encoder's
+// quality keeps those echoes far below hearing (the library's default leaves them 23 dB under).
+TEST_F(RenderFormats, OggVorbisKeepsTheRestsClean) {
+  std::ofstream(dir_ / "FAST.CFG", std::ios::binary)
+      << "\"DITDAH1\",\"2.3\"\r\n0,35,\"DITDAH1.TXT\"\r\n35,10,\"EISH5-\"\r\n\"YES\",\"NO\",\"NO\"\r\n"
+         "\"NO\",\"NO\",\"NO\"\r\n\"NO\",\"ABCDEFGHIJKLMNOPQRSTUVWXYZ\"\r\n\"NO\",\"1234567890\"\r\n"
+         "\"NO\",\"\"\r\n\"QSO-1.TXT\",\"NO\",0,0\r\n\"NO\",4,\"RANDOM\",\"YES\"\r\n1500,\"NO\",\"ALL\"\r\n";
+  std::ofstream(dir_ / "QSO.TXT")
+      << "cq cq de dl1abc k = r r tnx fer call ur rst 599 name hans qth berlin ? 73\n";
+  auto renderFast = [this](const std::string& name) {
+    RenderOptions options;
+    options.output = (dir_ / name).string();
+    options.input = (dir_ / "QSO.TXT").string();
+    options.setupFile = (dir_ / "FAST.CFG").string();
+    EXPECT_EQ(runRender(options), 0) << name;
+    return readBack(options.output);
+  };
+  const Sound wav = renderFast("FAST.WAV");
+  const Sound ogg = renderFast("FAST.OGG");
+  ASSERT_EQ(marks(ogg.samples).size(), marks(wav.samples).size());  // no delay to undo
+  EXPECT_GT(restsUnderTone(wav.samples, ogg.samples), 60.0);
+}
+
 // A WAV whose sizes would pass what 32 bits hold is RF64; one byte less is a plain WAV. The
 // limit is lowered here so the switch can be seen with a few samples.
 TEST_F(RenderFormats, AWavTooLongForItsSizesIsWrittenAsRf64) {
