@@ -52,6 +52,7 @@ TEST_F(PracticeRunFilesTest, UnicodeTextIsSentAsItsLookAlikesAndOtherBytesKeepTh
     std::string sent;
   } cases[] = {
       {"accents, curly quotes, en dash", "CAF\u00c9 DON\u2019T \u2013 \u201cOK\u201d", "CAFE DONT - OK"},
+      {"German and single low quotes", "\u201eGUT\u201c \u201aSO\u2018 \u201dJA\u201d", "GUT SO JA"},
       {"lower case, em dash, ellipsis", "na\u00efve\u2014caf\u00e9\u2026", "NAIVE-CAFE."},
       {"sharp s and ligatures", "STRA\u00dfE \u00c6 \u0153 \ufb01", "STRASSE AE OE FI"},
       {"no look-alike: euro, omega, emoji", "5\u20ac \u03a9 \U0001F642 = ?", "5   = ?"},
