@@ -85,6 +85,9 @@ class Machine {
 
   // Draws the screen now; the machine otherwise draws before every wait.
   void refresh();
+  // Draws the screen unless it was drawn moments ago: the progress of a long step that never
+  // waits, as often as the eye can follow and no more.
+  void refreshThrottled() { presentIfChanged(true); }
 
  private:
   std::string readEditedLine();
