@@ -60,8 +60,9 @@ int WorkFile::putInPlace(const fs::path& target, bool replacing) {
     // a kill before the rename leaves for the next save to remove.
     const fs::path name = replacing ? unfinishedSavePath(target) : target;
     if (replacing) ::unlink(name.c_str());
-    if (::linkat(AT_FDCWD, procPath(fd_).c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) != 0)
+    if (::linkat(AT_FDCWD, procPath(fd_).c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) != 0) {
       return errno;
+    }
     unnamed_ = false;
     if (!replacing) return 0;
     hiddenPath_ = name;

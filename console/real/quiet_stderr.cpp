@@ -33,8 +33,8 @@ StderrAway::~StderrAway() {
 
 namespace {
 
-constexpr off_t kLongestLog = 64 * 1024;  // past this, only the newest part is kept
-constexpr size_t kKeptPart = 16 * 1024;
+constexpr off_t kLongestLog = off_t{64} * 1024;  // past this, only the newest part is kept
+constexpr size_t kKeptPart = size_t{16} * 1024;
 
 // The program's own name, for its log: ditdah1 and ditdah2 never share one.
 std::string logName() {

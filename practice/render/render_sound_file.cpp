@@ -200,8 +200,9 @@ void SoundFileWriter::openWorkFile(const std::string& folder, mode_t mode) {
     error = work_.open(target_, mode);
     if (error == 0 && !work_.hiddenPath().empty()) removeOnSignal_.emplace(work_.hiddenPath().string());
   }
-  if (error != 0)
+  if (error != 0) {
     fail(error == ENOENT && !fs::is_directory(folder) ? "Path not found" : console::errnoMessage(error));
+  }
 }
 
 SoundFileWriter::~SoundFileWriter() { discard(); }

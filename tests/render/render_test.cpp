@@ -286,7 +286,7 @@ TEST_F(RenderFormats, AWavTooLongForItsSizesIsWrittenAsRf64) {
   for (const std::size_t frames : {std::size_t{2000}, std::size_t{2001}}) {
     const fs::path path = dir_ / ("ramp" + std::to_string(frames) + ".wav");
     {
-      SoundFileWriter writer(path.string(), SoundFormat::Wav, 48000, kHeader + 2 * 2000);
+      SoundFileWriter writer(path.string(), SoundFormat::Wav, 48000, kHeader + std::uint64_t{2} * 2000);
       writer.write(ramp.data(), frames);
       writer.commit();
     }
@@ -316,7 +316,8 @@ TEST_F(RenderFormats, AFullDiskFailsEveryFormatAndKeepsTheOldFile) {
                          ::mount("tmpfs", full.c_str(), "tmpfs", 0, "size=256k") == 0;
     std::ofstream(full / "LONG.TXT") << text;
     if (!mounted) {
-      const rlimit small{256 * 1024, 256 * 1024};
+      const rlim_t size = rlim_t{256} * 1024;
+      const rlimit small{size, size};
       std::signal(SIGXFSZ, SIG_IGN);
       if (::setrlimit(RLIMIT_FSIZE, &small) != 0) ::_exit(2);
     }
@@ -348,8 +349,9 @@ TEST_F(RenderFormats, AFullDiskFailsEveryFormatAndKeepsTheOldFile) {
     expected += "ditdah1: " + (full / name).string() + ": Disk full\n";
   }
   EXPECT_EQ(said, expected);
-  if (WEXITSTATUS(status) == 10)
+  if (WEXITSTATUS(status) == 10) {
     std::printf("no mounts here: a file size limit stood in for the full disk\n");
+  }
 }
 
 }  // namespace
