@@ -168,6 +168,7 @@ void OpenFile::openSave() {
   // A new file would part the other names of a hard-linked file from it; a folder we cannot
   // create in still lets us write a file we may write.
   if (targetExisted_ && (old.st_nlink > 1 || ::access(folder.c_str(), W_OK | X_OK) != 0)) {
+    removeDeadSaveLeftovers(folder);  // as a save through the work file does
     if (!openInPlace()) fail(errno, target_);
     return;
   }
