@@ -262,7 +262,7 @@ void SoundFileWriter::commit() {
     file_ = nullptr;
     if (closed != 0) failWriting(sf_error_number(closed));
   }
-  if (out_->error() != 0) failWriting({});
+  if (!out_->flush()) failWriting({});
   // On disk before it takes the name, so a crash cannot leave an empty file under it.
   if (::fsync(work_.fd()) != 0) {
     const int error = errno;
