@@ -67,6 +67,7 @@ class Machine {
   SoundSilences soundSilences() { return platform_.toneSink().silences(); }
 
   void printOnPrinter(std::string_view text, Ending ending = Ending::None) { printer_.print(text, ending); }
+  PrinterSpool& printer() { return printer_; }
   Files& files() { return files_; }
   const std::filesystem::path& workingDirectory() const { return files_.workingDirectory(); }
 
@@ -84,6 +85,9 @@ class Machine {
 
   // Draws the screen now; the machine otherwise draws before every wait.
   void refresh();
+  // Draws the screen unless it was drawn moments ago: the progress of a long step that never
+  // waits, as often as the eye can follow and no more.
+  void refreshThrottled() { presentIfChanged(true); }
 
  private:
   std::string readEditedLine();

@@ -35,8 +35,6 @@ fs::path followLinks(fs::path path, int& error) {
   return path;
 }
 
-std::string procPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
-
 }  // namespace
 
 void failWithErrno(int error, const fs::path& path, const std::string& where, const std::string& detail) {
@@ -49,8 +47,7 @@ OpenFile::OpenFile(fs::path path, std::string where, std::string detail, Access 
     : path_(std::move(path)), where_(std::move(where)), detail_(std::move(detail)), access_(access) {}
 
 OpenFile::~OpenFile() {
-  if (fd_ >= 0) ::close(fd_);
-  if (!tempPath_.empty()) ::unlink(tempPath_.c_str());
+  if (fd_ >= 0 && !viaWorkFile_) ::close(fd_);
 }
 
 void OpenFile::fail(int error, const fs::path& path) const { failWithErrno(error, path, where_, detail_); }
@@ -98,10 +95,7 @@ void OpenFile::write(std::string_view text) {
 void OpenFile::close() {
   if (writeFailed_ && access_ == Access::AtomicOutput) {
     // The caller has had the error; an unfinished file must never replace the old one.
-    ::close(fd_);
-    fd_ = -1;
-    if (!tempPath_.empty()) ::unlink(tempPath_.c_str());
-    tempPath_.clear();
+    closeFd();
     return;
   }
   flushWrites();
@@ -110,9 +104,19 @@ void OpenFile::close() {
     if (::fsync(fd_) != 0) fail(errno, target_);
     if (!inPlace_) finishSave();
   }
-  const int fd = fd_;
+  if (const int error = closeFd(); error != 0) fail(error, path_);
+}
+
+int OpenFile::closeFd() {
+  int error = 0;
+  if (viaWorkFile_) {
+    error = work_.close();
+  } else if (fd_ >= 0 && ::close(fd_) != 0) {
+    error = errno;
+  }
   fd_ = -1;
-  if (::close(fd) != 0) fail(errno, path_);
+  viaWorkFile_ = false;
+  return error;
 }
 
 // For writing, a device such as /dev/null is a fair target; O_NONBLOCK keeps a FIFO without a
@@ -164,6 +168,7 @@ void OpenFile::openSave() {
   // A new file would part the other names of a hard-linked file from it; a folder we cannot
   // create in still lets us write a file we may write.
   if (targetExisted_ && (old.st_nlink > 1 || ::access(folder.c_str(), W_OK | X_OK) != 0)) {
+    removeDeadSaveLeftovers(folder);  // as a save through the work file does
     if (!openInPlace()) fail(errno, target_);
     return;
   }
@@ -175,36 +180,11 @@ void OpenFile::openSave() {
     ::umask(mask);
     mode = 0666 & ~mask;
   }
-  // What an earlier save killed half-way left behind goes now.
-  ::unlink(unfinishedSavePath(target_).c_str());
-  if (!openUnnamedTemporary(mode)) openHiddenTemporary(mode);
+  if (const int opened = work_.open(target_, mode); opened != 0) fail(opened, target_);
+  fd_ = work_.fd();
+  viaWorkFile_ = true;
   ::fchmod(fd_, mode);
   if (targetExisted_) keepOwner(old);
-}
-
-// O_TMPFILE: the file has no name until it is linked in, so nothing is left if we are killed.
-// Linking it needs /proc; without it, or where the file system has no such files, false.
-bool OpenFile::openUnnamedTemporary(mode_t mode) {
-  const fs::path folder = target_.has_parent_path() ? target_.parent_path() : fs::path(".");
-  fd_ = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
-  if (fd_ < 0) {
-    if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) return false;
-    fail(errno, target_);
-  }
-  if (::access(procPath(fd_).c_str(), F_OK) != 0) {
-    ::close(fd_);
-    fd_ = -1;
-    return false;
-  }
-  unnamed_ = true;
-  return true;
-}
-
-void OpenFile::openHiddenTemporary(mode_t mode) {
-  const fs::path hidden = unfinishedSavePath(target_);
-  fd_ = ::open(hidden.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-  if (fd_ < 0) fail(errno, target_);
-  tempPath_ = hidden;
 }
 
 bool OpenFile::openInPlace() {
@@ -219,28 +199,12 @@ void OpenFile::keepOwner(const struct stat& old) {
   if (::fchown(fd_, old.st_uid, old.st_gid) == 0) return;
   struct stat mine {};
   if (::fstat(fd_, &mine) == 0 && mine.st_uid == old.st_uid && mine.st_gid == old.st_gid) return;
-  ::close(fd_);
-  fd_ = -1;
-  if (!tempPath_.empty()) ::unlink(tempPath_.c_str());
-  tempPath_.clear();
-  unnamed_ = false;
+  closeFd();
   if (!openInPlace()) fail(errno, target_);
 }
 
 void OpenFile::finishSave() {
-  if (unnamed_) {
-    // A new name can be linked directly; an old one is replaced through a hidden name, which a
-    // kill before the rename leaves for the next save to remove.
-    const fs::path name = targetExisted_ ? unfinishedSavePath(target_) : target_;
-    if (::linkat(AT_FDCWD, procPath(fd_).c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) != 0) {
-      fail(errno, target_);
-    }
-    unnamed_ = false;
-    if (!targetExisted_) return;
-    tempPath_ = name;
-  }
-  if (::rename(tempPath_.c_str(), target_.c_str()) != 0) fail(errno, target_);
-  tempPath_.clear();
+  if (const int error = work_.putInPlace(target_, targetExisted_); error != 0) fail(error, target_);
 }
 
 bool OpenFile::fillReadBuffer() {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "console/files.h"
+#include "console/work_file.h"
 
 namespace console {
 
@@ -42,19 +43,18 @@ class OpenFile {
   void createEmpty();
   void requireRegular();
   void openSave();
-  bool openUnnamedTemporary(mode_t mode);
-  void openHiddenTemporary(mode_t mode);
   bool openInPlace();
   void keepOwner(const struct stat& old);
   void finishSave();
+  int closeFd();  // 0, or the errno of close
   bool fillReadBuffer();
   void dropReadBuffer();
 
   std::filesystem::path path_;
-  std::filesystem::path target_;    // a save: the file it replaces, symlinks followed
-  std::filesystem::path tempPath_;  // a save: its hidden temporary name, when it has one
-  bool unnamed_ = false;            // a save: an O_TMPFILE not yet linked into the folder
-  bool inPlace_ = false;            // a save: written over the old file's own bytes
+  std::filesystem::path target_;  // a save: the file it replaces, symlinks followed
+  WorkFile work_;                 // a save: the file written unseen beside the target
+  bool viaWorkFile_ = false;      // fd_ is work_'s
+  bool inPlace_ = false;          // a save: written over the old file's own bytes
   bool targetExisted_ = false;
   std::string where_;
   std::string detail_;

@@ -13,6 +13,10 @@ constexpr int kPracticeFile = 2;
 void GeneratorProgram::GENERATEFILES() {
   auto& files = machine_.files();
   try {
+    // The progress screen is up before the first file is opened, however slow the disk.
+    qsoFileName = "QSO-1.TXT";
+    showProgress();
+    machine_.refresh();
     // Replaced files are emptied in place, so their permissions and symlinks survive.
     files.open(specialFileName, kSpecialFile, console::Access::Replaced);
     for (int n = 1; n <= qsoFileCount; ++n) {
@@ -20,6 +24,8 @@ void GeneratorProgram::GENERATEFILES() {
       files.open(qsoFileName, kPracticeFile, console::Access::Replaced);
       COMPOSEQSO();
       files.close(kPracticeFile);
+      // Each text reaches the terminal as it is done, at most every 30 ms on a fast disk.
+      machine_.refreshThrottled();
     }
     files.close(kSpecialFile);
   } catch (const console::DeviceError& error) {

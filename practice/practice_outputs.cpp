@@ -24,10 +24,10 @@ void PracticeProgram::sendToOutputs() {
   }
   if (isOn(setup_.fileOutput)) {
     machine_.files().putByte(2, static_cast<unsigned char>(loop_.currentChar[0]));
-    // A run paced by the speaker or the answers sends a few characters a second: each goes to
-    // the disk at once, so a crash or a closed window loses none. An unpaced run is as fast as
-    // the disk and keeps the buffer; it ends at the last key, where the file is closed.
-    if (isOn(setup_.speakerOutput) || isOn(setup_.keyboardResponse)) machine_.files().flush(2);
+    // A run a person paces (the speaker, the answers or the typed keys) sends a few characters
+    // a second: each goes to the disk at once, so a crash or a closed window loses none. An
+    // unpaced run is as fast as the disk and keeps the buffer until the run ends.
+    if (personPacesRun()) machine_.files().flush(2);
   }
   if (isOn(setup_.speakerOutput)) SENDCODE();
 }

@@ -12,6 +12,8 @@ constexpr int kWindowTop = 9;
 constexpr int kWindowBottom = 21;
 constexpr int kMalfunctionStatus = 2;
 const char* const kNothingToDraw = "The selected groups hold no characters to send.";
+const char* const kInputIsSpool = "The input text file is the printer file LPT1.PRN; choose another.";
+const char* const kOutputIsSpool = "The output text file is the printer file LPT1.PRN; choose another.";
 }  // namespace
 
 void PracticeProgram::MORSELOOP() {
@@ -78,9 +80,31 @@ void PracticeProgram::startRun() {
   // little for less cost.
   const bool keysWait = run_.savedSource == "KEYBOARD" || isOn(setup_.keyboardResponse);
   machine_.setToneUrgency(keysWait ? console::ToneUrgency::Prompt : console::ToneUrgency::Relaxed);
+  if (isOn(setup_.printerOutput)) openPrinterFor(run_.savedSource);
   machine_.clearScreen();
   PRACTICEHEADER();
   machine_.setWindow(kWindowTop, kWindowBottom);
+}
+
+// The printout of this run goes to the spool as it is now named. A run reading the spool would
+// read its own printout without end, and an output file on it would mix two writers and
+// empty the old printout: both are refused before either file is opened.
+void PracticeProgram::openPrinterFor(const std::string& source) {
+  auto& printer = machine_.printer();
+  printer.open();
+  const auto& files = machine_.files();
+  if (source == "FILE" && printer.isSpool(files.pathOf(setup_.inputFileName))) {
+    throw console::DeviceError(kInputIsSpool, "open \"" + setup_.inputFileName + "\" as #1",
+                               "while reading the input text file " + setup_.inputFileName);
+  }
+  if (isOn(setup_.fileOutput) && printer.isSpool(files.pathOf(setup_.outputFileName))) {
+    throw console::DeviceError(kOutputIsSpool, "open \"" + setup_.outputFileName + "\" as #2",
+                               "while writing the output text file " + setup_.outputFileName);
+  }
+}
+
+bool PracticeProgram::personPacesRun() const {
+  return isOn(setup_.speakerOutput) || isOn(setup_.keyboardResponse) || run_.savedSource == "KEYBOARD";
 }
 
 void PracticeProgram::endRun() {
@@ -88,6 +112,9 @@ void PracticeProgram::endRun() {
   setup_.characterSource = run_.savedSource;
   run_.repeatsLeft = 0;
   if (isOn(setup_.printerOutput)) machine_.printOnPrinter("", console::Ending::NewLine);
+  machine_.printer().close();
+  // Everything the run wrote is on the disk while "Practice is over" waits for its key.
+  if (machine_.files().isOpen(2)) machine_.files().flush(2);
   ENDLINES();
   run_.keyText.clear();
   machine_.waitKey();
@@ -99,6 +126,7 @@ void PracticeProgram::abandonRun(const console::DeviceError& error) {
   setup_.characterSource = run_.savedSource;
   run_.repeatsLeft = 0;
   machine_.sound(loop_.restFrequency, 0);  // nothing of the abandoned run goes on sounding
+  machine_.printer().close();
   try {
     machine_.files().closeAll();
   } catch (const console::DeviceError&) {

@@ -79,11 +79,15 @@ class TextDecoder::Transliterator {
   // for the em dash, "..." for the ellipsis). A letter keeps its whole spelling (ß as "ss",
   // Æ as "AE"); any other sign is kept only as a single sign, a lengthened one given once.
   std::string lookAlike(const std::string& sequence) {
+    // The quotation marks, U+2018 to U+201F, are skipped as the plain quotes are: glibc makes
+    // the low ones („ and ‚) commas, which have a code and would be sent.
+    const char32_t code = codePointOf(sequence);
+    if (code >= 0x2018 && code <= 0x201F) return "";
     const locale_t locale = locale_ != nullptr ? locale_ : fallback_;
     if (converter_ == kNoConverter || locale == nullptr) return "";
     std::string spelling = convert(sequence, locale);
     if (spelling.empty() || spelling == "?") return "";
-    if (iswalpha_l(static_cast<wint_t>(codePointOf(sequence)), locale) != 0) return spelling;
+    if (iswalpha_l(static_cast<wint_t>(code), locale) != 0) return spelling;
     const bool oneSign =
         std::all_of(spelling.begin(), spelling.end(), [&](char c) { return c == spelling[0]; });
     return oneSign ? spelling.substr(0, 1) : "";

@@ -23,9 +23,10 @@ class StderrAway {
 // Around one library call that is known to chatter.
 using QuietStderr = StderrAway;
 
-// Where stderr goes while the screen is up: stderr.log in the user's state folder
-// ($XDG_STATE_HOME/ditdah, else ~/.local/state/ditdah), made if missing, started afresh by
-// each run; empty when there is no such folder to be had.
+// Where stderr goes while the screen is up: the program's own log, NAME.log in the user's
+// state folder ($XDG_STATE_HOME/ditdah, else ~/.local/state/ditdah), made if missing,
+// appended to with a line that marks the run's start, and cut to its newest 16 KiB once it
+// passes 64 KiB; empty when there is no such folder to be had.
 std::string screenTimeLogPath();
 
 }  // namespace console

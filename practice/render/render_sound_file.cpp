@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
-#include <vector>
 
 #include "console/device_error.h"
 
@@ -87,6 +87,40 @@ void toShorts(const float* __restrict in, short* __restrict out) {
   }
 }
 
+// Vorbis at this quality keeps the rests between the tones clean. Measured at 48 kHz, 35 wpm
+// and 1500 Hz, the loudest 5 ms of the rests stands 23 dB under the tone at the library's
+// default (0.4), 40 dB at 0.8 and 91 dB at 0.9, for twice the default's size.
+constexpr double kVorbisQuality = 0.9;
+
+// libsndfile's file access, on the checked output: a failed write is kept by CheckedOutput
+// whatever the encoder makes of the short count.
+SF_VIRTUAL_IO virtualIo() {
+  SF_VIRTUAL_IO io{};
+  io.get_filelen = [](void* user) -> sf_count_t {
+    return static_cast<sf_count_t>(static_cast<CheckedOutput*>(user)->length());
+  };
+  io.seek = [](sf_count_t offset, int whence, void* user) -> sf_count_t {
+    auto* out = static_cast<CheckedOutput*>(user);
+    const sf_count_t base = whence == SEEK_CUR   ? static_cast<sf_count_t>(out->position())
+                            : whence == SEEK_END ? static_cast<sf_count_t>(out->length())
+                                                 : 0;
+    if (base + offset < 0) return -1;
+    out->seek(static_cast<std::uint64_t>(base + offset));
+    return base + offset;
+  };
+  io.read = [](void* into, sf_count_t count, void* user) -> sf_count_t {
+    const std::int64_t got = static_cast<CheckedOutput*>(user)->read(into, static_cast<std::size_t>(count));
+    return got < 0 ? 0 : got;
+  };
+  io.write = [](const void* from, sf_count_t count, void* user) -> sf_count_t {
+    return static_cast<CheckedOutput*>(user)->write(from, static_cast<std::size_t>(count)) ? count : 0;
+  };
+  io.tell = [](void* user) -> sf_count_t {
+    return static_cast<sf_count_t>(static_cast<CheckedOutput*>(user)->position());
+  };
+  return io;
+}
+
 }  // namespace
 
 std::optional<SoundFormat> soundFormatFor(const std::string& name) {
@@ -110,60 +144,65 @@ std::string soundFormatProblem(SoundFormat format, int rate) {
   return {};
 }
 
-SoundFileWriter::SoundFileWriter(const std::string& target, SoundFormat format, int rate)
+SoundFileWriter::SoundFileWriter(const std::string& target, SoundFormat format, int rate,
+                                 std::uint64_t largestPlainWav)
     : shownName_(target) {
   // Through a symlink to the file it names, so the link survives.
   std::error_code ec;
   const fs::path resolved = fs::canonical(target, ec);
   const fs::path path = ec ? fs::path(target) : resolved;
   struct stat old {};
-  const bool existed = ::stat(path.c_str(), &old) == 0;
-  if (existed && S_ISDIR(old.st_mode)) fail(console::errnoMessage(EISDIR));
+  replacing_ = ::stat(path.c_str(), &old) == 0;
+  if (replacing_ && S_ISDIR(old.st_mode)) fail(console::errnoMessage(EISDIR));
   // Renaming over a device or FIFO would replace the node itself.
-  if (existed && !S_ISREG(old.st_mode)) fail(console::kBadFileName);
+  if (replacing_ && !S_ISREG(old.st_mode)) fail(console::kBadFileName);
   // The rename would replace a file its owner made read-only, as saving a setup never does.
-  if (existed && ::access(path.c_str(), W_OK) != 0) fail(console::errnoMessage(errno));
+  if (replacing_ && ::access(path.c_str(), W_OK) != 0) fail(console::errnoMessage(errno));
+  target_ = path.string();
 
-  const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
-  const std::string pattern = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  {
-    // A stop signal between making the file and arming its removal would leave it behind:
-    // the stop signals wait until both are done.
-    const HeldStopSignals held;
-    fd_ = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd_ >= 0) {
-      tempPath_ = name.data();
-      removeOnSignal_.emplace(tempPath_);
-    }
-  }
-  if (fd_ < 0) {
-    const int error = errno;
-    fail(error == ENOENT && !fs::is_directory(folder) ? "Path not found" : console::errnoMessage(error));
-  }
   mode_t mode = old.st_mode & 07777;
-  if (!existed) {
+  if (!replacing_) {
     const mode_t mask = ::umask(0);
     ::umask(mask);
     mode = 0666 & ~mask;
   }
-  ::fchmod(fd_, mode);
-  target_ = path.string();
+  openWorkFile(path.has_parent_path() ? path.parent_path().string() : ".", mode);
+  ::fchmod(work_.fd(), mode);
+  out_.emplace(work_.fd());
 
-  SF_INFO info = monoInfo(format, rate);
-  file_ = sf_open_fd(fd_, SFM_WRITE, &info, SF_FALSE);
-  if (file_ == nullptr) {
-    const std::string message = sf_strerror(nullptr);
-    discard();  // no destructor runs for a constructor that throws
-    fail(message);
+  pcm16_ = format == SoundFormat::Wav || format == SoundFormat::Flac;
+  if (format == SoundFormat::Wav) {
+    wav_.emplace(*out_, rate, largestPlainWav);
+    if (out_->error() != 0) failWriting({});
+    return;
   }
+  SF_INFO info = monoInfo(format, rate);
+  SF_VIRTUAL_IO io = virtualIo();
+  file_ = sf_open_virtual(&io, SFM_WRITE, &info, &*out_);
+  if (file_ == nullptr) failWriting(sf_strerror(nullptr));
   if (format == SoundFormat::Flac) {
     // FLAC's fastest level, which is also its smallest for pure tones and exact silence.
     double level = 0;
     sf_command(file_, SFC_SET_COMPRESSION_LEVEL, &level, sizeof level);
   }
-  pcm16_ = format == SoundFormat::Wav || format == SoundFormat::Flac;
+  if (format == SoundFormat::Ogg) {
+    double quality = kVorbisQuality;
+    sf_command(file_, SFC_SET_VBR_ENCODING_QUALITY, &quality, sizeof quality);
+  }
+}
+
+void SoundFileWriter::openWorkFile(const std::string& folder, mode_t mode) {
+  int error = 0;
+  {
+    // A stop signal between making a named work file and arming its removal would leave it
+    // behind: the stop signals wait until both are done.
+    const HeldStopSignals held;
+    error = work_.open(target_, mode);
+    if (error == 0 && !work_.hiddenPath().empty()) removeOnSignal_.emplace(work_.hiddenPath().string());
+  }
+  if (error != 0) {
+    fail(error == ENOENT && !fs::is_directory(folder) ? "Path not found" : console::errnoMessage(error));
+  }
 }
 
 SoundFileWriter::~SoundFileWriter() { discard(); }
@@ -171,15 +210,22 @@ SoundFileWriter::~SoundFileWriter() { discard(); }
 void SoundFileWriter::discard() {
   if (file_ != nullptr) sf_close(file_);
   file_ = nullptr;
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
-  if (!tempPath_.empty()) ::unlink(tempPath_.c_str());
-  tempPath_.clear();
+  wav_.reset();
+  out_.reset();
+  work_.close();
   removeOnSignal_.reset();
 }
 
 void SoundFileWriter::fail(const std::string& message) const {
   throw console::DeviceError(message, shownName_);
+}
+
+// The disk's own failure, when a write met one, says more than the library's message.
+void SoundFileWriter::failWriting(const std::string& libraryMessage) {
+  const int error = out_ ? out_->error() : 0;
+  const std::string message = error != 0 ? console::errnoMessage(error) : libraryMessage;
+  discard();  // no destructor runs for a constructor that throws
+  fail(message);
 }
 
 void SoundFileWriter::write(const float* samples, std::size_t frames) {
@@ -188,9 +234,8 @@ void SoundFileWriter::write(const float* samples, std::size_t frames) {
     samples += kShortBlock;
     frames -= kShortBlock;
   }
-  errno = 0;
   const auto wanted = static_cast<sf_count_t>(frames);
-  sf_count_t written = 0;
+  sf_count_t written = wanted;
   if (pcm16_) {
     // Our own rounding to 16 bits is several times cheaper than the library's clipping path.
     if (frames == kShortBlock) {
@@ -198,42 +243,38 @@ void SoundFileWriter::write(const float* samples, std::size_t frames) {
     } else {
       for (std::size_t i = 0; i < frames; ++i) toShorts<1>(samples + i, shorts_.data() + i);
     }
-    written = sf_writef_short(file_, shorts_.data(), wanted);
+    if (wav_) {
+      wav_->write(shorts_.data(), frames);
+    } else {
+      written = sf_writef_short(file_, shorts_.data(), wanted);
+    }
   } else {
     written = sf_writef_float(file_, samples, wanted);
   }
-  if (written != wanted) {
-    const int error = errno;
-    const std::string message = error != 0 ? console::errnoMessage(error) : sf_strerror(file_);
-    discard();
-    fail(message);
-  }
+  if (written != wanted || out_->error() != 0) failWriting(file_ != nullptr ? sf_strerror(file_) : "");
 }
 
 void SoundFileWriter::commit() {
-  errno = 0;
-  const int closed = sf_close(file_);  // the encoder's last blocks and the header
-  file_ = nullptr;
-  const int closeError = errno;
-  if (closed != 0) {
-    const std::string message = closeError != 0 ? console::errnoMessage(closeError) : sf_error_number(closed);
-    discard();
-    fail(message);
+  if (wav_) {
+    wav_->finish();
+  } else {
+    const int closed = sf_close(file_);  // the encoder's last blocks and the header
+    file_ = nullptr;
+    if (closed != 0) failWriting(sf_error_number(closed));
   }
+  if (!out_->flush()) failWriting({});
   // On disk before it takes the name, so a crash cannot leave an empty file under it.
-  int error = ::fsync(fd_) == 0 ? 0 : errno;
-  if (::close(fd_) != 0 && error == 0) error = errno;
-  fd_ = -1;
+  if (::fsync(work_.fd()) != 0) {
+    const int error = errno;
+    discard();
+    fail(console::errnoMessage(error));
+  }
+  int error = work_.putInPlace(target_, replacing_);
+  if (error == 0) error = work_.close();
   if (error != 0) {
     discard();
     fail(console::errnoMessage(error));
   }
-  if (::rename(tempPath_.c_str(), target_.c_str()) != 0) {
-    error = errno;
-    discard();
-    fail(console::errnoMessage(error));
-  }
-  tempPath_.clear();
   removeOnSignal_.reset();
 }
 

@@ -1,14 +1,22 @@
 #pragma once
-// The sound file a render writes, through libsndfile (the only file that includes it). The
-// samples go to a hidden temporary beside the final name, which is renamed over it once the
-// file is complete: a failure or a stop signal never leaves half a file under that name.
+// The sound file a render writes: WAV (or RF64) by our own writer, the other formats through
+// libsndfile (the only file that includes it). The samples go to the unnamed work file of a
+// save beside the final name, which it takes once the file is complete: a failure, a stop
+// signal or a kill never leaves half a file under that name, nor any file beside it. Every
+// write is checked here, as libsndfile's MP3 path does not report a full disk.
+
+#include <sys/types.h>
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 
+#include "console/work_file.h"
+#include "practice/render/checked_output.h"
 #include "practice/render/render_interrupt.h"
+#include "practice/render/wav_writer.h"
 
 struct sf_private_tag;  // libsndfile's SNDFILE
 
@@ -23,8 +31,10 @@ std::string soundFormatProblem(SoundFormat format, int rate);
 
 class SoundFileWriter {
  public:
-  // Creates the temporary. Throws DeviceError whose `where` is `target`.
-  SoundFileWriter(const std::string& target, SoundFormat format, int rate);
+  // Creates the work file. Throws DeviceError whose `where` is `target`. A WAV longer than
+  // `largestPlainWav` bytes is written as RF64.
+  SoundFileWriter(const std::string& target, SoundFormat format, int rate,
+                  std::uint64_t largestPlainWav = kLargestPlainWav);
   ~SoundFileWriter();  // a file that was not committed is removed
   SoundFileWriter(const SoundFileWriter&) = delete;
   SoundFileWriter& operator=(const SoundFileWriter&) = delete;
@@ -36,12 +46,16 @@ class SoundFileWriter {
 
  private:
   [[noreturn]] void fail(const std::string& message) const;
+  [[noreturn]] void failWriting(const std::string& libraryMessage);
+  void openWorkFile(const std::string& folder, mode_t mode);
   void discard();
 
   std::string shownName_;  // as the user gave it
   std::string target_;     // the file it names
-  std::string tempPath_;
-  int fd_ = -1;
+  bool replacing_ = false;
+  console::WorkFile work_;
+  std::optional<CheckedOutput> out_;
+  std::optional<WavWriter> wav_;
   sf_private_tag* file_ = nullptr;
   bool pcm16_ = false;  // written as 16-bit samples
   static constexpr std::size_t kShortBlock = 4096;

@@ -9,11 +9,13 @@ namespace {
 // The answer of a name screen: the directory view, a new name, or the old name kept.
 enum class NameAnswer { ViewDirectory, Done };
 
-NameAnswer takeName(console::Machine& machine, const std::string& answer, std::string& name) {
+NameAnswer takeName(console::Machine& machine, const std::string& answer, std::string& name,
+                    const char* role) {
   if (upperAscii(answer) == "V") return NameAnswer::ViewDirectory;
   if (isRefusedFileName(answer)) {
     // A setup file could not carry such a name back; say so rather than store it mangled.
-    console::showFailureNotice(machine, console::kBadFileName);
+    console::showFailureNotice(machine, console::kBadFileName,
+                               std::string("while naming ") + role + " " + answer);
   } else if (auto accepted = acceptedFileName(answer)) {
     name = *accepted;
   }
@@ -35,7 +37,7 @@ void PracticeProgram::ASKINPUTFILE() {
     setup_.characterSource = "FILE";
     drawNameScreen(machine_, "The current text input file name is ", setup_.inputFileName);
     const std::string answer = machine_.readLine("Enter the name of the text input file: ");
-    if (takeName(machine_, answer, setup_.inputFileName) == NameAnswer::Done) return;
+    if (takeName(machine_, answer, setup_.inputFileName, "the input text file") == NameAnswer::Done) return;
     VIEWDIRECTORY();
   }
 }
@@ -49,7 +51,7 @@ void PracticeProgram::ASKOUTPUTFILE() {
     setup_.fileOutput = "YES";
     drawNameScreen(machine_, "The current text output file name is ", setup_.outputFileName);
     const std::string answer = machine_.readLine("Enter the name of the text output file: ");
-    if (takeName(machine_, answer, setup_.outputFileName) == NameAnswer::Done) return;
+    if (takeName(machine_, answer, setup_.outputFileName, "the output text file") == NameAnswer::Done) return;
     VIEWDIRECTORY();
   }
 }

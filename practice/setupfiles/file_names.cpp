@@ -9,13 +9,17 @@ std::string upperAscii(std::string text) {
   return text;
 }
 
-bool isRefusedFileName(const std::string& answer) {
-  if (answer.size() < 2) return false;
-  for (const char ch : answer) {
+bool holdsControlCharacter(const std::string& text) {
+  for (const char ch : text) {
     const auto byte = static_cast<unsigned char>(ch);
-    if (ch == '"' || byte < 32 || byte == 127) return true;
+    if (byte < 32 || byte == 127) return true;
   }
   return false;
+}
+
+bool isRefusedFileName(const std::string& answer) {
+  if (answer.size() < 2) return false;
+  return answer.find('"') != std::string::npos || holdsControlCharacter(answer);
 }
 
 std::optional<std::string> acceptedFileName(const std::string& answer) {

@@ -14,6 +14,9 @@ std::optional<std::string> acceptedFileName(const std::string& answer);
 // True when `answer` is long enough to be a name but holds a character no name may hold.
 bool isRefusedFileName(const std::string& answer);
 
+// True when `text` holds a byte below 32 or DEL, which no file name may hold.
+bool holdsControlCharacter(const std::string& text);
+
 // Upper case, a to z only.
 std::string upperAscii(std::string text);
 

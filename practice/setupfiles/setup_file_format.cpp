@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "practice/setupfiles/file_names.h"
+
 namespace practice {
 
 namespace {
@@ -12,6 +14,7 @@ struct Item {
   int& (*integer)(Setup&);
   Kind kind;
   bool endsLine;
+  bool isFileName = false;
 };
 
 template <std::string Setup::*field>
@@ -41,6 +44,10 @@ constexpr Item text(std::string& (*field)(Setup&), bool endsLine = false) {
 constexpr Item integer(int& (*field)(Setup&), bool endsLine = false) {
   return Item{nullptr, field, Kind::Integer, endsLine};
 }
+// A file name is held to the rule of a typed one: no double quote, no control character.
+constexpr Item fileName(std::string& (*field)(Setup&), bool endsLine = false) {
+  return Item{field, nullptr, Kind::Text, endsLine, true};
+}
 constexpr bool kLineEnd = true;
 
 // In file order; items 1 and 2 are written from the program's name and version.
@@ -49,7 +56,7 @@ constexpr Item kItems[kSetupItems] = {
     text(textField<&Setup::programVersion>, kLineEnd),
     integer(integerField<&Setup::backgroundColor>),
     integer(integerField<&Setup::pauseRate>),
-    text(textField<&Setup::outputFileName>, kLineEnd),
+    fileName(textField<&Setup::outputFileName>, kLineEnd),
     integer(integerField<&Setup::elementRate>),
     integer(integerField<&Setup::foregroundColor>),
     text(textField<&Setup::practiceChars>, kLineEnd),
@@ -65,7 +72,7 @@ constexpr Item kItems[kSetupItems] = {
     text(customChars<2>, kLineEnd),
     text(customSelected<3>),
     text(customChars<3>, kLineEnd),
-    text(textField<&Setup::inputFileName>),
+    fileName(textField<&Setup::inputFileName>),
     text(textField<&Setup::fileOutput>),
     integer(integerField<&Setup::characterLimit>),
     integer(integerField<&Setup::minuteLimit>, kLineEnd),
@@ -99,7 +106,13 @@ void readSetupItems(SetupItemReader& reader, Setup& setup) {
   for (int number = 3; number <= kSetupItems; ++number) {
     const Item& item = kItems[number - 1];
     if (item.kind == Kind::Text) {
-      item.text(setup) = reader.readText(number);
+      std::string value = reader.readText(number);
+      if (item.isFileName && holdsControlCharacter(value)) {
+        throw DamagedSetupItem(
+            "Item " + std::to_string(number) + " of the setup file holds a control character",
+            "read setup item " + std::to_string(number));
+      }
+      item.text(setup) = std::move(value);
     } else {
       item.integer(setup) = reader.readInteger(number);
     }

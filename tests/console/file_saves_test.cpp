@@ -1,5 +1,6 @@
 // Saving a setup file over what a Linux user may have in its place, and saves killed at any
 // moment: the folder then holds the old or the new file and nothing the user sees.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <signal.h>
@@ -136,16 +137,40 @@ TEST_F(FileSaves, AWritableFileInAReadOnlyFolderIsWrittenInPlace) {
   EXPECT_FALSE(fs::exists(path("RO/OTHER.CFG")));
 }
 
-TEST_F(FileSaves, WhatAKilledSaveLeftIsNeverListedAndTheNextSaveRemovesIt) {
-  const fs::path leftOver = console::unfinishedSavePath(path("DITDAH1.CFG"));
-  make(leftOver.filename().string(), "half a setup");
+// A save clears what dead saves left in its folder, of any name and of an older version's
+// form, but never the work file of a save that is still running.
+TEST_F(FileSaves, WhatKilledSavesLeftIsNeverListedAndTheNextSaveRemovesIt) {
+  std::fflush(nullptr);
+  const pid_t dead = ::fork();
+  if (dead == 0) {
+    std::ofstream(console::unfinishedSavePath(path("OTHER.CFG")), std::ios::binary) << "half a setup";
+    ::_exit(0);
+  }
+  ::waitpid(dead, nullptr, 0);
+  make(".ditdah-save-0123456789abcdef", "an older version's");
+  const timespec longAgo[2] = {{1000000000, 0}, {1000000000, 0}};
+  ::utimensat(AT_FDCWD, path(".ditdah-save-0123456789abcdef").c_str(), longAgo, 0);
+  const pid_t running = ::fork();
+  if (running == 0) {
+    std::ofstream(console::unfinishedSavePath(path("BUSY.CFG")), std::ios::binary) << "being written";
+    ::pause();
+    ::_exit(0);
+  }
+  ::usleep(100000);
   make("DITDAH1.CFG", "old");
   std::vector<std::string> listed;
   for (const auto& entry : console::readDirectory(dir, "")) listed.push_back(entry.name);
   EXPECT_EQ(listed, std::vector<std::string>{"DITDAH1.CFG"});
+  EXPECT_EQ(entries().size(), 4u);
   EXPECT_EQ(save("ditdah1.cfg", "new"), "saved");
-  EXPECT_EQ(entries(), std::vector<std::string>{"DITDAH1.CFG"});
+  ::kill(running, SIGKILL);
+  ::waitpid(running, nullptr, 0);
+  const std::string mine = console::unfinishedSavePath(path("BUSY.CFG")).filename().string();
+  const std::string busy = ".ditdah-save-" + std::to_string(running) + mine.substr(mine.rfind('-'));
+  EXPECT_EQ(entries(), (std::vector<std::string>{busy, "DITDAH1.CFG"}));
   EXPECT_EQ(contents("DITDAH1.CFG"), "new");
+  EXPECT_EQ(save("NEXT.CFG", "next"), "saved");  // now the running one is dead too
+  EXPECT_EQ(entries(), (std::vector<std::string>{"DITDAH1.CFG", "NEXT.CFG"}));
 }
 
 // Where unnamed temporaries cannot be linked in (no /proc here: a private mount hides it), the
@@ -203,9 +228,9 @@ TEST_F(FileSaves, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewFileAndNothingElse) 
       ++leftHidden;
     }
   }
-  EXPECT_EQ(save("DITDAH1.CFG", "done"), "saved");
-  EXPECT_EQ(entries(), std::vector<std::string>{"DITDAH1.CFG"});
-  std::printf("kills that left the hidden name for the next save: %d of 40\n", leftHidden);
+  EXPECT_EQ(save("OTHER.CFG", "done"), "saved");  // a save of any name in the folder cleans it
+  EXPECT_EQ(entries(), (std::vector<std::string>{"DITDAH1.CFG", "OTHER.CFG"}));
+  std::printf("kills that left a hidden file for the next save: %d of 40\n", leftHidden);
 }
 
 }  // namespace

@@ -142,6 +142,11 @@ TEST_F(FilesTest, EveryComponentOfAPathIsFoundWhateverItsCase) {
   make("home user/Twins/a.txt", "mixed");
   make("home user/twins/a.txt", "lower");
   make("home user/twins/A.txt", "lower, mixed");
+  // Case twins of a folder, each holding what the other lacks.
+  fs::create_directories(home / "Case");
+  fs::create_directories(home / "case" / "new");
+  make("home user/Case/first.txt", "first");
+  make("home user/case/only.txt", "only");
   const std::string absolute = home.string() + "/MORSE/TEXTS/CQ.TXT";
   struct Case {
     std::string name;
@@ -156,6 +161,9 @@ TEST_F(FilesTest, EveryComponentOfAPathIsFoundWhateverItsCase) {
       {"HOME USER/twins/a.txt", "lower"},
       {"HOME USER/twins/A.TXT", "lower, mixed"},  // "A.txt" < "a.txt"
       {"HOME USER/tWINS/a.TXT", "upper"},         // "TWINS" < "Twins" < "twins", then "A.TXT"
+      {"HOME USER/CASE/ONLY.TXT", "only"},        // "Case" holds no such file: "case" does
+      {"HOME USER/CASE/FIRST.TXT", "first"},
+      {"HOME USER/CASE/NONE.TXT", "File not found"},
       {"HOME USER/MORSE/NOTES/CQ.TXT", "Path not found"},
       {"HOME USER/MORSE/TEXTS/QS0.TXT", "File not found"},
   };
@@ -178,6 +186,11 @@ TEST_F(FilesTest, EveryComponentOfAPathIsFoundWhateverItsCase) {
     files.write(2, "saved");
     files.close(2);
   }
+  // A new file goes into the first twin whose folders exist.
+  files.open("HOME USER/CASE/NEW/OUT.TXT", 2, Access::Replaced);
+  files.close(2);
+  EXPECT_TRUE(fs::exists(home / "case" / "new" / "OUT.TXT"));
+  EXPECT_FALSE(fs::exists(home / "Case" / "NEW"));
   EXPECT_EQ(contents("home user/morse/texts/OUT.TXT"), "out");
   EXPECT_EQ(contents("home user/Morse Setups/Mine.cfg"), "saved");
   EXPECT_FALSE(fs::exists(platform.workingDirectory() / "HOME USER"));

@@ -14,8 +14,15 @@ DITDAH2 = build_path("ditdah2")
 @unittest.skipUnless(os.path.exists(DITDAH1) and os.path.exists(DITDAH2), "programs not built")
 class Ditdah2Test(unittest.TestCase):
     def test_generated_files_feed_a_practice_run(self):
-        with tempfile.TemporaryDirectory(prefix="ditdah2-e2e-") as work:
+        with tempfile.TemporaryDirectory(prefix="ditdah2-e2e-") as work, \
+                tempfile.TemporaryDirectory(prefix="ditdah2-state-") as state:
             env = no_sound_env(work)
+            # Each program its own log: ditdah2 leaves ditdah1's as it was.
+            env["XDG_STATE_HOME"] = state
+            logs = os.path.join(state, "ditdah")
+            os.makedirs(logs)
+            with open(os.path.join(logs, "ditdah1.log"), "w") as f:
+                f.write("an earlier run's chatter\n")
             with TmuxSession([DITDAH2], cwd=work, env=env) as s:
                 s.wait_for("DITDAH2:  QSO Practice File Generator, version 1.1")
                 s.wait_for("Enter your choice:")
@@ -27,6 +34,10 @@ class Ditdah2Test(unittest.TestCase):
                 s.send_keys("Enter")
                 self.assertEqual(s.wait_exit(), 0)
                 self.assertIn("DITDAH2: a QSO file generation utility, version 1.1", s.text())
+            with open(os.path.join(logs, "ditdah1.log")) as f:
+                self.assertEqual(f.read(), "an earlier run's chatter\n")
+            with open(os.path.join(logs, "ditdah2.log")) as f:
+                self.assertTrue(f.read().startswith("--- ditdah2 started "))
 
             texts = []
             for n in range(1, 21):
@@ -56,6 +67,8 @@ class Ditdah2Test(unittest.TestCase):
                 self.assertTrue(texts[0].decode().startswith(shown), (shown, texts[0][:40]))
                 s.send_keys("Escape")
                 s.wait_for("Practice is over: press any key to continue.", row=24)
+            with open(os.path.join(logs, "ditdah1.log")) as f:
+                self.assertTrue(f.read().startswith("an earlier run's chatter\n--- ditdah1 started "))
 
 
 if __name__ == "__main__":

@@ -188,7 +188,7 @@ class RenderCommandLine(unittest.TestCase):
                                             stderr=subprocess.PIPE)
                     proc.stdin.write(b"paris " * 20)
                     proc.stdin.flush()
-                    self.wait_for_temporary(name)
+                    self.wait_for_work_file(proc)
                     proc.send_signal(sig)
                     proc.wait(10)
                     proc.stdin.close()
@@ -203,25 +203,45 @@ class RenderCommandLine(unittest.TestCase):
         self.before.add("LONG.TXT")
         proc = subprocess.Popen([DITDAH1, "--render", "long.ogg", "LONG.TXT"], cwd=self.dir,
                                 stderr=subprocess.PIPE)
-        temporary = self.wait_for_temporary("long.ogg", grown=True)
+        self.wait_for_work_file(proc, grown=True)
         proc.send_signal(signal.SIGTERM)
         proc.wait(10)
         proc.stderr.close()
         self.assertEqual(proc.returncode, -signal.SIGTERM)
-        self.assertFalse(os.path.exists(temporary))
         self.assertEqual(set(os.listdir(self.dir)), self.before)
 
-    def wait_for_temporary(self, name, grown=False):
-        """The hidden temporary beside `name`, once it exists (and has data, with `grown`)."""
+    def test_a_killed_render_leaves_nothing(self):
+        """SIGKILL runs no handler: the work file has no name to leave behind."""
+        with open(os.path.join(self.dir, "LONG.TXT"), "wb") as f:
+            f.write(b"cq cq de paris test = 73 ? " * 200)
+        self.before.add("LONG.TXT")
+        for name in ("long.wav", "KEPT.WAV", "long.mp3"):
+            with self.subTest(name):
+                proc = subprocess.Popen([DITDAH1, "--render", name, "LONG.TXT"], cwd=self.dir,
+                                        stderr=subprocess.DEVNULL)
+                size = self.wait_for_work_file(proc, grown=True)
+                proc.kill()
+                proc.wait(10)
+                self.assertGreater(size, 0)
+                self.assertEqual(set(os.listdir(self.dir)), self.before)  # hidden files included
+                self.assertEqual(self.read("KEPT.WAV"), b"the old sound")
+
+    def wait_for_work_file(self, proc, grown=False):
+        """The size of the file `proc` writes in the folder, once it has one (with data, with
+        `grown`). An unnamed work file shows in /proc as "FOLDER/#INODE (deleted)"."""
         deadline = time.monotonic() + 10
+        fds = f"/proc/{proc.pid}/fd"
         while time.monotonic() < deadline:
-            for entry in os.listdir(self.dir):
-                if entry.startswith(f".{name}."):
-                    path = os.path.join(self.dir, entry)
-                    if not grown or os.path.getsize(path) > 0:
-                        return path
+            for fd in os.listdir(fds):
+                try:
+                    target = os.readlink(os.path.join(fds, fd))
+                    size = os.stat(os.path.join(fds, fd)).st_size
+                except OSError:
+                    continue
+                if target.startswith(self.dir + "/") and not target.endswith(".TXT") and (size > 0 or not grown):
+                    return size
             time.sleep(0.005)
-        self.fail(f"no temporary for {name}")
+        self.fail("no work file")
 
     def test_progress_on_a_terminal_for_long_texts_only(self):
         with open(os.path.join(self.dir, "LONG.TXT"), "wb") as f:

@@ -161,3 +161,58 @@ TEST(FileWritingFaults, AFailureOpeningTheNextFileLeavesTheSpecialFileExactlyThe
 }
 
 }  // namespace
+
+namespace {
+// The terminal's view of key G: every screen presented, on a clock that moves `step` seconds
+// each time it is read (a slow disk when large, a fast one when 0).
+class WatchedPlatform final : public console::Platform {
+ public:
+  double step = 0;
+  std::vector<std::string> headings;  // row 4 of each screen presented
+  std::vector<std::string> texts;     // row 8 of each
+
+  double now() override {
+    inner_.advance(step);
+    return inner_.now();
+  }
+  std::optional<console::KeyString> readKey() override { return inner_.readKey(); }
+  void waitUntil(double deadline, bool wakeOnKey) override { inner_.waitUntil(deadline, wakeOnKey); }
+  void present(const console::ScreenGrid& grid) override {
+    headings.push_back(grid.rowText(4));
+    texts.push_back(grid.rowText(8));
+  }
+  console::ToneSink& toneSink() override { return inner_.toneSink(); }
+  std::string timeOfDay() override { return inner_.timeOfDay(); }
+  std::filesystem::path workingDirectory() override { return inner_.workingDirectory(); }
+
+ private:
+  console::ScriptedPlatform inner_;
+};
+}  // namespace
+
+TEST(FileWritingProgress, TheProgressScreenReachesTheTerminalWhileTheFilesAreWritten) {
+  for (const double step : {0.3, 0.0}) {
+    SCOPED_TRACE(step);
+    WatchedPlatform platform;
+    platform.step = step;
+    console::Machine machine(platform);
+    generator::GeneratorProgram program(machine);
+    program.GENDEFAULTS();
+    program.LOADPHRASES();
+    program.GENERATEFILES();
+    std::vector<std::string> shown;
+    for (size_t i = 0; i < platform.headings.size(); ++i) {
+      if (platform.headings[i].find("Generating") == std::string::npos) continue;
+      shown.push_back(platform.headings[i]);
+      EXPECT_TRUE(i == 0 || !platform.texts[i].empty()) << i;  // each after its text was written
+    }
+    if (step > 0) {
+      ASSERT_EQ(shown.size(), 21u);  // the start, then every text as it is done
+      for (int n = 1; n <= 20; ++n) {
+        EXPECT_NE(shown[static_cast<size_t>(n)].find("QSO-" + std::to_string(n) + ".TXT"), std::string::npos);
+      }
+    } else {
+      EXPECT_EQ(shown.size(), 1u);  // a disk that takes no time: the start, and no drawing to slow G
+    }
+  }
+}

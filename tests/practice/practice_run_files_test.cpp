@@ -52,6 +52,7 @@ TEST_F(PracticeRunFilesTest, UnicodeTextIsSentAsItsLookAlikesAndOtherBytesKeepTh
     std::string sent;
   } cases[] = {
       {"accents, curly quotes, en dash", "CAF\u00c9 DON\u2019T \u2013 \u201cOK\u201d", "CAFE DONT - OK"},
+      {"German and single low quotes", "\u201eGUT\u201c \u201aSO\u2018 \u201dJA\u201d", "GUT SO JA"},
       {"lower case, em dash, ellipsis", "na\u00efve\u2014caf\u00e9\u2026", "NAIVE-CAFE."},
       {"sharp s and ligatures", "STRA\u00dfE \u00c6 \u0153 \ufb01", "STRASSE AE OE FI"},
       {"no look-alike: euro, omega, emoji", "5\u20ac \u03a9 \U0001F642 = ?", "5   = ?"},
@@ -133,6 +134,90 @@ TEST_F(PracticeRunFilesTest, OutputFileThatIsTheInputFileIsRefusedBeforeItIsEmpt
   }
 }
 
+// The keyboard source is paced by the person typing even with the speaker off; a run paced by
+// nothing has its text on the disk while "Practice is over" waits for its key.
+TEST_F(PracticeRunFilesTest, TypedCharactersAndUnpacedRunsReachTheOutputFileInTime) {
+  program.setup().characterSource = "KEYBOARD";
+  program.setup().fileOutput = "YES";
+  program.setup().speakerOutput = "NO";
+  typeSpaced({"c", "q", "d"});
+  EXPECT_THROW(practise(), console::ScriptExhausted);  // waiting for the fourth key
+  EXPECT_EQ(readFile("DITDAH1.TXT"), "CQD");
+
+  machine.files().closeAll();
+  program.SETDEFAULTS();
+  program.setup().characterSource = "RANDOM";
+  program.setup().fileOutput = "YES";
+  program.setup().speakerOutput = "NO";
+  program.setup().characterLimit = 7;
+  EXPECT_THROW(practise(), console::ScriptExhausted);  // at "Practice is over"
+  EXPECT_EQ(row(24), rowWith(20, "Practice is over: press any key to continue."));
+  EXPECT_EQ(readFile("DITDAH1.TXT").size(), 7u);
+}
+
+// The spool is never a text file of the run that prints to it, by whatever name it is reached;
+// it is refused before the output file is emptied or a character is read.
+TEST_F(PracticeRunFilesTest, ThePrinterSpoolIsNeverTheInputNorTheOutputFile) {
+  const std::string printout = "last run's printout\r\n";
+  const std::string inputIsSpool = "The input text file is the printer file LPT1.PRN; choose another.";
+  const std::string outputIsSpool = "The output text file is the printer file LPT1.PRN; choose another.";
+  struct Case {
+    const char* what;
+    const char* spool;   // the spool's name on disk, empty: none yet
+    const char* input;   // empty: random groups
+    const char* output;  // empty: no output file
+    std::string message;
+  };
+  const Case cases[] = {
+      {"input by its name", "LPT1.PRN", "LPT1.PRN", "", inputIsSpool},
+      {"input in another case", "lpt1.prn", "Lpt1.PRN", "", inputIsSpool},
+      {"input through a symlink", "LPT1.PRN", "LINK.TXT", "", inputIsSpool},
+      {"input through a hard link", "LPT1.PRN", "HARD.TXT", "", inputIsSpool},
+      {"output by its name", "LPT1.PRN", "", "LPT1.PRN", outputIsSpool},
+      {"output through a symlink", "LPT1.PRN", "", "LINK.TXT", outputIsSpool},
+      {"output before any spool exists", "", "", "lpt1.prn", outputIsSpool},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    namespace fs = std::filesystem;
+    for (const char* name : {"LPT1.PRN", "lpt1.prn", "LINK.TXT", "HARD.TXT"}) fs::remove(file(name));
+    if (*c.spool != 0) {
+      writeFile(c.spool, printout);
+      fs::create_symlink(c.spool, file("LINK.TXT"));
+      fs::create_hard_link(file(c.spool), file("HARD.TXT"));
+    }
+    program.SETDEFAULTS();
+    program.setup().printerOutput = "YES";
+    if (*c.input != 0) {
+      program.setup().characterSource = "FILE";
+      program.setup().inputFileName = c.input;
+    }
+    if (*c.output != 0) {
+      program.setup().fileOutput = "YES";
+      program.setup().outputFileName = c.output;
+    }
+    const std::string source = program.setup().characterSource;
+    platform.type(" ");
+    practise();
+    expectAbandoned(c.message, source);
+    EXPECT_EQ(readFile(*c.spool != 0 ? c.spool : "LPT1.PRN"), *c.spool != 0 ? printout : "");
+    EXPECT_TRUE(tones().empty());
+  }
+}
+
+// A user prints LPT1.PRN and deletes it between runs: the next run makes a new one.
+TEST_F(PracticeRunFilesTest, EachRunPrintsToTheSpoolAsItIsNamedThen) {
+  program.setup().printerOutput = "YES";
+  program.setup().characterLimit = 3;
+  for (int run = 0; run < 2; ++run) {
+    platform.type(" ", platform.now() + 1000);
+    practise();
+    const std::string spool = readFile("LPT1.PRN");
+    EXPECT_EQ(spool.size(), std::string("       ABC\r\n").size()) << spool;
+    std::filesystem::remove(file("LPT1.PRN"));
+  }
+}
+
 TEST_F(PracticeRunFilesTest, FileAndPrinterFailuresEndTheRunWithTheirMessage) {
   struct Case {
     const char* what;
@@ -159,8 +244,7 @@ TEST_F(PracticeRunFilesTest, FileAndPrinterFailuresEndTheRunWithTheirMessage) {
          program.setup().outputFileName = "/dev/full";
          program.setup().fileOutput = "YES";
          program.setup().speakerOutput = "NO";
-         program.setup().characterLimit = 72;
-         platform.type(" ", platform.now() + 1000);  // leaves the end lines; the full disk shows at the close
+         program.setup().characterLimit = 72;  // the full disk shows as the run ends, before its end lines
        },
        "Disk full", "while writing the output text file /dev/full"},
       {"output disk full, paced by the speaker",

@@ -1,12 +1,19 @@
 // The render in-process: the sink renders the tone queue's timeline block by block exactly as
 // if every tone had been known from the start, and each sound format reads back through
 // libsndfile with the samples (or, lossy, the marks) of the WAV.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sndfile.h>
 #include <stdlib.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -14,6 +21,7 @@
 #include "console/synthesizer.h"
 #include "practice/render/render_command.h"
 #include "practice/render/render_platform.h"
+#include "practice/render/render_sound_file.h"
 
 namespace practice {
 namespace {
@@ -200,6 +208,150 @@ TEST_F(RenderFormats, EachFormatReadsBackWithTheMarksOfTheWav) {
   for (const auto& entry : fs::directory_iterator(dir_)) names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"QSO.TXT", "QSO.WAV", "QSO.flac", "QSO.mp3", "QSO.ogg"}));
+}
+
+// Every entry of a folder, hidden ones included, sorted.
+std::vector<std::string> entriesOf(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The loudest 5 ms of the rests of `sound`, in dB under the RMS of the tones: the rests are
+// where `reference` (the WAV of the same text) is silent, 3 ms away from any tone.
+double restsUnderTone(const std::vector<short>& reference, const std::vector<short>& sound) {
+  const std::size_t margin = static_cast<std::size_t>(0.003 * kRate);
+  const std::size_t window = static_cast<std::size_t>(0.005 * kRate);
+  std::vector<bool> rest(reference.size(), false);
+  std::size_t sinceTone = margin + 1;
+  for (std::size_t n = 0; n < reference.size(); ++n) {
+    sinceTone = reference[n] != 0 ? 0 : sinceTone + 1;
+    rest[n] = sinceTone > margin;
+  }
+  sinceTone = margin + 1;
+  for (std::size_t n = reference.size(); n-- > 0;) {
+    sinceTone = reference[n] != 0 ? 0 : sinceTone + 1;
+    if (sinceTone <= margin) rest[n] = false;
+  }
+  double toneSquares = 0;
+  std::size_t toneSamples = 0;
+  for (const short x : reference) {
+    if (x == 0) continue;
+    toneSquares += static_cast<double>(x) * x;
+    ++toneSamples;
+  }
+  double loudest = 1e-3;
+  for (std::size_t n = 0; n + window <= std::min(reference.size(), sound.size()); n += window) {
+    double squares = 0;
+    bool allRest = true;
+    for (std::size_t k = n; k < n + window && allRest; ++k) {
+      allRest = rest[k];
+      squares += static_cast<double>(sound[k]) * sound[k];
+    }
+    if (allRest) loudest = std::max(loudest, std::sqrt(squares / static_cast<double>(window)));
+  }
+  return 20 * std::log10(std::sqrt(toneSquares / static_cast<double>(toneSamples)) / loudest);
+}
+
+// Fast code at a high pitch is where Vorbis smears a tone into the rest after it: the encoder's
+// quality keeps those echoes far below hearing (the library's default leaves them 23 dB under).
+TEST_F(RenderFormats, OggVorbisKeepsTheRestsClean) {
+  std::ofstream(dir_ / "FAST.CFG", std::ios::binary)
+      << "\"DITDAH1\",\"2.3\"\r\n0,35,\"DITDAH1.TXT\"\r\n35,10,\"EISH5-\"\r\n\"YES\",\"NO\",\"NO\"\r\n"
+         "\"NO\",\"NO\",\"NO\"\r\n\"NO\",\"ABCDEFGHIJKLMNOPQRSTUVWXYZ\"\r\n\"NO\",\"1234567890\"\r\n"
+         "\"NO\",\"\"\r\n\"QSO-1.TXT\",\"NO\",0,0\r\n\"NO\",4,\"RANDOM\",\"YES\"\r\n1500,\"NO\",\"ALL\"\r\n";
+  std::ofstream(dir_ / "QSO.TXT")
+      << "cq cq de dl1abc k = r r tnx fer call ur rst 599 name hans qth berlin ? 73\n";
+  auto renderFast = [this](const std::string& name) {
+    RenderOptions options;
+    options.output = (dir_ / name).string();
+    options.input = (dir_ / "QSO.TXT").string();
+    options.setupFile = (dir_ / "FAST.CFG").string();
+    EXPECT_EQ(runRender(options), 0) << name;
+    return readBack(options.output);
+  };
+  const Sound wav = renderFast("FAST.WAV");
+  const Sound ogg = renderFast("FAST.OGG");
+  ASSERT_EQ(marks(ogg.samples).size(), marks(wav.samples).size());  // no delay to undo
+  EXPECT_GT(restsUnderTone(wav.samples, ogg.samples), 60.0);
+}
+
+// A WAV whose sizes would pass what 32 bits hold is RF64; one byte less is a plain WAV. The
+// limit is lowered here so the switch can be seen with a few samples.
+TEST_F(RenderFormats, AWavTooLongForItsSizesIsWrittenAsRf64) {
+  constexpr std::uint64_t kHeader = 80;
+  std::vector<float> ramp(3000);
+  for (std::size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<float>(i % 200) / 200.0f - 0.5f;
+  for (const std::size_t frames : {std::size_t{2000}, std::size_t{2001}}) {
+    const fs::path path = dir_ / ("ramp" + std::to_string(frames) + ".wav");
+    {
+      SoundFileWriter writer(path.string(), SoundFormat::Wav, 48000, kHeader + std::uint64_t{2} * 2000);
+      writer.write(ramp.data(), frames);
+      writer.commit();
+    }
+    const Sound sound = readBack(path);
+    const int expected = frames > 2000 ? SF_FORMAT_RF64 : SF_FORMAT_WAV;
+    EXPECT_EQ(sound.info.format, expected | SF_FORMAT_PCM_16) << frames;
+    EXPECT_EQ(sound.info.frames, static_cast<sf_count_t>(frames));
+    EXPECT_EQ(fs::file_size(path), kHeader + 2 * frames);
+    ASSERT_EQ(sound.samples.size(), frames);
+    EXPECT_EQ(sound.samples[frames - 1], static_cast<short>(std::lround(ramp[frames - 1] * 32767.0f)));
+  }
+}
+
+// On a disk that fills up, every format fails with "Disk full" and keeps the old file, and
+// nothing is left beside it. A small tmpfs of the test's own where mounts are allowed, else a
+// file size limit, which fails the writes the same way.
+TEST_F(RenderFormats, AFullDiskFailsEveryFormatAndKeepsTheOldFile) {
+  std::string text;
+  for (int i = 0; i < 400; ++i) text += "cq cq de paris test = 73 ? ";
+  const fs::path full = dir_ / "full";
+  fs::create_directory(full);
+  std::fflush(nullptr);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const bool mounted = ::unshare(CLONE_NEWNS) == 0 &&
+                         ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                         ::mount("tmpfs", full.c_str(), "tmpfs", 0, "size=256k") == 0;
+    std::ofstream(full / "LONG.TXT") << text;
+    if (!mounted) {
+      const rlim_t size = rlim_t{256} * 1024;
+      const rlimit small{size, size};
+      std::signal(SIGXFSZ, SIG_IGN);
+      if (::setrlimit(RLIMIT_FSIZE, &small) != 0) ::_exit(2);
+    }
+    const int log = ::open((dir_ / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(log, STDERR_FILENO);
+    int failures = 0;
+    for (const char* name : {"old.wav", "old.flac", "old.ogg", "old.mp3"}) {
+      std::ofstream(full / name) << "the old sound";
+      RenderOptions options;
+      options.output = (full / name).string();
+      options.input = (full / "LONG.TXT").string();
+      if (runRender(options) != 1) ++failures;
+      std::ifstream in(full / name);
+      if (std::string(std::istreambuf_iterator<char>(in), {}) != "the old sound") ++failures;
+    }
+    const auto names = entriesOf(full);
+    const std::vector<std::string> expected{"LONG.TXT", "old.flac", "old.mp3", "old.ogg", "old.wav"};
+    if (names != expected) ++failures;
+    ::_exit(failures == 0 ? (mounted ? 0 : 10) : 1);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  std::ifstream in(dir_ / "stderr.txt");
+  const std::string said(std::istreambuf_iterator<char>(in), {});
+  EXPECT_TRUE(WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 10) << WEXITSTATUS(status) << "\n" << said;
+  std::string expected;
+  for (const char* name : {"old.wav", "old.flac", "old.ogg", "old.mp3"}) {
+    expected += "ditdah1: " + (full / name).string() + ": Disk full\n";
+  }
+  EXPECT_EQ(said, expected);
+  if (WEXITSTATUS(status) == 10) {
+    std::printf("no mounts here: a file size limit stood in for the full disk\n");
+  }
 }
 
 }  // namespace

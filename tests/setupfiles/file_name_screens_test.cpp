@@ -43,6 +43,7 @@ TEST_F(FileNameScreens, ShortEmptyOrUnstorableAnswersKeepTheOldName) {
     EXPECT_EQ(program.setup().characterSource, "FILE") << c.keys;
     if (c.notice) {
       EXPECT_EQ(row(10), rowWith(10, "Bad file name")) << c.keys;
+      EXPECT_EQ(row(11), rowWith(10, "while naming the input text file A\"B.TXT")) << c.keys;
       EXPECT_EQ(row(16), rowWith(27, "Press any key to continue.")) << c.keys;
     }
     EXPECT_EQ(platform.keysLeft(), 0u) << c.keys;

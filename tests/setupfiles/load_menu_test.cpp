@@ -155,6 +155,9 @@ TEST_F(LoadMenu, FailedLoadsReturnToTheMenuWithSetupAndFileUntouched) {
   damaged.replace(damaged.find("700,"), 4, "7OO,");
   writeFile("DAMAGED.CFG", damaged);
   writeFile("EMPTY.CFG", "");
+  std::string nulName = defaultFile();
+  nulName.replace(nulName.find("\"QSO-1.TXT\""), 11, std::string("\"IN\0PUT.TXT\"", 12));
+  writeFile("NULNAME.CFG", nulName);
   const std::pair<const char*, const char*> cases[] = {
       {"MISSING.CFG", "File not found"},
       {"NOWHERE/A.CFG", "Path not found"},
@@ -162,6 +165,7 @@ TEST_F(LoadMenu, FailedLoadsReturnToTheMenuWithSetupAndFileUntouched) {
       {"SHORT.CFG", "Input past end of file"},
       {"EMPTY.CFG", "Input past end of file"},
       {"DAMAGED.CFG", "Item 29 of the setup file is not a whole number"},
+      {"NULNAME.CFG", "Item 21 of the setup file holds a control character"},
   };
   for (const auto& [name, message] : cases) {
     SCOPED_TRACE(name);

@@ -208,6 +208,13 @@ TEST(SetupFileFormat, DamagedFilesAreRefusedWithTheItemAndTheReason) {
        "Item 8 of the setup file is longer than 255 characters"},
       {replaced(kDefaultFile, "\"QSO-1.TXT\"", std::string(256, 'Q')),
        "Item 21 of the setup file is longer than 255 characters"},
+      // A file name holds no control character, NUL included, as a typed one may not.
+      {replaced(kDefaultFile, "\"QSO-1.TXT\"", std::string("\"IN\0PUT.TXT\"", 12)),
+       "Item 21 of the setup file holds a control character"},
+      {replaced(kDefaultFile, "\"DITDAH1.TXT\"", "\"OUT\x01PUT.TXT\""),
+       "Item 5 of the setup file holds a control character"},
+      {replaced(kDefaultFile, "\"DITDAH1.TXT\"", "O\x7f"),
+       "Item 5 of the setup file holds a control character"},
       // An empty line is an empty item: the texts move up one and item 23 meets "NO".
       {replaced(kDefaultFile, "\"NO\",\"\"\r\n", "\"NO\",\"\"\r\n\r\n"), "Item 23" + notWhole},
       {kDefaultFile.substr(0, kDefaultFile.rfind(",\"ALL\"")), "Input past end of file"},
