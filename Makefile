@@ -76,12 +76,18 @@ test-sanitize: $(LEG_NEEDS)
 test-fuzz: $(LEG_NEEDS)
 	@$(MAKE) --no-print-directory fuzz-smoke
 
-# The tests that measure sound at the real pace, one tree after the other.
+# The tests that measure sound at the real pace, on no other load: one ctest per tree, the
+# trees side by side (each test runs its own private sound server and uses little CPU).
 test-real-time:
 	@for tree in $(REAL_TIME_TREES); do \
-	  echo "real-time tests of $$tree"; \
-	  $(SANITIZER_ENV) ctest --test-dir $$tree --output-on-failure -L real_time || exit 1; \
-	done
+	  ( $(SANITIZER_ENV) ctest --test-dir $$tree --output-on-failure -L real_time >$$tree/real-time.log 2>&1; \
+	    echo $$? >$$tree/real-time.status ) & \
+	done; wait; failed=0; \
+	for tree in $(REAL_TIME_TREES); do \
+	  echo "== real-time tests of $$tree"; cat $$tree/real-time.log; \
+	  [ "$$(cat $$tree/real-time.status)" = 0 ] || failed=$$((failed + 1)); \
+	done; \
+	echo "real-time: $$(( $(words $(REAL_TIME_TREES)) - failed )) trees passed, $$failed failed"; [ $$failed -eq 0 ]
 
 bench: deps-bench
 	@cmake -S . -B $(BUILD) $(CMAKE_ARGS) -DDITDAH_TESTS=ON -DDITDAH_BENCH=ON >/dev/null

@@ -198,8 +198,9 @@ class PackageTest(unittest.TestCase):
         changes = [f for f in os.listdir(self.out) if f.endswith(".changes")]
         self.assertEqual(len(changes), 1, os.listdir(self.out))
         self.assertTrue(os.path.exists(self.dsc), "the source package is built too")
+        # lintian leaves cache files in TMPDIR: in the scratch directory they go with it.
         result = run("lintian", "--pedantic", "--info", "--display-info", os.path.join(self.out, changes[0]),
-                     check=False, timeout=300)
+                     check=False, timeout=300, env=dict(os.environ, TMPDIR=self.tmp.name))
         tags = [line for line in result.stdout.splitlines() if re.match(r"[EWIP]: ", line)]
         self.assertEqual(tags, [], result.stdout)
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
