@@ -1,6 +1,6 @@
 # The README's commands: `make run` builds and starts ditdah1 in ./work, `make test` builds
-# and runs every test (the unit tests also under AddressSanitizer and UBSan), `make bench`
-# runs the benchmarks. Missing Debian packages are installed first.
+# and runs every test (the unit tests also under AddressSanitizer and UBSan; see its legs
+# below), `make bench` runs the benchmarks. Missing Debian packages are installed first.
 
 BUILD      := build
 SANITIZED  := build-sanitize
@@ -33,9 +33,9 @@ run2: build
 	@mkdir -p $(WORKDIR)
 	@cd $(WORKDIR) && ../$(BUILD)/ditdah2
 
-# `make test` runs its legs side by side, each with its log in $(TEST_LOGS)/, then the real-time
-# sound tests of every tree alone on a quiet machine, and ends with each leg's time and one line
-# "make test: N passed, N failed". Each leg is a target of its own, with its real-time tests:
+# `make test` runs its legs side by side, each with its log in $(TEST_LOGS)/, then, once they are
+# done and the machine is quiet, the real-time sound tests of every tree; it ends with each leg's
+# time and one line "make test: N passed, N failed". Each leg is a target of its own, with its real-time tests:
 # `make test-unit`, `make test-sanitize`, `make test-lint`, `make test-fuzz`. A new leg is a
 # test-NAME target added to TEST_LEGS (and its build tree to REAL_TIME_TREES if it has one).
 TEST_LOGS       := $(BUILD)/test-logs
@@ -202,8 +202,8 @@ deps-package:
 	@scripts/install-deps.sh package
 
 # The Debian packages, built by dpkg-buildpackage with debhelper (debian/), land in $(BUILD):
-# ditdah_<version>-<revision>_<arch>.deb and its -dbgsym; lintian then checks them and fails
-# the target on any error or warning.
+# the native source package ditdah_<version>.dsc and .tar.xz, ditdah_<version>_<arch>.deb and
+# its -dbgsym; lintian then checks them all and fails the target on any error or warning.
 package: deps-package
 	@scripts/build-package.sh $(BUILD) $(JOBS)
 	@lintian --fail-on error,warning $(BUILD)/ditdah_*.changes
