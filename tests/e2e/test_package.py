@@ -299,7 +299,12 @@ class PackageTest(unittest.TestCase):
         if os.geteuid() == 0 and not missing_tools("autopkgtest", "unshare"):
             root = os.path.join(self.tmp.name, "autopkgtest-root")
             output = os.path.join(self.tmp.name, "autopkgtest-out")
-            result = run(os.path.join(ROOT, "scripts", "scratch-root.sh"), root, "autopkgtest",
+            # The copy's apt knows only the package under test: what the test depends on is
+            # installed already (scripts/install-deps.sh), and nothing is fetched from the net.
+            script = os.path.join(ROOT, "scripts", "scratch-root.sh")
+            run(script, "--chroot", root, "sh", "-c", "rm -f /etc/apt/sources.list /etc/apt/sources.list.d/*",
+                check=False)
+            result = run(script, root, "autopkgtest",
                          "--output-dir", output, self.deb, self.dsc, "--", "chroot", os.path.join(root, "root"),
                          check=False, timeout=600)
             if result.returncode != 77:
