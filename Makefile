@@ -1,6 +1,6 @@
 # The README's commands: `make run` builds and starts ditdah1 in ./work, `make test` builds
-# and runs every test (the unit tests also under AddressSanitizer and UBSan), `make bench`
-# runs the benchmarks. Missing Debian packages are installed first.
+# and runs every test (the unit tests also under AddressSanitizer and UBSan; see its legs
+# below), `make bench` runs the benchmarks. Missing Debian packages are installed first.
 
 BUILD      := build
 SANITIZED  := build-sanitize
@@ -33,17 +33,61 @@ run2: build
 	@mkdir -p $(WORKDIR)
 	@cd $(WORKDIR) && ../$(BUILD)/ditdah2
 
-test: deps-test
+# `make test` runs its legs side by side, each with its log in $(TEST_LOGS)/, then, once they are
+# done and the machine is quiet, the real-time sound tests of every tree; it ends with each leg's
+# time and one line "make test: N passed, N failed". Each leg is a target of its own, with its real-time tests:
+# `make test-unit`, `make test-sanitize`, `make test-lint`, `make test-fuzz`. A new leg is a
+# test-NAME target added to TEST_LEGS (and its build tree to REAL_TIME_TREES if it has one).
+TEST_LOGS       := $(BUILD)/test-logs
+TEST_LEGS       := lint unit sanitize fuzz
+REAL_TIME_TREES := $(BUILD) $(SANITIZED)
+# What a leg run alone needs first; `make test` has done it once before starting them all.
+LEG_NEEDS       ?= deps-test configure-tests
+# In `make test` the legs leave their real-time tests to the quiet stage.
+LEG_CTEST       ?=
+# The compilers and clang-tidy run at a lower priority, so tests running meanwhile keep their pace.
+BUSY            := nice -n 10
+SANITIZER_ENV   := ASAN_OPTIONS=abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+.PHONY: configure-tests $(addprefix test-,$(TEST_LEGS)) test-real-time
+
+test: deps-test configure-tests
+	@scripts/run-legs.sh $(TEST_LOGS) "$(addprefix test-,$(TEST_LEGS))" test-real-time -- \
+	  LEG_NEEDS= LEG_CTEST="-LE real_time"
+
+configure-tests:
 	@cmake -S . -B $(BUILD) $(CMAKE_ARGS) -DDITDAH_TESTS=ON >/dev/null
-	@cmake --build $(BUILD) -j $(JOBS)
-	@LINT_BUILD=$(BUILD) LINT_JOBS=$(JOBS) scripts/lint.sh
-	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	@cmake -S . -B $(SANITIZED) $(CMAKE_ARGS) -DDITDAH_TESTS=ON -DDITDAH_E2E=OFF -DDITDAH_SANITIZE=ON \
 	  -DCMAKE_BUILD_TYPE=Debug >/dev/null
-	@cmake --build $(SANITIZED) -j $(JOBS)
-	@ASAN_OPTIONS=abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	  ctest --test-dir $(SANITIZED) --output-on-failure -j $(JOBS)
+
+test-lint: $(LEG_NEEDS)
+	@LINT_BUILD=$(BUILD) LINT_JOBS=$(JOBS) $(BUSY) scripts/lint.sh
+
+# The plain build's unit and end-to-end tests, with the package test and the validators.
+test-unit: $(LEG_NEEDS)
+	@$(BUSY) cmake --build $(BUILD) -j $(JOBS)
+	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) $(LEG_CTEST)
+
+# The unit tests again under AddressSanitizer and UBSan.
+test-sanitize: $(LEG_NEEDS)
+	@$(BUSY) cmake --build $(SANITIZED) -j $(JOBS)
+	@$(SANITIZER_ENV) ctest --test-dir $(SANITIZED) --output-on-failure -j $(JOBS) $(LEG_CTEST)
+
+test-fuzz: $(LEG_NEEDS)
 	@$(MAKE) --no-print-directory fuzz-smoke
+
+# The tests that measure sound at the real pace, on no other load: one ctest per tree, the
+# trees side by side (each test runs its own private sound server and uses little CPU).
+test-real-time:
+	@for tree in $(REAL_TIME_TREES); do \
+	  ( $(SANITIZER_ENV) ctest --test-dir $$tree --output-on-failure -L real_time >$$tree/real-time.log 2>&1; \
+	    echo $$? >$$tree/real-time.status ) & \
+	done; wait; failed=0; \
+	for tree in $(REAL_TIME_TREES); do \
+	  echo "== real-time tests of $$tree"; cat $$tree/real-time.log; \
+	  [ "$$(cat $$tree/real-time.status)" = 0 ] || failed=$$((failed + 1)); \
+	done; \
+	echo "real-time: $$(( $(words $(REAL_TIME_TREES)) - failed )) trees passed, $$failed failed"; [ $$failed -eq 0 ]
 
 bench: deps-bench
 	@cmake -S . -B $(BUILD) $(CMAKE_ARGS) -DDITDAH_TESTS=ON -DDITDAH_BENCH=ON >/dev/null
@@ -75,29 +119,37 @@ FUZZ_BUILD      := build-fuzz
 FUZZ_TIME       ?= 15
 FUZZ_LONG_TIME  ?= 600
 FUZZ_TARGETS    := setup_reader file_run screen
-FUZZ_CXX        ?= $(shell command -v clang++-14 || command -v clang++)
-FUZZ_CC         ?= $(shell command -v clang-14 || command -v clang)
+# The distribution's default clang; FUZZ_CXX=clang++-19 (and FUZZ_CC) choose another.
+FUZZ_CXX        ?= $(shell command -v clang++)
+FUZZ_CC         ?= $(shell command -v clang)
 EXPLORE_SEQUENCES ?= 50000
 
 .PHONY: fuzz fuzz-smoke fuzz-long explore soak test-repeat
 
-fuzz: deps-test
+fuzz: $(if $(LEG_NEEDS),deps-test)
 	@[ -n "$(FUZZ_CXX)" ] || { echo "fuzz: clang++ is missing"; exit 1; }
 	@CC=$(FUZZ_CC) CXX=$(FUZZ_CXX) cmake -S . -B $(FUZZ_BUILD) $(CMAKE_ARGS) -DDITDAH_FUZZ=ON -DDITDAH_TESTS=OFF \
 	  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(addsuffix _fuzz,$(FUZZ_TARGETS))
+	@$(BUSY) cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(addsuffix _fuzz,$(FUZZ_TARGETS))
 
+# The targets fuzz side by side, each with its log in $(FUZZ_BUILD)/.
 fuzz-smoke: fuzz
 	@for target in $(FUZZ_TARGETS); do \
-	  scratch=$$(mktemp -d); \
-	  echo "fuzz: $$target for $(FUZZ_TIME) s"; \
-	  ASAN_OPTIONS=detect_leaks=1 $(FUZZ_BUILD)/fuzz/$${target}_fuzz -max_total_time=$(FUZZ_TIME) -max_len=4096 \
-	    -print_final_stats=1 -artifact_prefix=$(FUZZ_BUILD)/$${target}- $$scratch fuzz/corpus/$$target \
-	    2>$(FUZZ_BUILD)/$$target.log || { tail -40 $(FUZZ_BUILD)/$$target.log; rm -rf $$scratch; exit 1; }; \
-	  grep -h "stat::number_of_executed_units" $(FUZZ_BUILD)/$$target.log; \
-	  rm -rf $$scratch; \
-	done
-	@echo "fuzz: $(words $(FUZZ_TARGETS)) passed, 0 failed"
+	  ( scratch=$$(mktemp -d); \
+	    ASAN_OPTIONS=detect_leaks=1 $(FUZZ_BUILD)/fuzz/$${target}_fuzz -max_total_time=$(FUZZ_TIME) -max_len=4096 \
+	      -print_final_stats=1 -artifact_prefix=$(FUZZ_BUILD)/$${target}- $$scratch fuzz/corpus/$$target \
+	      2>$(FUZZ_BUILD)/$$target.log; \
+	    echo $$? >$(FUZZ_BUILD)/$$target.status; rm -rf $$scratch ) & \
+	done; \
+	echo "fuzz: $(FUZZ_TARGETS), $(FUZZ_TIME) s each"; wait; failed=0; \
+	for target in $(FUZZ_TARGETS); do \
+	  if [ "$$(cat $(FUZZ_BUILD)/$$target.status)" = 0 ]; then \
+	    echo "fuzz: $$target $$(grep -h "stat::number_of_executed_units" $(FUZZ_BUILD)/$$target.log)"; \
+	  else \
+	    echo "fuzz: $$target failed:"; tail -40 $(FUZZ_BUILD)/$$target.log; failed=$$((failed + 1)); \
+	  fi; \
+	done; \
+	echo "fuzz: $$(( $(words $(FUZZ_TARGETS)) - failed )) passed, $$failed failed"; [ $$failed -eq 0 ]
 
 fuzz-long:
 	@$(MAKE) --no-print-directory fuzz-smoke FUZZ_TIME=$(FUZZ_LONG_TIME)
@@ -150,8 +202,8 @@ deps-package:
 	@scripts/install-deps.sh package
 
 # The Debian packages, built by dpkg-buildpackage with debhelper (debian/), land in $(BUILD):
-# ditdah_<version>-<revision>_<arch>.deb and its -dbgsym; lintian then checks them and fails
-# the target on any error or warning.
+# the native source package ditdah_<version>.dsc and .tar.xz, ditdah_<version>_<arch>.deb and
+# its -dbgsym; lintian then checks them all and fails the target on any error or warning.
 package: deps-package
 	@scripts/build-package.sh $(BUILD) $(JOBS)
 	@lintian --fail-on error,warning $(BUILD)/ditdah_*.changes

@@ -1,4 +1,5 @@
-# What `make install` (cmake --install) puts where: the two programs, the desktop entry, their
+# What `make install` (cmake --install) puts where: the two programs, their desktop entries with
+# the icon and the AppStream description (software centres read it), their
 # man pages (compressed, as Debian wants them) and the user documentation. The Debian package
 # build leaves the man pages and documents to debhelper (DITDAH_INSTALL_DOCS=OFF), which
 # installs, compresses and names them the Debian way.
@@ -6,7 +7,10 @@ include(GNUInstallDirs)
 option(DITDAH_INSTALL_DOCS "Install the man pages and the documents" ON)
 
 install(TARGETS ditdah1 ditdah2 RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES desktop/ditdah1.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES desktop/ditdah1.desktop desktop/ditdah2.desktop
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES desktop/ditdah.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+install(FILES desktop/org.ditdah.ditdah.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
 if(NOT DITDAH_INSTALL_DOCS)
   return()

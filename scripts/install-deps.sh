@@ -8,15 +8,17 @@ set -euo pipefail
 
 build_packages=(cmake ninja-build g++ make pkg-config libncurses-dev portaudio19-dev libsndfile1-dev libpulse-dev libasound2-dev)
 test_packages=(libgtest-dev googletest tmux python3 ncurses-base pulseaudio pulseaudio-utils sox)
-# The fuzz targets: clang and its libFuzzer runtime.
-test_packages+=(clang-14 libclang-rt-14-dev)
+# The fuzz targets: the distribution's default clang and its libFuzzer runtime (where the
+# distribution has no unversioned libclang-rt-dev, the one of the default clang's version).
+test_packages+=(clang libclang-rt-dev)
 # The man page linter.
 test_packages+=(mandoc)
 # `make lint`, part of `make test`: the formatter and clang-tidy, which read the benchmarks too.
 test_packages+=(clang-format clang-tidy libbenchmark-dev)
 # The Debian package: debhelper and dpkg-buildpackage build it, lintian, hardening-check
-# (devscripts) and desktop-file-validate check it. `make test` builds it too.
-package_packages=(build-essential debhelper dpkg-dev lintian devscripts desktop-file-utils)
+# (devscripts), desktop-file-validate and appstreamcli check it, autopkgtest runs its tests.
+# `make test` builds it too.
+package_packages=(build-essential debhelper dpkg-dev lintian devscripts desktop-file-utils appstream autopkgtest)
 # The sound benchmark measures morse beside ditdah1 through the same private server.
 bench_packages=(libbenchmark-dev libpulse-dev morse)
 
@@ -42,8 +44,19 @@ if ! command -v dpkg-query >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>
   exit 0
 fi
 
+# A package of the lists as this distribution names it.
+resolve() {
+  if [ "$1" = libclang-rt-dev ] && ! apt-cache show libclang-rt-dev >/dev/null 2>&1; then
+    local version
+    version=$(apt-cache depends clang 2>/dev/null | grep -oE 'clang-[0-9]+' | head -n 1 | cut -d- -f2)
+    [ -n "$version" ] && { echo "libclang-rt-$version-dev"; return; }
+  fi
+  echo "$1"
+}
+
 missing=()
-for package in "${wanted[@]}"; do
+for listed in "${wanted[@]}"; do
+  package=$(resolve "$listed")
   if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
     missing+=("$package")
   fi

@@ -1,13 +1,14 @@
 #!/bin/sh
-# Lints the man pages: mandoc's warnings and groff's (the formatter man(1) uses) must both be
-# silent, so the pages stay clean as they are edited. Exit 77 (skipped) without either tool.
+# Lints the man pages: mandoc's warnings and style hints (-W style) and groff's warnings (the
+# formatter man(1) uses) must all be silent, so the pages stay clean as they are edited.
+# Exit 77 (skipped) without either tool.
 set -u
 status=0
 tools=0
 for page in "$@"; do
   if command -v mandoc >/dev/null 2>&1; then
     tools=1
-    out=$(mandoc -T lint -W warning "$page" 2>&1) || status=1
+    out=$(mandoc -T lint -W style "$page" 2>&1) || status=1
     [ -n "$out" ] && { echo "$out"; status=1; }
   fi
   if command -v groff >/dev/null 2>&1; then

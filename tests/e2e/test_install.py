@@ -14,11 +14,14 @@ EXPECTED = [
     "bin/ditdah1",
     "bin/ditdah2",
     "share/applications/ditdah1.desktop",
+    "share/applications/ditdah2.desktop",
     "share/doc/ditdah/CHANGELOG.md",
     "share/doc/ditdah/LICENSE",
     "share/doc/ditdah/README.md",
+    "share/icons/hicolor/scalable/apps/ditdah.svg",
     "share/man/man1/ditdah1.1.gz",
     "share/man/man1/ditdah2.1.gz",
+    "share/metainfo/org.ditdah.ditdah.metainfo.xml",
 ]
 
 

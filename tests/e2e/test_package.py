@@ -1,17 +1,23 @@
-"""The Debian package, built the Debian way (dpkg-buildpackage with debhelper, from debian/):
-lintian finds nothing to warn about, both programs are hardened, the package holds what a user
-looks for, and as root it installs, runs in tmux at 80 x 25 and purges leaving nothing behind.
+"""The Debian packages, built the Debian way (dpkg-buildpackage with debhelper, from debian/):
+the native source package builds from a clean export of the tree, lintian finds nothing on the
+source or the binaries, both programs are hardened, the package holds what a user looks for and
+depends on what the README lists, it installs and purges leaving nothing behind, and its
+autopkgtest (debian/tests) passes on the installed programs.
 
-The install runs only as root on a machine with dpkg, and never when a ditdah package, or any
-file the package would install, is already there: an installed copy is the user's.
+Nothing is installed on this machine: the install, the purge and autopkgtest happen as root in
+a throw-away copy of the root file system (scripts/scratch-root.sh, an overlay in a private
+mount namespace), so an installed ditdah stays as it was. Without root (or the right to mount),
+the install is skipped and the autopkgtest's script runs on the unpacked package instead.
 """
 
 import os
 import re
+import shlex
 import shutil
 import subprocess
 import tempfile
 import unittest
+from xml.etree import ElementTree
 
 from e2e_steps import no_sound_env
 from tmux_harness import TmuxSession
@@ -78,7 +84,8 @@ class PackageSourceTest(unittest.TestCase):
         changelog = read("debian", "changelog")
         top = re.match(r"ditdah \(([^)]+)\) \w+; urgency=\w+\n", changelog)
         self.assertIsNotNone(top, "debian/changelog starts with the package's entry")
-        self.assertEqual(top.group(1), project_version() + "-1")
+        self.assertEqual(top.group(1), project_version(), "a native package carries the release's version")
+        self.assertEqual(read("debian", "source", "format").strip(), "3.0 (native)")
         self.assertIn(f"## {project_version()} ", read("CHANGELOG.md"))
         for document in ("README.md", "man/ditdah1.1", "man/ditdah2.1"):
             releases = set(re.findall(r"\b(\d+\.\d+\.\d+)\b", read(document)))
@@ -108,16 +115,52 @@ class PackageSourceTest(unittest.TestCase):
         result = run(*HARDENING_CHECK, *programs, check=False)
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
 
-    def test_the_desktop_entry_is_valid_and_starts_ditdah1_in_a_terminal(self):
-        if missing_tools("desktop-file-validate"):
-            self.skipTest("desktop-file-validate (desktop-file-utils) is not installed")
-        entry = os.path.join(ROOT, "desktop", "ditdah1.desktop")
-        result = run("desktop-file-validate", entry, check=False)
+    def test_the_menu_entries_and_the_appstream_data_validate(self):
+        if missing_tools("desktop-file-validate", "appstreamcli"):
+            self.skipTest("desktop-file-validate (desktop-file-utils) or appstreamcli (appstream) is missing")
+        entries = [os.path.join(ROOT, "desktop", p + ".desktop") for p in PROGRAMS]
+        result = run("desktop-file-validate", *entries, check=False)
         self.assertEqual((result.returncode, result.stdout + result.stderr), (0, ""))
-        text = read("desktop", "ditdah1.desktop")
-        for line in ("Exec=ditdah1", "Terminal=true"):
-            self.assertIn("\n" + line + "\n", text)
-        self.assertIn("HamRadio", re.search(r"^Categories=(.*)$", text, re.M).group(1).split(";"))
+        for program in PROGRAMS:
+            text = read("desktop", program + ".desktop")
+            for line in ("Terminal=true", "Icon=ditdah", f"TryExec={program}"):
+                self.assertIn("\n" + line + "\n", text)
+            self.assertIn("HamRadio", re.search(r"^Categories=(.*)$", text, re.M).group(1).split(";"))
+        metainfo = os.path.join(ROOT, "desktop", "org.ditdah.ditdah.metainfo.xml")
+        result = run("appstreamcli", "validate", "--no-net", "--pedantic", metainfo, check=False)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        launchables = re.findall(r"<launchable type=\"desktop-id\">([^<]+)</launchable>", read(metainfo))
+        self.assertEqual(launchables, [p + ".desktop" for p in PROGRAMS])
+        self.assertIn(f'<release version="{project_version()}"', read(metainfo))
+        icon = ElementTree.parse(os.path.join(ROOT, "desktop", "ditdah.svg")).getroot()
+        self.assertEqual(icon.tag, "{http://www.w3.org/2000/svg}svg")
+        self.assertEqual(icon.get("viewBox"), "0 0 128 128", "a square icon")
+
+    def test_a_menu_entry_starts_its_program_in_the_ditdah_folder_of_home(self):
+        """The entry's Exec line as a desktop runs it (after its own unquoting), with the built
+        program on PATH: ditdah2's files land in ~/ditdah, made when missing, not in ~."""
+        exec_line = re.search(r"^Exec=(.*)$", read("desktop", "ditdah2.desktop"), re.M).group(1)
+        with tempfile.TemporaryDirectory(prefix="ditdah-home-") as home:
+            env = dict(no_sound_env(home), HOME=home)
+            # tmux gives its panes the PATH of its own, whatever the session's environment says.
+            path = "PATH=" + os.path.realpath(build_dir()) + os.pathsep + os.environ["PATH"]
+            with TmuxSession(["env", path] + shlex.split(exec_line), cwd="/", env=env) as s:
+                s.wait_for("Enter your choice:", timeout=10, row=16)
+                s.send_keys("g")
+                s.wait_for("Enter your choice:", timeout=10, row=16)
+                s.send_keys("q")
+                s.wait_for("Press any key to continue.", timeout=10)
+                s.send_keys("Enter")
+                self.assertEqual(s.wait_exit(timeout=10), 0)
+            written = sorted(os.listdir(os.path.join(home, "ditdah")))
+            self.assertEqual(written, sorted(f"QSO-{n}.TXT" for n in range(1, 22)))
+            self.assertEqual(sorted(f for f in os.listdir(home) if not f.startswith(".")), ["ditdah"])
+
+
+def readme_runtime_packages():
+    """The packages the README's Installing section says the .deb depends on."""
+    match = re.search(r"^The package depends on (.*?)\.$", read("README.md"), re.M | re.S)
+    return sorted(re.findall(r"`([a-z0-9][a-z0-9.+-]+)`", match.group(1))) if match else None
 
 
 class PackageTest(unittest.TestCase):
@@ -130,7 +173,7 @@ class PackageTest(unittest.TestCase):
             raise unittest.SkipTest(f"the package tools are not installed: {missing}")
         cls.tmp = tempfile.TemporaryDirectory(prefix="ditdah-package-")
         out = os.path.join(cls.tmp.name, "out")
-        # At low priority and on a few cores: the real-time tests running beside it keep their pace.
+        # At low priority and on a few cores: the tests running beside it keep their pace.
         jobs = str(max(1, min(4, (os.cpu_count() or 2) // 4)))
         result = run("nice", "-n", "10", os.path.join(ROOT, "scripts", "build-package.sh"), out, jobs,
                      check=False, timeout=900)
@@ -138,8 +181,10 @@ class PackageTest(unittest.TestCase):
             cls.tmp.cleanup()
             raise AssertionError("the package build failed:\n" + result.stdout + result.stderr)
         cls.out = out
-        cls.deb = os.path.join(out, f"{PACKAGE}_{project_version()}-1_{cls.arch()}.deb")
-        cls.dbgsym = os.path.join(out, f"{PACKAGE}-dbgsym_{project_version()}-1_{cls.arch()}.deb")
+        version = project_version()
+        cls.deb = os.path.join(out, f"{PACKAGE}_{version}_{cls.arch()}.deb")
+        cls.dbgsym = os.path.join(out, f"{PACKAGE}-dbgsym_{version}_{cls.arch()}.deb")
+        cls.dsc = os.path.join(out, f"{PACKAGE}_{version}.dsc")
 
     @classmethod
     def tearDownClass(cls):
@@ -149,18 +194,32 @@ class PackageTest(unittest.TestCase):
     def arch():
         return run("dpkg", "--print-architecture").stdout.strip()
 
-    def test_lintian_reports_no_error_and_no_warning(self):
+    def test_lintian_finds_nothing_in_the_source_and_the_binaries(self):
         changes = [f for f in os.listdir(self.out) if f.endswith(".changes")]
         self.assertEqual(len(changes), 1, os.listdir(self.out))
-        result = run("lintian", "--pedantic", "--info", os.path.join(self.out, changes[0]), check=False,
-                     timeout=300)
-        tags = [line for line in result.stdout.splitlines() if re.match(r"[EW]: ", line)]
+        self.assertTrue(os.path.exists(self.dsc), "the source package is built too")
+        # lintian leaves cache files in TMPDIR: in the scratch directory they go with it.
+        result = run("lintian", "--pedantic", "--info", "--display-info", os.path.join(self.out, changes[0]),
+                     check=False, timeout=300, env=dict(os.environ, TMPDIR=self.tmp.name))
+        tags = [line for line in result.stdout.splitlines() if re.match(r"[EWIP]: ", line)]
         self.assertEqual(tags, [], result.stdout)
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
 
+    def test_a_clean_git_export_builds_as_a_source_package(self):
+        if missing_tools("git", "dpkg-source"):
+            self.skipTest("git or dpkg-source is missing")
+        if run("git", "-C", ROOT, "rev-parse", "--verify", "HEAD", check=False).returncode != 0:
+            self.skipTest("not a git checkout")
+        export = os.path.join(self.tmp.name, "export")
+        os.makedirs(os.path.join(export, PACKAGE))
+        archive = subprocess.run(["git", "-C", ROOT, "archive", "HEAD"], capture_output=True, check=True).stdout
+        subprocess.run(["tar", "-x", "-C", os.path.join(export, PACKAGE)], input=archive, check=True)
+        result = run("dpkg-source", "-b", PACKAGE, cwd=export, check=False)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        self.assertTrue(os.path.exists(os.path.join(export, f"{PACKAGE}_{project_version()}.tar.xz")))
+
     def test_the_packaged_programs_are_hardened(self):
-        unpacked = os.path.join(self.tmp.name, "unpacked")
-        run("dpkg-deb", "-x", self.deb, unpacked)
+        unpacked = self.unpacked()
         programs = [os.path.join(unpacked, "usr", "bin", p) for p in PROGRAMS]
         result = run(*HARDENING_CHECK, *programs, check=False)
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
@@ -170,92 +229,96 @@ class PackageTest(unittest.TestCase):
 
     def test_the_package_holds_what_a_user_looks_for(self):
         fields = {name: run("dpkg-deb", "-f", self.deb, name).stdout.strip()
-                  for name in ("Package", "Version", "Section", "Maintainer", "Depends", "Description")}
+                  for name in ("Package", "Version", "Section", "Maintainer", "Description")}
         self.assertEqual(fields["Package"], PACKAGE)
-        self.assertEqual(fields["Version"], project_version() + "-1")
+        self.assertEqual(fields["Version"], project_version())
         self.assertEqual(fields["Section"], "hamradio")
         self.assertEqual(fields["Maintainer"], control_field(read("debian", "control"), "Maintainer"))
         self.assertTrue(all(len(line) < 80 for line in fields["Description"].splitlines()), fields)
-        # Every library the programs link must come with the package's dependencies.
-        for soname, package in {"libncursesw": "libncursesw6", "libportaudio": "libportaudio2"}.items():
-            dynamic = run("readelf", "-d", os.path.join(build_dir(), "ditdah1")).stdout
-            if f"[{soname}." in dynamic:
-                self.assertIn(package, fields["Depends"])
         self.assertEqual(run("dpkg-deb", "-f", self.dbgsym, "Depends").stdout.strip(),
-                         f"{PACKAGE} (= {project_version()}-1)")
+                         f"{PACKAGE} (= {project_version()})")
 
         shipped = set(self.shipped())
         for path in ("/usr/bin/ditdah1", "/usr/bin/ditdah2", "/usr/share/applications/ditdah1.desktop",
+                     "/usr/share/applications/ditdah2.desktop", "/usr/share/icons/hicolor/scalable/apps/ditdah.svg",
+                     "/usr/share/metainfo/org.ditdah.ditdah.metainfo.xml",
                      "/usr/share/man/man1/ditdah1.1.gz", "/usr/share/man/man1/ditdah2.1.gz",
                      "/usr/share/doc/ditdah/copyright", "/usr/share/doc/ditdah/changelog.gz",
-                     "/usr/share/doc/ditdah/changelog.Debian.gz", "/usr/share/doc/ditdah/README.md.gz"):
+                     "/usr/share/doc/ditdah/LICENSE", "/usr/share/doc/ditdah/README.md.gz"):
             self.assertIn(path, shipped)
+
+    def test_the_readme_lists_exactly_the_packages_the_package_depends_on(self):
+        depends = run("dpkg-deb", "-f", self.deb, "Depends").stdout.strip()
+        packages = sorted({re.split(r"[\s(]", alternative.strip())[0]
+                           for alternative in re.split(r"[,|]", depends) if alternative.strip()})
+        self.assertIn("libncursesw6", packages)
+        self.assertEqual(readme_runtime_packages(), packages,
+                         f"README's Installing section, 'The package depends on ...': the .deb says {depends}")
+
+    def unpacked(self):
+        unpacked = os.path.join(self.tmp.name, "unpacked")
+        if not os.path.isdir(unpacked):
+            run("dpkg-deb", "-x", self.deb, unpacked)
+        return unpacked
 
     def shipped(self):
         listed = run("dpkg-deb", "-c", self.deb).stdout.splitlines()
         return ["/" + line.split()[-1].lstrip("./") for line in listed if not line.startswith("d")]
 
-    def why_not_install(self):
-        if os.geteuid() != 0:
-            return "not root: the package is not installed to test it"
-        status = run("dpkg-query", "-W", "-f=${db:Status-Abbrev}", PACKAGE, check=False)
-        if status.returncode == 0 and status.stdout.strip() not in ("", "un"):
-            return f"a {PACKAGE} package is already installed ({status.stdout.strip()}); not touching it"
-        clash = [p for p in self.shipped() if os.path.lexists(p)]
-        if clash:
-            return f"files the package holds exist already (not ours to replace): {clash}"
-        return None
-
-    def start(self, program, workdir):
-        return TmuxSession([program], cwd=workdir, env=no_sound_env(workdir))
-
-    def check_installed_programs(self):
-        for program in PROGRAMS:
-            result = run("/usr/bin/" + program, "--version", stdin=subprocess.DEVNULL)
-            self.assertTrue(result.stdout.startswith(f"{program} (ditdah) {project_version()}\n"))
-        workdir = os.path.join(self.tmp.name, "work")
-        os.mkdir(workdir)
-        with self.start("/usr/bin/ditdah1", workdir) as s:
-            screen = s.wait_for("Enter your choice:", timeout=10, row=21)
-            self.assertEqual(screen[2].strip(), "DITDAH1:  Morse Code Practice Program, version 2.3")
-            s.send_keys("q")
-            s.wait_for("Press any key to continue.", timeout=10)
-            s.send_keys("Enter")
-            self.assertEqual(s.wait_exit(timeout=10), 0)
-        with self.start("/usr/bin/ditdah2", workdir) as s:
-            s.wait_for("Enter your choice:", timeout=10, row=16)
-            s.send_keys("g")
-            s.wait_for("Enter your choice:", timeout=10, row=16)
-            s.send_keys("q")
-            s.wait_for("Press any key to continue.", timeout=10)
-            s.send_keys("Enter")
-            self.assertEqual(s.wait_exit(timeout=10), 0)
-        written = sorted(f for f in os.listdir(workdir) if f.startswith("QSO-"))
-        self.assertEqual(written, sorted(f"QSO-{n}.TXT" for n in range(1, 22)))
-
-    def test_install_run_and_purge(self):
-        reason = self.why_not_install()
-        if reason:
-            self.skipTest(reason)
-        try:
-            run("dpkg", "-i", self.deb)
-            files = [p for p in run("dpkg", "-L", PACKAGE).stdout.splitlines() if p.strip()]
-            self.assertTrue(set(self.shipped()) <= set(files))
-            directories = {p for p in files if os.path.isdir(p) and not os.path.islink(p)}
-            entry = run("desktop-file-validate", "/usr/share/applications/ditdah1.desktop", check=False)
-            self.assertEqual(entry.returncode, 0, entry.stdout + entry.stderr)
-            self.check_installed_programs()
-        finally:
-            removal = run("dpkg", "--purge", PACKAGE, check=False)
+    def test_install_and_purge_in_a_throw_away_root(self):
+        if os.geteuid() != 0 or missing_tools("unshare"):
+            self.skipTest("not root: nothing is installed, not even in a throw-away root")
+        # Each step sees the one before it: the copy's changes are kept between calls.
+        root = os.path.join(self.tmp.name, "purge-root")
+        scratch = [os.path.join(ROOT, "scripts", "scratch-root.sh"), "--chroot", root]
+        probe = run(*scratch, "true", check=False)
+        if probe.returncode == 77:
+            self.skipTest("no throw-away root here: " + probe.stderr.strip())
+        self.assertEqual(probe.returncode, 0, probe.stderr)
+        self.assertEqual(run(*scratch, "dpkg", "--purge", PACKAGE, check=False).returncode, 0,
+                         "a ditdah of this machine's is purged in the copy only")
+        installed = run(*scratch, "dpkg", "-i", self.deb, check=False)
+        self.assertEqual(installed.returncode, 0, installed.stdout + installed.stderr)
+        files = [p for p in run(*scratch, "dpkg", "-L", PACKAGE).stdout.splitlines() if p.strip()]
+        shipped = set(self.shipped())
+        self.assertTrue(shipped <= set(files))
+        entry = run(*scratch, "desktop-file-validate", "/usr/share/applications/ditdah1.desktop",
+                    "/usr/share/applications/ditdah2.desktop", check=False)
+        self.assertEqual(entry.returncode, 0, entry.stdout + entry.stderr)
+        removal = run(*scratch, "dpkg", "--purge", PACKAGE, check=False)
         self.assertEqual(removal.returncode, 0, removal.stderr)
-
-        left = [p for p in files if p not in directories and os.path.lexists(p)]
-        self.assertEqual(left, [], "files left behind after removal")
-        # Shared directories (/usr/bin, /usr/share/man/man1) stay; ours must go.
-        ours = [p for p in directories if "ditdah" in os.path.basename(p) and os.path.exists(p)]
-        self.assertEqual(ours, [], "directories left behind after removal")
-        status = run("dpkg-query", "-W", "-f=${db:Status-Abbrev}", PACKAGE, check=False)
+        # The copy keeps none of the package's files, none of its own folders, and no status.
+        directories = [p for p in files if "ditdah" in os.path.basename(p)]
+        left = run(*scratch, "sh", "-c", 'for p; do [ -e "$p" ] || [ -L "$p" ] && echo "$p"; done; true', "left",
+                   *[p for p in files if p in shipped], *directories).stdout.split()
+        self.assertEqual(left, [], "left behind after the purge")
+        status = run(*scratch, "dpkg-query", "-W", "-f=${db:Status-Abbrev}", PACKAGE, check=False)
         self.assertIn(status.stdout.strip(), ("", "un"))
+
+    def test_the_autopkgtest_passes_on_the_installed_package(self):
+        if os.geteuid() == 0 and not missing_tools("autopkgtest", "unshare"):
+            root = os.path.join(self.tmp.name, "autopkgtest-root")
+            output = os.path.join(self.tmp.name, "autopkgtest-out")
+            # The copy's apt knows only the package under test: what the test depends on is
+            # installed already (scripts/install-deps.sh), and nothing is fetched from the net.
+            script = os.path.join(ROOT, "scripts", "scratch-root.sh")
+            run(script, "--chroot", root, "sh", "-c", "rm -f /etc/apt/sources.list /etc/apt/sources.list.d/*",
+                check=False)
+            result = run(script, root, "autopkgtest",
+                         "--output-dir", output, self.deb, self.dsc, "--", "chroot", os.path.join(root, "root"),
+                         check=False, timeout=600)
+            if result.returncode != 77:
+                self.assertEqual(result.returncode, 0, result.stdout[-4000:] + result.stderr[-4000:])
+                self.assertRegex(result.stdout + result.stderr, r"installed-programs\s+PASS")
+                return
+        # No throw-away root here: the same test on the unpacked package, its programs first on PATH.
+        unpacked = self.unpacked()
+        work = os.path.join(self.tmp.name, "autopkgtest-work")
+        os.makedirs(work, exist_ok=True)
+        env = dict(os.environ, AUTOPKGTEST_TMP=work,
+                   PATH=os.path.join(unpacked, "usr", "bin") + os.pathsep + os.environ["PATH"])
+        result = run("sh", os.path.join(ROOT, "debian", "tests", "installed-programs"), env=env, check=False)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
 
 
 if __name__ == "__main__":
