@@ -1,7 +1,9 @@
 #include "practice/progress/progress_database.h"
 
+#include <chrono>
 #include <ctime>
 #include <system_error>
+#include <thread>
 
 namespace practice::progress {
 
@@ -32,7 +34,7 @@ std::string today() {
   return text;
 }
 
-std::unique_ptr<Database> openAndMigrate(const std::filesystem::path& path, bool create) {
+std::unique_ptr<Database> openAndMigrateOnce(const std::filesystem::path& path, bool create) {
   auto db =
       std::make_unique<Database>(path.string(), SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0));
   // Two programs may write at once; each commit is short, so the other waits only briefly.
@@ -42,6 +44,19 @@ std::unique_ptr<Database> openAndMigrate(const std::filesystem::path& path, bool
   db->execute("PRAGMA synchronous=NORMAL");
   migrate(*db);
   return db;
+}
+
+// Turning a new file to WAL while another program does the same fails at once with "locked"
+// instead of waiting: a moment later the other has finished.
+std::unique_ptr<Database> openAndMigrate(const std::filesystem::path& path, bool create) {
+  for (int attempt = 1;; ++attempt) {
+    try {
+      return openAndMigrateOnce(path, create);
+    } catch (const SqliteError& error) {
+      if (!error.busy() || attempt == 50) throw;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
 }
 
 }  // namespace

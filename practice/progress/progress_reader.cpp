@@ -21,8 +21,8 @@ ProgressSummary readProgress(Database& db, double now, int sinceDays) {
   Statement rows(db,
                  "SELECT a.answered, a.sent, a.hit, a.recognition_ms, a.run_id, r.element_rate"
                  " FROM answers a JOIN runs r ON r.id = a.run_id"
-                 " WHERE a.answered >= ?1 AND a.answered <= ?2 ORDER BY a.answered DESC, a.id DESC");
-  rows.bind(1, from).bind(2, now);
+                 " WHERE a.answered >= ?1 ORDER BY a.answered DESC, a.id DESC");
+  rows.bind(1, from);
   ProgressTally tally(now);
   AnswerRow row;
   while (rows.step()) {

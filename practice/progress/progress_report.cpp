@@ -72,12 +72,13 @@ std::string progressReport(const ProgressSummary& summary, const ReportStyle& st
                 static_cast<long long>(summary.runs), over.c_str(), percent(summary.hits, summary.answers));
   out += "\n";
   heading("Characters, weakest first");
-  out += "  char  answers  accuracy  last 7 days  median time  trend\n";
+  out += "  char  answers  accuracy  last 50  last 7 days  median time  trend\n";
   for (const CharacterProgress& c : summary.characters) {
     std::string line = "  " + shown(c.character);
     line.resize(6, ' ');
     line += format("%9lld", static_cast<long long>(c.answers));
     line += accuracyField(c.hits, c.answers, 10, style);
+    line += accuracyField(c.last.hits, c.last.answers, 9, style);
     line += accuracyField(c.recentHits, c.recentAnswers, 13, style);
     line += timeField(c.recentMedianMs, 13);
     if (c.trendKnown) {

@@ -1,8 +1,8 @@
 #pragma once
 // The progress report as text: the characters answered, weakest first, with their accuracy
-// over everything gathered and over the last 7 days, the median recognition time of those days
-// and a trend; then the last 14 practice days and an accuracy sparkline. Every line is narrower
-// than 80 columns.
+// over everything gathered, over their last 50 answers (what orders them) and over the last 7 days, the
+// median recognition time of those days and a trend; then the last 14 practice days and an accuracy
+// sparkline. Every line is narrower than 80 columns.
 
 #include <string>
 

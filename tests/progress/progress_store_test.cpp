@@ -46,6 +46,7 @@ practice::ScoredAnswer answer(const std::string& sent, bool hit) {
     if (notes >= 0 && write(notes, "x", 1) != 1) _exit(3);
   }
   recorder.runEnded();
+  if (recorder.answersKept() != answers) std::fprintf(stderr, "%s\n", recorder.afterEndNote().c_str());
   _exit(recorder.answersKept() == answers ? 0 : 4);
 }
 
