@@ -118,8 +118,8 @@ std::string noAnswersReport(const std::string& file, int sinceDays) {
                                   : std::string("No answers kept yet");
   out += " (in " + file + ").\n";
   out +=
-      "Answers are kept as you practise with keyboard response on: start ditdah1, press K\n"
-      "then K again to turn it on, start a run, and type each character you hear.\n";
+      "Answers are kept as you practise with keyboard response on: start ditdah1, press K,\n"
+      "K again to turn it on, Esc, then E, and type each character you hear.\n";
   return out;
 }
 
