@@ -128,7 +128,13 @@ void practiseWeakest(Setup& setup, const std::string& characters) {
   setup.customChars[3] = characters;
   setup.practiceChars = characters;
   setup.characterSource = "GROUP";
-  setup.keyboardResponse = "YES";
+  // What the response menu does when it turns the mode on: the speaker on, and the screen no
+  // longer giving the answers away.
+  if (!isOn(setup.keyboardResponse)) {
+    setup.keyboardResponse = "YES";
+    if (!isOn(setup.speakerOutput)) setup.speakerOutput = "YES";
+    if (setup.videoDisplay == "ALL") setup.videoDisplay = "MISSED";
+  }
 }
 
 std::vector<console::CommandOption> progressOptions(StartWithChanges startWith) {

@@ -256,6 +256,7 @@ TEST(WeakStartUp, TheWeakestBecomeCustomGroupThreeAloneAsIfSetInTheMenus) {
   expected.practiceChars = "KQTE";
   expected.characterSource = "GROUP";
   expected.keyboardResponse = "YES";
+  expected.videoDisplay = "MISSED";
   EXPECT_EQ(practice.program.setup(), expected);
 }
 
