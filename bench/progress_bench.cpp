@@ -6,7 +6,10 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <vector>
 
 #include "practice/progress/progress_chart.h"
 #include "practice/progress/progress_database.h"
@@ -86,8 +89,17 @@ void BM_KeepOneAnswer(benchmark::State& state) {
                                       .repetition = false,
                                       .tabPresses = 0,
                                       .recognitionSeconds = 0.4};
-  for (auto _ : state) recorder.answerScored(answer);
+  std::vector<double> microseconds;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    recorder.answerScored(answer);
+    microseconds.push_back(
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+  }
   recorder.runEnded();
+  std::sort(microseconds.begin(), microseconds.end());
+  state.counters["p99_us"] = microseconds[microseconds.size() * 99 / 100];
+  state.counters["max_us"] = microseconds.back();
   state.SetItemsProcessed(state.iterations());
   fs::remove_all(file.parent_path());
 }
