@@ -18,6 +18,7 @@ ProgressRecorder::ProgressRecorder(std::filesystem::path file, std::function<dou
 
 ProgressRecorder::~ProgressRecorder() {
   if (inRun_) runEnded();
+  checkpointer_.reset();
 }
 
 void ProgressRecorder::open() {
@@ -25,8 +26,8 @@ void ProgressRecorder::open() {
   try {
     OpenedDatabase opened = openProgressDatabase(file_, true);
     movedAsideTo_ = opened.movedAsideTo;
-    // Checkpoints copy the journal into the file and wait for the disk: they happen at the end
-    // of a run, never between an answer and the next character.
+    // Checkpoints copy the journal into the file and wait for the disk: never on this thread
+    // between an answer and the next character, but on the checkpointer's and at a run's end.
     opened.db->execute("PRAGMA wal_autocheckpoint=0");
     insertRun_ = std::make_unique<Statement>(
         *opened.db,
@@ -39,6 +40,7 @@ void ProgressRecorder::open() {
     updateRun_ = std::make_unique<Statement>(*opened.db,
                                              "UPDATE runs SET ended = ?, hits = ?, misses = ? WHERE id = ?");
     db_ = std::move(opened.db);
+    checkpointer_ = std::make_unique<WalCheckpointer>(file_);
   } catch (const SqliteError& error) {
     noteFailure(error.what());
   } catch (const std::filesystem::filesystem_error& error) {
@@ -122,6 +124,7 @@ bool ProgressRecorder::writePending(bool waitForLock) {
   }
   kept_ += static_cast<std::int64_t>(pending_.size());
   pending_.clear();
+  checkpointer_->committed();
   runId_ = runId;
   runHits_ = hits;
   runMisses_ = misses;

@@ -3,10 +3,10 @@
 // on the program's thread as it is scored: a prepared insert in WAL mode without waiting for
 // the disk costs tens of microseconds, before the next character is queued, and a process
 // killed a moment later still has it in the file. The file opens when the first run with
-// answers starts. When it cannot be opened or written, practice goes on: answers the file
-// could not take wait in memory and are tried again (without waiting for a lock) with the
-// next answer and at the run's end; what is still unwritten then is counted, and one line
-// after the program ends says what happened.
+// answers starts; a thread of its own keeps the write-ahead log short (wal_checkpointer.h). When it cannot be
+// opened or written, practice goes on: answers the file could not take wait in memory and are tried again
+// (without waiting for a lock) with the next answer and at the run's end; what is still unwritten then is
+// counted, and one line after the program ends says what happened.
 
 #include <cstdint>
 #include <filesystem>
@@ -17,6 +17,7 @@
 
 #include "practice/answer_recorder.h"
 #include "practice/progress/sqlite_database.h"
+#include "practice/progress/wal_checkpointer.h"
 
 namespace practice::progress {
 
@@ -33,6 +34,7 @@ class ProgressRecorder final : public AnswerRecorder {
   // One line for after the program ends ("" when all went well).
   std::string afterEndNote() const;
   std::int64_t answersKept() const { return kept_; }
+  int checkpoints() const { return checkpointer_ ? checkpointer_->checkpoints() : 0; }
 
  private:
   struct PendingAnswer {
@@ -49,6 +51,7 @@ class ProgressRecorder final : public AnswerRecorder {
   std::unique_ptr<Statement> insertRun_;
   std::unique_ptr<Statement> insertAnswer_;
   std::unique_ptr<Statement> updateRun_;
+  std::unique_ptr<WalCheckpointer> checkpointer_;  // started with the file, stopped before it closes
   bool openTried_ = false;
 
   RunDescription run_;

@@ -5,7 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 #include "practice/progress/progress_database.h"
 #include "practice/progress/progress_location.h"
@@ -279,6 +281,27 @@ TEST_F(ProgressStoreTest, AnswersThatMeetALockedFileWaitAndAreWrittenWhenItIsFre
   EXPECT_EQ(recorder.afterEndNote(), "");
   EXPECT_EQ(count(file, "SELECT count(*) FROM answers"), 4);
   EXPECT_EQ(count(file, "SELECT misses FROM runs"), 1);
+}
+
+TEST_F(ProgressStoreTest, TheJournalStaysShortThroughALongRun) {
+  using practice::progress::WalCheckpointer;
+  ProgressRecorder recorder(file);
+  recorder.runStarted({});
+  constexpr int kAnswers = 3000;
+  for (int i = 1; i <= kAnswers; ++i) {
+    recorder.answerScored(answer("E", true));
+    // Answers come a second or so apart: the checkpointer has long finished before the next.
+    for (int wait = 0; wait < 200 && recorder.checkpoints() < i / WalCheckpointer::kCommitsBetween; ++wait) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+  EXPECT_EQ(recorder.checkpoints(), kAnswers / WalCheckpointer::kCommitsBetween);
+  std::filesystem::path wal = file;
+  wal += "-wal";
+  // Each commit adds a few pages of 4 KiB: without checkpoints these would be ~40 MB.
+  EXPECT_LT(std::filesystem::file_size(wal), 4u << 20);
+  recorder.runEnded();
+  EXPECT_EQ(count(file, "SELECT count(*) FROM answers"), kAnswers);
 }
 
 TEST(ProgressLocation, TheEnvironmentChoosesTheFile) {
