@@ -35,6 +35,7 @@ void startPractice(const std::function<void(PracticeProgram&)>& prepare) {
   const std::string note = platform->toneSink().afterEndNote();
   if (recorder) recorder->runEnded();  // a run a stop signal cut short
   const std::string progressNote = recorder ? recorder->afterEndNote() : "";
+  recorder.reset();  // closes the file, folding its log back in: the process ends without unwinding
   platform.reset();  // restores the terminal
   if (!note.empty()) std::fprintf(stderr, "%s\n", note.c_str());
   if (!progressNote.empty()) std::fprintf(stderr, "%s\n", progressNote.c_str());

@@ -58,7 +58,7 @@ void drawSeries(cairo_t* cr, const ProgressSummary& summary, double top, const s
     cairo_stroke(cr);
     cairo_set_source_rgb(cr, 0.3, 0.3, 0.3);
     char label[32];
-    std::snprintf(label, sizeof label, "%.4g%s", high * step / 4, unit.c_str());
+    std::snprintf(label, sizeof label, unit == "%" ? "%.0f%s" : "%.2f%s", high * step / 4, unit.c_str());
     text(cr, kLeft - 6, y + 4, label, 10, true);
   }
   const auto& days = summary.days;
@@ -85,7 +85,7 @@ void drawSeries(cairo_t* cr, const ProgressSummary& summary, double top, const s
   }
   cairo_set_source_rgb(cr, 0.3, 0.3, 0.3);
   text(cr, kLeft, top + kPlotHeight + 14, dayText(firstDay), 10);
-  text(cr, kLeft + plotWidth, top + kPlotHeight + 14, dayText(days.back().day), 10, true);
+  if (days.size() > 1) text(cr, kLeft + plotWidth, top + kPlotHeight + 14, dayText(days.back().day), 10, true);
 }
 
 double dayAccuracy(const DayProgress& d) {
@@ -121,7 +121,10 @@ void drawHeatMap(cairo_t* cr, const ProgressSummary& summary, double top, size_t
   cairo_set_source_rgb(cr, 0.3, 0.3, 0.3);
   const double below = top + static_cast<double>(rows) * kCell + 14;
   text(cr, kLeft, below, "week of " + dayText(weeks.front()), 10);
-  text(cr, kLeft + static_cast<double>(weeks.size()) * cellWidth, below, dayText(weeks.back()), 10, true);
+  // The last week's date where it does not run into the first's.
+  if (static_cast<double>(weeks.size()) * cellWidth > 250) {
+    text(cr, kLeft + static_cast<double>(weeks.size()) * cellWidth, below, dayText(weeks.back()), 10, true);
+  }
 }
 
 }  // namespace
