@@ -34,7 +34,7 @@ fs::path scratch(const std::string& name) {
 // `answers` answers spread over 365 days, six runs a day, each character with an accuracy of
 // its own that improves over the year.
 fs::path practisedFile(int answers) {
-  const fs::path file = scratch("year-" + std::to_string(answers) + ".sqlite");
+  fs::path file = scratch("year-" + std::to_string(answers) + ".sqlite");
   if (fs::exists(file)) return file;
   auto opened = practice::progress::openProgressDatabase(file, true);
   auto& db = *opened.db;
@@ -63,7 +63,7 @@ fs::path practisedFile(int answers) {
         .bind(2, at)
         .bind(3, std::string_view(&kCharacters[c], 1))
         .bind(4, hit ? std::string_view(&kCharacters[c], 1) : std::string_view("E"))
-        .bind(5, std::int64_t{hit})
+        .bind(5, std::int64_t{hit ? 1 : 0})
         .bind(6, std::int64_t{300 + static_cast<std::int64_t>((noise >> 4) % 900)})
         .run();
   }

@@ -85,7 +85,9 @@ void drawSeries(cairo_t* cr, const ProgressSummary& summary, double top, const s
   }
   cairo_set_source_rgb(cr, 0.3, 0.3, 0.3);
   text(cr, kLeft, top + kPlotHeight + 14, dayText(firstDay), 10);
-  if (days.size() > 1) text(cr, kLeft + plotWidth, top + kPlotHeight + 14, dayText(days.back().day), 10, true);
+  if (days.size() > 1) {
+    text(cr, kLeft + plotWidth, top + kPlotHeight + 14, dayText(days.back().day), 10, true);
+  }
 }
 
 double dayAccuracy(const DayProgress& d) {
@@ -96,8 +98,9 @@ double dayMedianSeconds(const DayProgress& d) { return d.medianMs < 0 ? -1 : d.m
 void drawHeatMap(cairo_t* cr, const ProgressSummary& summary, double top, size_t rows) {
   std::vector<int> weeks;
   for (const auto& [week, cells] : summary.weeks) weeks.push_back(week);
-  if (weeks.size() > kMostWeeks)
+  if (weeks.size() > kMostWeeks) {
     weeks.erase(weeks.begin(), weeks.end() - static_cast<std::ptrdiff_t>(kMostWeeks));
+  }
   const double cellWidth = std::min(40.0, (kWidth - kLeft - kRight) / static_cast<double>(weeks.size()));
   cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
   text(cr, kLeft, top - 8, "Accuracy per character and week (weakest at the top)", 13);

@@ -25,8 +25,9 @@ double secondsNow() {
 std::optional<int> number(const std::string& text, int low, int high) {
   int value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || value < low || value > high)
+  if (error != std::errc() || end != text.data() + text.size() || value < low || value > high) {
     return std::nullopt;
+  }
   return value;
 }
 
@@ -137,7 +138,7 @@ void practiseWeakest(Setup& setup, const std::string& characters) {
   }
 }
 
-std::vector<console::CommandOption> progressOptions(StartWithChanges startWith) {
+std::vector<console::CommandOption> progressOptions(const StartWithChanges& startWith) {
   return {
       {.name = "--progress",
        .arguments = "[--since DAYS] [--chart FILE]",

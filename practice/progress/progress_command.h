@@ -22,7 +22,7 @@ inline constexpr int kWeakMost = 30;
 // Starts the full-screen program with changes to its start-up setup; does not return.
 using StartWithChanges = std::function<void(std::function<void(Setup&)>)>;
 
-std::vector<console::CommandOption> progressOptions(StartWithChanges startWith);
+std::vector<console::CommandOption> progressOptions(const StartWithChanges& startWith);
 
 int progressCommand(std::span<const std::string> arguments, std::ostream& out, std::ostream& err);
 

@@ -103,8 +103,8 @@ bool ProgressRecorder::writePending(bool waitForLock) {
           .bind(2, pending.at)
           .bind(3, a.sent)
           .bind(4, a.typed)
-          .bind(5, std::int64_t{a.hit})
-          .bind(6, std::int64_t{a.repetition})
+          .bind(5, std::int64_t{a.hit ? 1 : 0})
+          .bind(6, std::int64_t{a.repetition ? 1 : 0})
           .bind(7, std::int64_t{a.tabPresses})
           .bind(8, static_cast<std::int64_t>(std::llround(a.recognitionSeconds * 1000)))
           .run();

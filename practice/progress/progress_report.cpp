@@ -1,6 +1,7 @@
 #include "practice/progress/progress_report.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace practice::progress {
@@ -58,7 +59,7 @@ std::string sparkline(const std::vector<double>& accuracies, bool blocks) {
   const auto [low, high] = std::minmax_element(accuracies.begin(), accuracies.end());
   std::string line;
   for (const double a : accuracies) {
-    const int level = *high > *low ? static_cast<int>((a - *low) / (*high - *low) * 7 + 0.5) : 4;
+    const int level = *high > *low ? static_cast<int>(std::lround((a - *low) / (*high - *low) * 7)) : 4;
     line += blocks ? std::string(kBlocks[level]) : std::string(1, kAscii[level]);
   }
   return line;

@@ -10,7 +10,7 @@ namespace {
 
 // Days since 1970-01-01 of a date of the proleptic Gregorian calendar.
 int daysFromCivil(int year, int month, int day) {
-  year -= month <= 2;
+  if (month <= 2) --year;
   const int era = (year >= 0 ? year : year - 399) / 400;
   const int yearOfEra = year - era * 400;
   const int dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
@@ -60,34 +60,34 @@ void ProgressTally::add(const AnswerRow& row) {
     dayEnd_ = localMidnight(local);
   }
   ++summary_.answers;
-  summary_.hits += row.hit;
+  summary_.hits += row.hit ? 1 : 0;
   runs_.insert(row.runId);
 
   Character& c = characters_[row.sent];
   CharacterProgress& p = c.progress;
   ++p.answers;
-  p.hits += row.hit;
+  p.hits += row.hit ? 1 : 0;
   if (row.answered >= recentFrom_) {
     ++p.recentAnswers;
-    p.recentHits += row.hit;
+    p.recentHits += row.hit ? 1 : 0;
     c.recentTimes.add(row.recognitionMs);
   }
   if (p.last.answers < kWindow) {
     ++p.last.answers;
-    p.last.hits += row.hit;
+    p.last.hits += row.hit ? 1 : 0;
     c.lastTimes.push_back(row.recognitionMs);
   }
 
   Day& d = days_[day_];
   ++d.progress.answers;
-  d.progress.hits += row.hit;
+  d.progress.hits += row.hit ? 1 : 0;
   d.runs.insert(row.runId);
   d.times.add(row.recognitionMs);
   d.rateSum += row.elementRate;
 
   WeekCell& cell = summary_.weeks[weekOf(day_)][row.sent];
   ++cell.answers;
-  cell.hits += row.hit;
+  cell.hits += row.hit ? 1 : 0;
 }
 
 ProgressSummary ProgressTally::finish() {

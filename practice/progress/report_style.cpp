@@ -6,21 +6,23 @@
 #include <unistd.h>
 
 #include <clocale>
+#include <cstdint>
 #include <cstring>
 
 namespace practice::progress {
 
 namespace {
 std::string capability(const char* name) {
-  char* value = tigetstr(name);
-  if (value == nullptr || value == reinterpret_cast<char*>(-1)) return {};
+  // tigetstr answers (char*)-1 for a name that is not a string capability.
+  const char* value = tigetstr(name);
+  if (value == nullptr || reinterpret_cast<std::intptr_t>(value) == -1) return {};
   return value;
 }
 
 std::string foreground(const std::string& setaf, int colour) {
   if (setaf.empty()) return {};
   const char* text = tiparm(setaf.c_str(), colour);
-  return text ? text : "";
+  return text != nullptr ? text : "";
 }
 }  // namespace
 
@@ -28,13 +30,12 @@ ReportStyle styleFor(int fd) {
   ReportStyle style;
   std::setlocale(LC_CTYPE, "");
   style.blocks = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-  const ReportStyle plain = style;
-  if (!isatty(fd)) return plain;
   int error = 0;
-  if (setupterm(nullptr, fd, &error) != OK) return plain;
+  if (isatty(fd) == 0 || setupterm(nullptr, fd, &error) != OK) return style;
+  const std::string reset = capability("sgr0");
+  if (reset.empty()) return style;
   const std::string setaf = capability("setaf");
-  style.reset = capability("sgr0");
-  if (style.reset.empty()) return plain;
+  style.reset = reset;
   style.heading = capability("bold");
   style.good = foreground(setaf, COLOR_GREEN);
   style.fair = foreground(setaf, COLOR_YELLOW);

@@ -19,8 +19,8 @@ ProgressSummary threeWeeks() {
   AnswerRow row;
   for (int i = 2000; i > 0; --i) {
     row.answered = 1.8e9 - i * 900.0;
-    row.sent = i % 2 ? "K" : "E";
-    row.hit = i % 2 ? i % 5 < 2 : i % 10 != 0;
+    row.sent = i % 2 != 0 ? "K" : "E";
+    row.hit = i % 2 != 0 ? i % 5 < 2 : i % 10 != 0;
     row.recognitionMs = 300 + i % 500;
     row.runId = i / 50;
     row.elementRate = 20;
@@ -52,7 +52,8 @@ TEST_F(ProgressChartTest, APngDecodesAtItsSizeWithTheWeakCharacterInRed) {
   const unsigned char* pixels = cairo_image_surface_get_data(image);
   const int stride = cairo_image_surface_get_stride(image);
   const int heatTop = 60 + 2 * (170 + 60) + 10;
-  const auto* pixel = reinterpret_cast<const std::uint32_t*>(pixels + (heatTop + 7) * stride) + 80;
+  const auto* pixel =
+      reinterpret_cast<const std::uint32_t*>(pixels + static_cast<std::ptrdiff_t>(heatTop + 7) * stride) + 80;
   const unsigned red = (*pixel >> 16) & 0xff;
   const unsigned green = (*pixel >> 8) & 0xff;
   EXPECT_GT(red, 150u);

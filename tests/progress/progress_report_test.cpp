@@ -152,8 +152,9 @@ TEST_F(ProgressReportTest, ColoursWrapTheFiguresWithoutMovingAColumn) {
   EXPECT_NE(report.find("<g>97%</>"), std::string::npos);
   EXPECT_NE(report.find("▁▁█▇"), std::string::npos);
   for (const char* mark : {"<b>", "<g>", "<y>", "<r>", "</>"}) {
-    for (size_t at; (at = report.find(mark)) != std::string::npos;)
+    for (size_t at = 0; (at = report.find(mark)) != std::string::npos;) {
       report.erase(at, std::string(mark).size());
+    }
   }
   EXPECT_NE(report.find("  K         200       60%      60%"), std::string::npos);
 }

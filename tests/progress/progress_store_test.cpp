@@ -136,7 +136,7 @@ TEST_F(ProgressStoreTest, AProcessKilledWhileAnsweringKeepsEveryAnswerScoredBefo
   int status = 0;
   waitpid(child, &status, 0);
   // Notes written before the kill but not yet read count too.
-  for (ssize_t n; (n = read(pipeEnds[0], notes, sizeof notes)) > 0;) scored += n;
+  for (ssize_t n = 0; (n = read(pipeEnds[0], notes, sizeof notes)) > 0;) scored += n;
   close(pipeEnds[0]);
   ASSERT_TRUE(WIFSIGNALED(status));
   const auto kept = count(file, "SELECT count(*) FROM answers");
@@ -321,7 +321,7 @@ TEST(ProgressLocation, TheEnvironmentChoosesTheFile) {
   for (const Case& c : cases) {
     const auto file = practice::progress::progressFile(c.setting, c.xdg, c.home);
     EXPECT_EQ(file ? std::optional(file->string()) : std::nullopt, c.file)
-        << (c.setting ? c.setting : "unset");
+        << (c.setting != nullptr ? c.setting : "unset");
   }
 }
 
