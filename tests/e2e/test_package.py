@@ -177,7 +177,8 @@ class PackageTest(unittest.TestCase):
         self.assertEqual(fields["Maintainer"], control_field(read("debian", "control"), "Maintainer"))
         self.assertTrue(all(len(line) < 80 for line in fields["Description"].splitlines()), fields)
         # Every library the programs link must come with the package's dependencies.
-        for soname, package in {"libncursesw": "libncursesw6", "libportaudio": "libportaudio2"}.items():
+        for soname, package in {"libncursesw": "libncursesw6", "libportaudio": "libportaudio2",
+                                "libsqlite3": "libsqlite3-0"}.items():
             dynamic = run("readelf", "-d", os.path.join(build_dir(), "ditdah1")).stdout
             if f"[{soname}." in dynamic:
                 self.assertIn(package, fields["Depends"])
@@ -190,6 +191,12 @@ class PackageTest(unittest.TestCase):
                      "/usr/share/doc/ditdah/copyright", "/usr/share/doc/ditdah/changelog.gz",
                      "/usr/share/doc/ditdah/changelog.Debian.gz", "/usr/share/doc/ditdah/README.md.gz"):
             self.assertIn(path, shipped)
+        # The chart's module, which ditdah1 loads from the library folder for --chart only, and
+        # the drawing library it needs.
+        chart = [path for path in shipped if path.endswith("/ditdah/ditdah-chart.so")]
+        self.assertEqual(len(chart), 1, shipped)
+        self.assertRegex(chart[0], r"^/usr/lib/([^/]+/)?ditdah/ditdah-chart\.so$")
+        self.assertIn("libcairo2", fields["Depends"])
 
     def shipped(self):
         listed = run("dpkg-deb", "-c", self.deb).stdout.splitlines()
