@@ -81,6 +81,7 @@ void ProgressRecorder::runEnded() {
 
 bool ProgressRecorder::writePending(bool waitForLock) {
   if (!db_) return false;
+  if (runId_ == 0 && pending_.empty()) return true;  // a run without answers leaves no row
   db_->setBusyTimeout(waitForLock ? 250 : 0);
   std::int64_t runId = runId_;
   std::int64_t hits = runHits_;

@@ -7,6 +7,7 @@ import re
 import sqlite3
 import subprocess
 import time
+import xml.etree.ElementTree
 import unittest
 
 from e2e_steps import ScratchFolderTest, back_to_main_menu, main_menu, quit_program
@@ -67,6 +68,16 @@ class ProgressTest(ScratchFolderTest):
         self.assertRegex(lines[4], r"^  E +2 +50% +50% +50% +\d\.\d\d s +-$")
         self.assertRegex(lines[5], r"^  T +2 +100% +100% +100% +\d\.\d\d s +-$")
         self.assertTrue(all(len(line) < 80 for line in lines))
+
+        # The chart, through the module ditdah1 loads for it: a PNG and an SVG that parses.
+        for name in ("chart.png", "chart.svg"):
+            drawn = subprocess.run([DITDAH1, "--progress", "--chart", name], cwd=self.workdir,
+                                   env={**os.environ, **self.env}, capture_output=True, timeout=10)
+            self.assertEqual((drawn.returncode, drawn.stderr), (0, b""))
+        with open(os.path.join(self.workdir, "chart.png"), "rb") as f:
+            self.assertEqual(f.read(8), b"\x89PNG\r\n\x1a\n")
+        root = xml.etree.ElementTree.parse(os.path.join(self.workdir, "chart.svg")).getroot()
+        self.assertEqual(root.tag, "{http://www.w3.org/2000/svg}svg")
 
         # On a terminal the figures are coloured: E's 50% in red.
         with TmuxSession(f"{DITDAH1} --progress; sleep 30", cwd=self.workdir, env=self.env) as s:

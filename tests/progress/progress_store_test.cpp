@@ -116,6 +116,16 @@ TEST_F(ProgressStoreTest, ARunWithoutKeyboardResponseKeepsNothing) {
   EXPECT_FALSE(std::filesystem::exists(file));
 }
 
+TEST_F(ProgressStoreTest, ARunEndedBeforeItsFirstAnswerLeavesNoRow) {
+  ProgressRecorder recorder(file);
+  recorder.runStarted({});
+  recorder.runEnded();
+  recorder.runStarted({});
+  recorder.answerScored(answer("E", true));
+  recorder.runEnded();
+  EXPECT_EQ(count(file, "SELECT count(*) FROM runs"), 1);
+}
+
 TEST_F(ProgressStoreTest, AProcessKilledWhileAnsweringKeepsEveryAnswerScoredBeforeTheKill) {
   int pipeEnds[2];
   ASSERT_EQ(pipe(pipeEnds), 0);
