@@ -3,6 +3,7 @@
 #include "practice/progress/progress_chart.h"
 
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 
 #include <fstream>
 #include <iterator>
@@ -82,5 +83,16 @@ TEST_F(ProgressChartTest, AFileThatCannotBeWrittenIsSaid) {
             "the chart's file must end in .png, .svg or .pdf");
   EXPECT_EQ(drawChart(ProgressSummary{}, (folder / "chart.png").string()), "no answers to draw");
 }
+
+// cairo and fontconfig keep their font caches until the process ends: let them go, so the
+// sanitized run's leak check sees only what the chart itself would leak.
+class FontCachesReleased : public ::testing::Environment {
+ public:
+  void TearDown() override {
+    cairo_debug_reset_static_data();
+    FcFini();
+  }
+};
+const auto* const kFontCaches = ::testing::AddGlobalTestEnvironment(new FontCachesReleased);
 
 }  // namespace
