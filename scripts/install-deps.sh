@@ -10,6 +10,8 @@ build_packages=(cmake ninja-build g++ make pkg-config libncurses-dev portaudio19
 test_packages=(libgtest-dev googletest tmux python3 ncurses-base pulseaudio pulseaudio-utils sox)
 # The fuzz targets: clang and its libFuzzer runtime.
 test_packages+=(clang-14 libclang-rt-14-dev)
+# The chart's tests release fontconfig's caches for the leak check.
+test_packages+=(libfontconfig-dev)
 # The man page linter.
 test_packages+=(mandoc)
 # `make lint`, part of `make test`: the formatter and clang-tidy, which read the benchmarks too.

@@ -10,13 +10,15 @@ namespace practice::progress {
 namespace {
 constexpr const char* kModuleName = "ditdah-chart.so";
 
-// Beside the program (the build tree), then where the package installs it.
+// Beside the program (the build tree), where the installation put it, and, for an
+// installation moved elsewhere, the same place relative to the program.
 std::vector<std::filesystem::path> modulePlaces() {
   std::vector<std::filesystem::path> places;
   std::error_code ec;
   const auto program = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (!ec) places.push_back(program.parent_path() / kModuleName);
   places.push_back(std::filesystem::path(DITDAH_CHART_MODULE_DIR) / kModuleName);
+  if (!ec) places.push_back(program.parent_path() / ".." / DITDAH_CHART_MODULE_RELATIVE_DIR / kModuleName);
   return places;
 }
 }  // namespace
