@@ -65,6 +65,10 @@ class Machine {
   // Whether a key waits for the tones that follow (see ToneUrgency).
   void setToneUrgency(ToneUrgency urgency) { platform_.toneSink().setUrgency(urgency); }
   SoundSilences soundSilences() { return platform_.toneSink().silences(); }
+  // When the last tone queued that sounds ends, on the machine clock (see now()).
+  double lastMarkEnd() const { return tones_.lastMarkEnd(); }
+  // The machine clock, in seconds.
+  double now() { return platform_.now(); }
 
   void printOnPrinter(std::string_view text, Ending ending = Ending::None) { printer_.print(text, ending); }
   PrinterSpool& printer() { return printer_; }

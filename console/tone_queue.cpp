@@ -20,6 +20,7 @@ void ToneQueue::queue(int frequency, float ticks, double now) {
   any_ = true;
   lastStart_ = start;
   lastEnd_ = end;
+  if (frequency != kRestFrequency) lastMarkEnd_ = end;
 }
 
 void ToneQueue::stop(double now) {

@@ -20,6 +20,8 @@ class ToneQueue {
   void queue(int frequency, float ticks, double now);
   // Duration 0: stops the sound at `now` and drops the queue.
   void stop(double now);
+  // When the last queued tone that sounds (not a rest) ends; 0 before the first.
+  double lastMarkEnd() const { return lastMarkEnd_; }
 
  private:
   ToneSink& sink_;
@@ -27,6 +29,7 @@ class ToneQueue {
   bool any_ = false;
   double lastStart_ = 0;
   double lastEnd_ = 0;
+  double lastMarkEnd_ = 0;
 };
 
 // A tick is 1/18.2 second; the durations are single precision as the programs compute them.

@@ -1,7 +1,9 @@
 #include "practice/command_line.h"
 
+#include "practice/progress/progress_command.h"
 #include "practice/render/render_command.h"
 #include "practice/setup.h"
+#include "practice/start_practice.h"
 
 namespace practice {
 
@@ -21,7 +23,7 @@ console::ProgramIdentity practiceIdentity() {
 
 // One row per option; --help lists them in this order.
 std::vector<console::CommandOption> practiceOptions() {
-  return {
+  std::vector<console::CommandOption> options = {
       {.name = "--render",
        .arguments = "OUTPUT [--setup FILE] [--rate HZ] [INPUT]",
        .help = "write INPUT (standard input when \"-\" or left out) as Morse\n"
@@ -33,6 +35,14 @@ std::vector<console::CommandOption> practiceOptions() {
        .run = [](std::span<const std::string> arguments, std::ostream&,
                  std::ostream& err) { return renderCommand(arguments, err); }},
   };
+  // What ditdah remembers: --progress, and --weak, which starts the program itself.
+  for (auto& option : progress::progressOptions([](std::function<void(Setup&)> changes) {
+         startPractice(
+             [&changes](PracticeProgram& program) { program.setStartUpChanges(std::move(changes)); });
+       })) {
+    options.push_back(std::move(option));
+  }
+  return options;
 }
 
 }  // namespace practice

@@ -1,5 +1,7 @@
 // Where a practice character goes: the practice window, the printer, the output text file
 // and the speaker; and, in keyboard response mode, the answer that scores it.
+#include <algorithm>
+
 #include "practice/practice_program.h"
 
 namespace practice {
@@ -32,16 +34,28 @@ void PracticeProgram::sendToOutputs() {
   if (isOn(setup_.speakerOutput)) SENDCODE();
 }
 
-bool PracticeProgram::takeAnswer() {
+bool PracticeProgram::takeAnswer(bool repetition) {
+  const double shownAt = machine_.now();
+  int tabPresses = 0;
   run_.keyText.clear();
   while (run_.keyText.empty()) {
     run_.keyText = console::upperKey(machine_.waitKey());
     if (run_.keyText == "\t") {
       SENDCODE();  // Tab sounds the character again, speaker or not
+      ++tabPresses;
       run_.keyText.clear();
     }
   }
   if (run_.keyText == loop_.escapeKey) return false;
+  // Recognition runs from the end of the character's last sound, or from when it was shown.
+  const bool sounded = isOn(setup_.speakerOutput) || tabPresses > 0;
+  const double heardAt = sounded ? machine_.lastMarkEnd() : shownAt;
+  recorder_->answerScored({.sent = loop_.currentChar,
+                           .typed = run_.keyText,
+                           .hit = run_.keyText == loop_.currentChar,
+                           .repetition = repetition,
+                           .tabPresses = tabPresses,
+                           .recognitionSeconds = std::max(0.0, machine_.now() - heardAt)});
   if (run_.keyText == loop_.currentChar) {
     ++run_.hits;
   } else {

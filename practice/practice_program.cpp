@@ -9,6 +9,7 @@ PracticeProgram::PracticeProgram(console::Machine& machine) : machine_(machine) 
 int PracticeProgram::run() {
   return console::runWithFailureStop(machine_, [this] {
     SETDEFAULTS();
+    if (startUpChanges_) startUpChanges_(setup_);
     LOADTABLE();
     while (loop_.quitRequested == "NO") {
       machine_.timerOff();

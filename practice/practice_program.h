@@ -5,9 +5,11 @@
 // function without parameters, defined in the file of its subsystem (practice/,
 // practice/setupfiles/, practice/menus/).
 
+#include <functional>
 #include <string>
 
 #include "console/machine.h"
+#include "practice/answer_recorder.h"
 #include "practice/loop_state.h"
 #include "practice/morse_table.h"
 #include "practice/run_state.h"
@@ -84,6 +86,12 @@ class PracticeProgram {
   const SetupFileState& setupFile() const { return setupFile_; }
   console::Machine& machine() { return machine_; }
 
+  // Where the scored answers go; nothing is kept unless a recorder is given. It must outlive
+  // the program.
+  void setAnswerRecorder(AnswerRecorder& recorder) { recorder_ = &recorder; }
+  // Changes to the setup made once, just after the defaults at start-up, as if in the menus.
+  void setStartUpChanges(std::function<void(Setup&)> changes) { startUpChanges_ = std::move(changes); }
+
  private:
   // The steps of one practice run (practice_run.cpp, practice_sources.cpp, practice_outputs.cpp).
   void practiceRun();
@@ -94,7 +102,8 @@ class PracticeProgram {
   void openPrinterFor(const std::string& source);  // refuses a text file that is the spool
   bool personPacesRun() const;                     // a person's pace: each character written through
   void sendToOutputs();
-  bool takeAnswer();  // false on Esc
+  bool takeAnswer(bool repetition);  // false on Esc
+  RunDescription runDescription() const;
   void endRun();
   void abandonRun(const console::DeviceError& error);
   [[noreturn]] void malfunctionStop();
@@ -112,6 +121,8 @@ class PracticeProgram {
   MorseTable table_;
   RunState run_;
   SetupFileState setupFile_;
+  AnswerRecorder* recorder_ = &nullAnswerRecorder();
+  std::function<void(Setup&)> startUpChanges_;
 
   // The score screen's tests set the counts of answers directly (tests/practice).
   friend struct RunStateForTests;

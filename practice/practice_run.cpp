@@ -39,11 +39,12 @@ void PracticeProgram::practiceRun() {
 
   for (;;) {
     if (loop_.currentChar == loop_.escapeKey) break;  // only the minutes limit leaves Esc here
+    const bool repetition = setup_.characterSource == "AGAIN";
     if (!takeCharacter()) break;
     FINDCODE();
     if (table_.currentRow != MorseTable::kNoRow) {
       sendToOutputs();
-      if (isOn(setup_.keyboardResponse) && loop_.currentChar != " " && !takeAnswer()) break;
+      if (isOn(setup_.keyboardResponse) && loop_.currentChar != " " && !takeAnswer(repetition)) break;
     }
     // The only moment the minutes limit may fire: between two characters.
     machine_.timerOn();
@@ -84,6 +85,18 @@ void PracticeProgram::startRun() {
   machine_.clearScreen();
   PRACTICEHEADER();
   machine_.setWindow(kWindowTop, kWindowBottom);
+  if (isOn(setup_.keyboardResponse)) recorder_->runStarted(runDescription());
+}
+
+RunDescription PracticeProgram::runDescription() const {
+  RunDescription run{.elementRate = setup_.elementRate,
+                     .pauseRate = setup_.pauseRate,
+                     .toneFrequency = setup_.toneFrequency,
+                     .source = run_.savedSource,
+                     .characters = {}};
+  if (run.source == "GROUP") run.characters = setup_.practiceChars;
+  if (run.source == "FILE") run.characters = setup_.inputFileName;
+  return run;
 }
 
 // The printout of this run goes to the spool as it is now named. A run reading the spool would
@@ -109,6 +122,7 @@ bool PracticeProgram::personPacesRun() const {
 
 void PracticeProgram::endRun() {
   machine_.setToneUrgency(console::ToneUrgency::Prompt);  // the menus' tests sound at once
+  recorder_->runEnded();
   setup_.characterSource = run_.savedSource;
   run_.repeatsLeft = 0;
   if (isOn(setup_.printerOutput)) machine_.printOnPrinter("", console::Ending::NewLine);
@@ -123,6 +137,7 @@ void PracticeProgram::endRun() {
 }
 
 void PracticeProgram::abandonRun(const console::DeviceError& error) {
+  recorder_->runEnded();
   setup_.characterSource = run_.savedSource;
   run_.repeatsLeft = 0;
   machine_.sound(loop_.restFrequency, 0);  // nothing of the abandoned run goes on sounding

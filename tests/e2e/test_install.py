@@ -13,6 +13,7 @@ PREFIX = "/opt/ditdah-test"
 EXPECTED = [
     "bin/ditdah1",
     "bin/ditdah2",
+    "lib/ditdah/ditdah-chart.so",
     "share/applications/ditdah1.desktop",
     "share/applications/ditdah2.desktop",
     "share/doc/ditdah/CHANGELOG.md",

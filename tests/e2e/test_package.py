@@ -246,6 +246,12 @@ class PackageTest(unittest.TestCase):
                      "/usr/share/doc/ditdah/copyright", "/usr/share/doc/ditdah/changelog.gz",
                      "/usr/share/doc/ditdah/LICENSE", "/usr/share/doc/ditdah/README.md.gz"):
             self.assertIn(path, shipped)
+        # The chart's module, which ditdah1 loads from the library folder for --chart only, and
+        # the drawing library it needs.
+        chart = [path for path in shipped if path.endswith("/ditdah/ditdah-chart.so")]
+        self.assertEqual(len(chart), 1, shipped)
+        self.assertRegex(chart[0], r"^/usr/lib/([^/]+/)?ditdah/ditdah-chart\.so$")
+        self.assertIn("libcairo2", fields["Depends"])
 
     def test_the_readme_lists_exactly_the_packages_the_package_depends_on(self):
         depends = run("dpkg-deb", "-f", self.deb, "Depends").stdout.strip()

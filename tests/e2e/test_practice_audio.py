@@ -3,9 +3,11 @@ sink started by the test, whose monitor is recorded at the real pace. Every mark
 measured against the timing model, and the Morse heard is decoded and compared with the text."""
 
 import array
+import contextlib
 import math
 import os
 import shutil
+import sqlite3
 import tempfile
 import time
 import unittest
@@ -309,6 +311,58 @@ class PracticeAudioTest(unittest.TestCase):
         self.assertGreaterEqual(len(self.heard_letters(samples)), 4, "sound from the new server")
         self.assertIn("The sound went silent during this run (the sound server went away).", ended)
         self.assertIn("ditdah1: the sound went silent for a while (the sound server went away)", after)
+
+    def test_answers_kept_as_they_are_scored_move_no_edge(self):
+        """Keyboard response on, every answer written to the progress file between the key and
+        the next character: each character's edges still land within a sample of the model."""
+        text = "PARIS"
+        sink = PulseNullSink()
+        try:
+            with tempfile.TemporaryDirectory(prefix="ditdah1-audio-") as work:
+                with open(os.path.join(work, "QSO-1.TXT"), "w") as f:
+                    f.write(text)
+                kept = os.path.join(work, "progress.sqlite")
+                with TmuxSession([DITDAH1], cwd=work, env={**sink.env(), "DITDAH_PROGRESS": kept}) as s:
+                    main_menu(s)
+                    self.choose_source(s, "i")
+                    s.send_keys("k")
+                    s.wait_for("Keyboard response parameters:")
+                    s.send_keys("k", "2", "2", "2", "2")
+                    s.wait_for("Repeat missed characters:  0")
+                    back_to_main_menu(s)
+                    sink.record()
+                    s.send_keys("e")
+                    for n, ch in enumerate(text, 1):
+                        time.sleep(0.6)  # the character sounds
+                        s.send_keys(ch.lower())
+                        s.wait_until(lambda: f"so far:     {n} " in s.row(7), what=f"answer {n}")
+                    s.wait_for("Practice is over", timeout=30)
+                    time.sleep(0.4)
+                    samples = sink.samples()
+                    s.send_keys("x")
+                    main_menu(s)
+                with contextlib.closing(sqlite3.connect(kept)) as db:
+                    self.assertEqual(db.execute("SELECT group_concat(sent, '') FROM answers").fetchone()[0], text)
+        finally:
+            sink.close()
+        dot, dash, char_pause, word_pause = model_seconds(22, 15)
+        marks = half_amplitude_edges(samples, 700, round(ramp_seconds(dot) * RATE))
+        letters = [[marks[0]]]
+        for mark in marks[1:]:
+            if (mark[0] - letters[-1][-1][1]) / RATE > 2 * dot:
+                letters.append([])
+            letters[-1].append(mark)
+        self.assertEqual(len(letters), len(text))
+        worst = 0.0
+        for ch, heard in zip(text, letters):
+            model, _ = model_marks(ch, dot, dash, char_pause, word_pause)
+            self.assertEqual(len(heard), len(model), ch)
+            first = heard[0][0]
+            for (rise, fall), (model_rise, model_fall) in zip(heard, model):
+                worst = max(worst, abs(rise - first - model_rise * RATE), abs(fall - first - model_fall * RATE))
+        self.assertLess(worst, 1.0, f"worst edge error {worst:.3f} samples")
+        print(f"\nkeyboard response, answers kept: worst edge error within a character {worst:.3f} samples",
+              flush=True)
 
     @staticmethod
     def report(label, worst, drift, marks, span):

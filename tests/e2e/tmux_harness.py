@@ -124,7 +124,8 @@ class TmuxSession:
     def __init__(self, command, cwd=None, env=None, width=80, height=25):
         command = command if isinstance(command, str) else shlex.join(command)
         self.cwd = cwd or os.getcwd()
-        self.env = {"LANG": "C.UTF-8", "LC_ALL": "C.UTF-8"}
+        # Answers are kept only where a test asks for them, never in the user's own file.
+        self.env = {"LANG": "C.UTF-8", "LC_ALL": "C.UTF-8", "DITDAH_PROGRESS": "off"}
         self.env.update(env or {})
         self.width = width
         self.height = height

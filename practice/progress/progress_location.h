@@ -1,0 +1,17 @@
+#pragma once
+// Where ditdah keeps the answers: DITDAH_PROGRESS=off keeps none, DITDAH_PROGRESS=PATH names
+// the file, else $XDG_DATA_HOME/ditdah/progress.sqlite (~/.local/share/ditdah/ without it).
+
+#include <filesystem>
+#include <optional>
+
+namespace practice::progress {
+
+// The arguments are the environment's values (null when unset); nothing when none are kept.
+std::optional<std::filesystem::path> progressFile(const char* setting, const char* xdgDataHome,
+                                                  const char* home);
+
+// The same from the environment (the home folder from the password file when HOME is unset).
+std::optional<std::filesystem::path> progressFileFromEnvironment();
+
+}  // namespace practice::progress

@@ -1,0 +1,152 @@
+#include "practice/progress/progress_recorder.h"
+
+#include <chrono>
+#include <cmath>
+
+#include "practice/progress/progress_database.h"
+
+namespace practice::progress {
+
+namespace {
+double systemSeconds() {
+  return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+}  // namespace
+
+ProgressRecorder::ProgressRecorder(std::filesystem::path file, std::function<double()> wallClock)
+    : file_(std::move(file)), wallClock_(wallClock ? std::move(wallClock) : systemSeconds) {}
+
+ProgressRecorder::~ProgressRecorder() {
+  if (inRun_) runEnded();
+  checkpointer_.reset();
+}
+
+void ProgressRecorder::open() {
+  openTried_ = true;
+  try {
+    OpenedDatabase opened = openProgressDatabase(file_, true);
+    movedAsideTo_ = opened.movedAsideTo;
+    // Checkpoints copy the journal into the file and wait for the disk: never on this thread
+    // between an answer and the next character, but on the checkpointer's and at a run's end.
+    opened.db->execute("PRAGMA wal_autocheckpoint=0");
+    insertRun_ = std::make_unique<Statement>(
+        *opened.db,
+        "INSERT INTO runs(started, ended, element_rate, pause_rate, tone, source, characters)"
+        " VALUES(?1, ?1, ?2, ?3, ?4, ?5, ?6)");
+    insertAnswer_ = std::make_unique<Statement>(
+        *opened.db,
+        "INSERT INTO answers(run_id, answered, sent, typed, hit, repetition, tab_presses, recognition_ms)"
+        " VALUES(?, ?, ?, ?, ?, ?, ?, ?)");
+    updateRun_ = std::make_unique<Statement>(*opened.db,
+                                             "UPDATE runs SET ended = ?, hits = ?, misses = ? WHERE id = ?");
+    db_ = std::move(opened.db);
+    checkpointer_ = std::make_unique<WalCheckpointer>(file_);
+  } catch (const SqliteError& error) {
+    noteFailure(error.what());
+  } catch (const std::filesystem::filesystem_error& error) {
+    noteFailure(error.code().message());
+  }
+}
+
+void ProgressRecorder::noteFailure(const std::string& what) {
+  if (failure_.empty()) failure_ = what;
+}
+
+void ProgressRecorder::runStarted(const RunDescription& run) {
+  if (inRun_) runEnded();
+  if (!openTried_) open();
+  run_ = run;
+  inRun_ = true;
+  runStartedAt_ = wallClock_();
+  runId_ = 0;
+  runHits_ = 0;
+  runMisses_ = 0;
+}
+
+void ProgressRecorder::answerScored(const ScoredAnswer& answer) {
+  if (!inRun_) return;
+  pending_.push_back({answer, wallClock_()});
+  // After a lock held too long, later answers do not wait for it again.
+  writePending(!lockWasBusy_);
+}
+
+void ProgressRecorder::runEnded() {
+  if (!inRun_) return;
+  writePending(true);
+  lost_ += static_cast<std::int64_t>(pending_.size());
+  pending_.clear();
+  inRun_ = false;
+  if (db_) sqlite3_wal_checkpoint_v2(db_->handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+}
+
+bool ProgressRecorder::writePending(bool waitForLock) {
+  if (!db_) return false;
+  if (runId_ == 0 && pending_.empty()) return true;  // a run without answers leaves no row
+  db_->setBusyTimeout(waitForLock ? 250 : 0);
+  std::int64_t runId = runId_;
+  std::int64_t hits = runHits_;
+  std::int64_t misses = runMisses_;
+  try {
+    db_->execute("BEGIN IMMEDIATE");
+    if (runId == 0) {
+      insertRun_->bind(1, runStartedAt_)
+          .bind(2, std::int64_t{run_.elementRate})
+          .bind(3, std::int64_t{run_.pauseRate})
+          .bind(4, std::int64_t{run_.toneFrequency})
+          .bind(5, run_.source)
+          .bind(6, run_.characters)
+          .run();
+      runId = db_->lastInsertRowid();
+    }
+    for (const PendingAnswer& pending : pending_) {
+      const ScoredAnswer& a = pending.answer;
+      insertAnswer_->bind(1, runId)
+          .bind(2, pending.at)
+          .bind(3, a.sent)
+          .bind(4, a.typed)
+          .bind(5, std::int64_t{a.hit ? 1 : 0})
+          .bind(6, std::int64_t{a.repetition ? 1 : 0})
+          .bind(7, std::int64_t{a.tabPresses})
+          .bind(8, static_cast<std::int64_t>(std::llround(a.recognitionSeconds * 1000)))
+          .run();
+      (a.hit ? hits : misses) += 1;
+    }
+    updateRun_->bind(1, pending_.empty() ? wallClock_() : pending_.back().at)
+        .bind(2, hits)
+        .bind(3, misses)
+        .bind(4, runId)
+        .run();
+    db_->execute("COMMIT");
+  } catch (const SqliteError& error) {
+    sqlite3_exec(db_->handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+    if (error.busy()) lockWasBusy_ = true;
+    noteFailure(error.what());
+    return false;
+  }
+  kept_ += static_cast<std::int64_t>(pending_.size());
+  pending_.clear();
+  checkpointer_->committed();
+  runId_ = runId;
+  runHits_ = hits;
+  runMisses_ = misses;
+  return true;
+}
+
+std::string ProgressRecorder::afterEndNote() const {
+  std::string note;
+  if (!movedAsideTo_.empty()) {
+    note = "ditdah1: " + file_.string() + " was damaged: moved aside to " + movedAsideTo_.string() +
+           ", a new one started";
+  }
+  if (!db_ && openTried_) {
+    if (!note.empty()) note += "; ";
+    note += "ditdah1: answers not kept: cannot open " + file_.string() + ": " + failure_;
+  } else if (lost_ > 0) {
+    if (!note.empty()) note += "; ";
+    note += "ditdah1: " + std::to_string(lost_) + (lost_ == 1 ? " answer" : " answers") + " not kept in " +
+            file_.string() + ": " + failure_;
+  }
+  return note;
+}
+
+}  // namespace practice::progress

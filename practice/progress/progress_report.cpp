@@ -1,0 +1,127 @@
+#include "practice/progress/progress_report.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace practice::progress {
+
+namespace {
+
+double percent(std::int64_t hits, std::int64_t answers) {
+  return answers > 0 ? 100.0 * static_cast<double>(hits) / static_cast<double>(answers) : 0;
+}
+
+const std::string& accuracyColour(double accuracy, const ReportStyle& style) {
+  if (accuracy >= 90) return style.good;
+  if (accuracy >= 75) return style.fair;
+  return style.poor;
+}
+
+std::string format(const char* pattern, auto... values) {
+  char text[128];
+  std::snprintf(text, sizeof text, pattern, values...);
+  return text;
+}
+
+// A field of `width` columns in a colour; the padding stays outside the colour.
+std::string coloured(const std::string& text, int width, const std::string& colour,
+                     const ReportStyle& style) {
+  const std::string padding(static_cast<size_t>(std::max(0, width - static_cast<int>(text.size()))), ' ');
+  if (colour.empty()) return padding + text;
+  return padding + colour + text + style.reset;
+}
+
+std::string accuracyField(std::int64_t hits, std::int64_t answers, int width, const ReportStyle& style) {
+  if (answers == 0) return coloured("-", width, "", style);
+  const double accuracy = percent(hits, answers);
+  return coloured(format("%.0f%%", accuracy), width, accuracyColour(accuracy, style), style);
+}
+
+std::string timeField(int milliseconds, int width) {
+  const std::string text = milliseconds < 0 ? "-" : format("%.2f s", milliseconds / 1000.0);
+  return std::string(static_cast<size_t>(std::max(0, width - static_cast<int>(text.size()))), ' ') + text;
+}
+
+// The character as the report shows it: printable ASCII, else '?'.
+std::string shown(const std::string& character) {
+  std::string text;
+  for (const char c : character) text += (c > ' ' && c < 127) ? c : '?';
+  return text.empty() ? "?" : text.substr(0, 4);
+}
+
+}  // namespace
+
+std::string sparkline(const std::vector<double>& accuracies, bool blocks) {
+  static const char* const kBlocks[] = {"▁", "▂", "▃", "▄", "▅", "▆", "▇", "█"};
+  static const char kAscii[] = "._-=+*#@";
+  if (accuracies.empty()) return {};
+  const auto [low, high] = std::minmax_element(accuracies.begin(), accuracies.end());
+  std::string line;
+  for (const double a : accuracies) {
+    const int level = *high > *low ? static_cast<int>(std::lround((a - *low) / (*high - *low) * 7)) : 4;
+    line += blocks ? std::string(kBlocks[level]) : std::string(1, kAscii[level]);
+  }
+  return line;
+}
+
+std::string progressReport(const ProgressSummary& summary, const ReportStyle& style, int sinceDays) {
+  std::string out;
+  const auto heading = [&](const std::string& text) { out += style.heading + text + style.reset + "\n"; };
+  const std::string over = sinceDays > 0 ? format("in the last %d days", sinceDays) : std::string("in all");
+  out += format("%lld answers in %lld runs %s, %.0f%% right.\n", static_cast<long long>(summary.answers),
+                static_cast<long long>(summary.runs), over.c_str(), percent(summary.hits, summary.answers));
+  out += "\n";
+  heading("Characters, weakest first");
+  out += "  char  answers  accuracy  last 50  last 7 days  median time  trend\n";
+  for (const CharacterProgress& c : summary.characters) {
+    std::string line = "  " + shown(c.character);
+    line.resize(6, ' ');
+    line += format("%9lld", static_cast<long long>(c.answers));
+    line += accuracyField(c.hits, c.answers, 10, style);
+    line += accuracyField(c.last.hits, c.last.answers, 9, style);
+    line += accuracyField(c.recentHits, c.recentAnswers, 13, style);
+    line += timeField(c.recentMedianMs, 13);
+    if (c.trendKnown) {
+      const std::string trend = format("%+.0f", c.trendPoints);
+      const std::string& colour = c.trendPoints >= 1    ? style.good
+                                  : c.trendPoints <= -1 ? style.poor
+                                                        : style.reset;
+      line += coloured(trend, 7, c.trendPoints >= 1 || c.trendPoints <= -1 ? colour : "", style);
+    } else {
+      line += coloured("-", 7, "", style);
+    }
+    out += line + "\n";
+  }
+  out += "\n";
+  const size_t first = summary.days.size() > kReportDays ? summary.days.size() - kReportDays : 0;
+  heading(format("Practice days (the last %zu)", summary.days.size() - first));
+  out += "  day             runs  answers  accuracy  median time  wpm\n";
+  std::vector<double> accuracies;
+  for (size_t i = first; i < summary.days.size(); ++i) {
+    const DayProgress& d = summary.days[i];
+    std::string line = "  " + dayText(d.day, true);
+    line += format("%6lld%9lld", static_cast<long long>(d.runs), static_cast<long long>(d.answers));
+    line += accuracyField(d.hits, d.answers, 10, style);
+    line += timeField(d.medianMs, 13);
+    line += format("%5.0f", d.elementRate);
+    out += line + "\n";
+    accuracies.push_back(percent(d.hits, d.answers));
+  }
+  const auto [low, high] = std::minmax_element(accuracies.begin(), accuracies.end());
+  out += "\n  accuracy " + sparkline(accuracies, style.blocks) +
+         format("  %.0f%% to %.0f%%, oldest first\n", *low, *high);
+  return out;
+}
+
+std::string noAnswersReport(const std::string& file, int sinceDays) {
+  std::string out = sinceDays > 0 ? format("No answers kept in the last %d days", sinceDays)
+                                  : std::string("No answers kept yet");
+  out += " (in " + file + ").\n";
+  out +=
+      "Answers are kept as you practise with keyboard response on: start ditdah1, press K,\n"
+      "K again to turn it on, Esc, then E, and type each character you hear.\n";
+  return out;
+}
+
+}  // namespace practice::progress

@@ -1,0 +1,338 @@
+// The answers kept in a real SQLite file in a scratch folder: a scripted run's every answer,
+// a killed process's, two writers at once, a damaged file, an older schema, and the failures
+// that practice goes on through.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "practice/progress/progress_database.h"
+#include "practice/progress/progress_location.h"
+#include "practice/progress/progress_recorder.h"
+#include "practice/run_fixture.h"
+#include "progress/progress_db.h"
+
+namespace {
+
+using practice::progress::Database;
+using practice::progress::ProgressRecorder;
+using practice::progress::Statement;
+using progress_testing::count;
+
+class ProgressStoreTest : public RunFixture {
+ protected:
+  std::filesystem::path folder = progress_testing::scratchFolder();
+  std::filesystem::path file = folder / "data" / "ditdah" / "progress.sqlite";
+  ~ProgressStoreTest() override { std::filesystem::remove_all(folder); }
+};
+
+practice::ScoredAnswer answer(const std::string& sent, bool hit) {
+  return {.sent = sent,
+          .typed = hit ? sent : "X",
+          .hit = hit,
+          .repetition = false,
+          .tabPresses = 0,
+          .recognitionSeconds = 0.5};
+}
+
+// Answers until killed, telling the parent on `notes` after each one has been scored.
+[[noreturn]] void answerUntilKilled(const std::filesystem::path& file, int notes, int answers) {
+  ProgressRecorder recorder(file);
+  recorder.runStarted(
+      {.elementRate = 22, .pauseRate = 15, .toneFrequency = 700, .source = "RANDOM", .characters = ""});
+  for (int i = 0; i < answers; ++i) {
+    recorder.answerScored(answer(std::string(1, static_cast<char>('A' + i % 26)), i % 3 != 0));
+    if (notes >= 0 && write(notes, "x", 1) != 1) _exit(3);
+  }
+  recorder.runEnded();
+  if (recorder.answersKept() != answers) std::fprintf(stderr, "%s\n", recorder.afterEndNote().c_str());
+  _exit(recorder.answersKept() == answers ? 0 : 4);
+}
+
+TEST_F(ProgressStoreTest, AScriptedRunKeepsEveryAnswerAsItIsScored) {
+  ProgressRecorder recorder(file, [] { return 1.8e9; });
+  program.setAnswerRecorder(recorder);
+  writeFile("QSO-1.TXT", "AE");
+  program.setup().characterSource = "FILE";
+  program.setup().keyboardResponse = "YES";
+  program.setup().repeatMissed = 1;
+  // A missed, its repetition answered after a Tab, then E, and the key that leaves.
+  typeSpaced({"x", "\t", "a", "e", " "});
+  practise();
+  recorder.runEnded();
+
+  EXPECT_EQ(recorder.afterEndNote(), "");
+  EXPECT_EQ(count(file, "SELECT count(*) FROM runs"), 1);
+  Database db(file.string(), SQLITE_OPEN_READWRITE);
+  Statement run(db, "SELECT element_rate, pause_rate, tone, source, characters, hits, misses FROM runs");
+  ASSERT_TRUE(run.step());
+  EXPECT_EQ(run.integer(0), 22);
+  EXPECT_EQ(run.integer(1), 15);
+  EXPECT_EQ(run.integer(2), 700);
+  EXPECT_EQ(run.text(3), "FILE");
+  EXPECT_EQ(run.text(4), "QSO-1.TXT");
+  EXPECT_EQ(run.integer(5), 2);
+  EXPECT_EQ(run.integer(6), 1);
+  run.step();
+
+  // Each key came 10 s after the one before; recognition runs from the end of the last mark
+  // sounded before it (the Tab's sound for the repetition).
+  const double keyTimes[] = {10, 30, 40};
+  struct Expected {
+    const char* sent;
+    const char* typed;
+    bool hit, repetition;
+    int tabs;
+  };
+  const Expected expected[] = {
+      {"A", "X", false, false, 0}, {"A", "A", true, true, 1}, {"E", "E", true, false, 0}};
+  Statement rows(db,
+                 "SELECT sent, typed, hit, repetition, tab_presses, recognition_ms FROM answers ORDER BY id");
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(rows.step()) << i;
+    double markEnd = 0;
+    for (const auto& tone : tones()) {
+      if (tone.frequency != console::kRestFrequency && tone.end <= keyTimes[i]) markEnd = tone.end;
+    }
+    EXPECT_EQ(rows.text(0), expected[i].sent) << i;
+    EXPECT_EQ(rows.text(1), expected[i].typed) << i;
+    EXPECT_EQ(rows.integer(2), expected[i].hit) << i;
+    EXPECT_EQ(rows.integer(3), expected[i].repetition) << i;
+    EXPECT_EQ(rows.integer(4), expected[i].tabs) << i;
+    EXPECT_EQ(rows.integer(5), std::llround((keyTimes[i] - markEnd) * 1000)) << i;
+  }
+  EXPECT_FALSE(rows.step());
+}
+
+TEST_F(ProgressStoreTest, ARunWithoutKeyboardResponseKeepsNothing) {
+  ProgressRecorder recorder(file);
+  program.setAnswerRecorder(recorder);
+  program.setup().characterLimit = 72;
+  platform.type(" ", 1000);
+  practise();
+  EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+TEST_F(ProgressStoreTest, ARunEndedBeforeItsFirstAnswerLeavesNoRow) {
+  ProgressRecorder recorder(file);
+  recorder.runStarted({});
+  recorder.runEnded();
+  recorder.runStarted({});
+  recorder.answerScored(answer("E", true));
+  recorder.runEnded();
+  EXPECT_EQ(count(file, "SELECT count(*) FROM runs"), 1);
+}
+
+TEST_F(ProgressStoreTest, AProcessKilledWhileAnsweringKeepsEveryAnswerScoredBeforeTheKill) {
+  int pipeEnds[2];
+  ASSERT_EQ(pipe(pipeEnds), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    close(pipeEnds[0]);
+    answerUntilKilled(file, pipeEnds[1], 1'000'000);
+  }
+  close(pipeEnds[1]);
+  char notes[64];
+  long scored = 0;
+  while (scored < 300) {
+    const ssize_t n = read(pipeEnds[0], notes, sizeof notes);
+    ASSERT_GT(n, 0);
+    scored += n;
+  }
+  kill(child, SIGKILL);
+  int status = 0;
+  waitpid(child, &status, 0);
+  // Notes written before the kill but not yet read count too.
+  for (ssize_t n = 0; (n = read(pipeEnds[0], notes, sizeof notes)) > 0;) scored += n;
+  close(pipeEnds[0]);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  const auto kept = count(file, "SELECT count(*) FROM answers");
+  EXPECT_GE(kept, scored);      // every answer scored before the kill
+  EXPECT_LE(kept, scored + 1);  // at most the one being scored at the kill
+  EXPECT_EQ(count(file, "SELECT hits + misses FROM runs"), kept);
+}
+
+TEST_F(ProgressStoreTest, TwoProgramsWritingAtOnceBothKeepEveryAnswer) {
+  constexpr int kAnswers = 400;
+  std::filesystem::create_directories(file.parent_path());
+  pid_t children[2];
+  for (pid_t& child : children) {
+    child = fork();
+    if (child == 0) answerUntilKilled(file, -1, kAnswers);
+  }
+  for (const pid_t child : children) {
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+  EXPECT_EQ(count(file, "SELECT count(*) FROM answers"), 2 * kAnswers);
+  EXPECT_EQ(count(file, "SELECT count(*) FROM runs WHERE hits + misses = 400"), 2);
+}
+
+TEST_F(ProgressStoreTest, ADamagedFileIsMovedAsideWithTheDateAndANewOneStarted) {
+  std::filesystem::create_directories(file.parent_path());
+  const std::string damage(8192, 'z');
+  std::ofstream(file) << damage;
+  ProgressRecorder recorder(file);
+  recorder.runStarted({});
+  recorder.answerScored(answer("E", true));
+  recorder.runEnded();
+
+  std::time_t now = std::time(nullptr);
+  char date[16];
+  std::strftime(date, sizeof date, "%Y-%m-%d", std::localtime(&now));
+  const auto aside = file.parent_path() / ("progress.damaged-" + std::string(date) + ".sqlite");
+  ASSERT_TRUE(std::filesystem::exists(aside));
+  std::ifstream kept(aside);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), damage);
+  EXPECT_EQ(count(file, "SELECT count(*) FROM answers"), 1);
+  EXPECT_EQ(recorder.afterEndNote(), "ditdah1: " + file.string() + " was damaged: moved aside to " +
+                                         aside.string() + ", a new one started");
+  // A second damaged file the same day does not overwrite the first.
+  EXPECT_EQ(practice::progress::asideName(file, date).filename().string(),
+            "progress.damaged-" + std::string(date) + "-2.sqlite");
+}
+
+TEST_F(ProgressStoreTest, AFileOfTheFirstSchemaIsMigratedAndKeepsItsAnswers) {
+  std::filesystem::create_directories(file.parent_path());
+  {
+    Database old(file.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    old.execute(
+        "CREATE TABLE runs(id INTEGER PRIMARY KEY, started REAL NOT NULL, ended REAL,"
+        " element_rate INTEGER NOT NULL, pause_rate INTEGER NOT NULL, tone INTEGER NOT NULL,"
+        " source TEXT NOT NULL, characters TEXT NOT NULL,"
+        " hits INTEGER NOT NULL DEFAULT 0, misses INTEGER NOT NULL DEFAULT 0);"
+        "CREATE TABLE answers(id INTEGER PRIMARY KEY, run_id INTEGER NOT NULL REFERENCES runs(id),"
+        " answered REAL NOT NULL, sent TEXT NOT NULL, typed TEXT NOT NULL, hit INTEGER NOT NULL,"
+        " repetition INTEGER NOT NULL, recognition_ms INTEGER NOT NULL);"
+        "CREATE INDEX answers_by_time ON answers(answered);"
+        "INSERT INTO runs VALUES(1, 1.7e9, 1.7e9, 20, 10, 600, 'RANDOM', '', 1, 0);"
+        "INSERT INTO answers VALUES(1, 1, 1.7e9, 'K', 'K', 1, 0, 640);"
+        "PRAGMA user_version=1;");
+  }
+  ProgressRecorder recorder(file);
+  recorder.runStarted({});
+  practice::ScoredAnswer tabbed = answer("Q", false);
+  tabbed.tabPresses = 2;
+  recorder.answerScored(tabbed);
+  recorder.runEnded();
+  EXPECT_EQ(recorder.afterEndNote(), "");
+  EXPECT_EQ(count(file, "PRAGMA user_version"), practice::progress::kSchemaVersion);
+  EXPECT_EQ(count(file, "SELECT tab_presses FROM answers WHERE sent = 'K' AND recognition_ms = 640"), 0);
+  EXPECT_EQ(count(file, "SELECT tab_presses FROM answers WHERE sent = 'Q'"), 2);
+}
+
+TEST_F(ProgressStoreTest, FailuresLetPracticeGoOnAndSayWhatHappenedInOneLine) {
+  struct Case {
+    const char* name;
+    std::function<std::filesystem::path(const std::filesystem::path&)> make;  // the file to use
+    std::string note;                                                         // how the note starts
+    bool fileKept;                                                            // the file is left as it was
+  };
+  const Case cases[] = {
+      {"a folder that is a file",
+       [](const auto& dir) {
+         std::ofstream(dir / "plain") << "x";
+         return dir / "plain" / "progress.sqlite";
+       },
+       "ditdah1: answers not kept: cannot open ", false},
+      {"a file of a newer ditdah",
+       [](const auto& dir) {
+         Database newer((dir / "newer.sqlite").string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+         newer.execute("PRAGMA user_version=99");
+         return dir / "newer.sqlite";
+       },
+       "ditdah1: answers not kept: cannot open ", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedPractice practice;
+    practice.program.SETDEFAULTS();
+    practice.program.LOADTABLE();
+    const auto target = c.make(folder);
+    ProgressRecorder recorder(target);
+    practice.program.setAnswerRecorder(recorder);
+    practice.platform.key("e", 10);
+    practice.platform.key(console::KeyString(1, console::kEsc), 20);
+    practice.platform.key(" ", 30);
+    practice.program.setup().keyboardResponse = "YES";
+    practice.program.setup().practiceChars = "E";
+    practice.program.setup().characterSource = "GROUP";
+    practice.program.SETTIMING();
+    practice.program.MORSELOOP();
+    EXPECT_EQ(practice.program.runState().hits, 1);
+    recorder.runEnded();
+    EXPECT_EQ(recorder.afterEndNote().rfind(c.note, 0), 0u) << recorder.afterEndNote();
+    EXPECT_EQ(recorder.afterEndNote().find('\n'), std::string::npos);
+    if (c.fileKept) {
+      EXPECT_EQ(count(target, "PRAGMA user_version"), 99);
+    }
+  }
+}
+
+TEST_F(ProgressStoreTest, AnswersThatMeetALockedFileWaitAndAreWrittenWhenItIsFree) {
+  ProgressRecorder recorder(file);
+  recorder.runStarted({});
+  recorder.answerScored(answer("A", true));
+  {
+    Database other(file.string(), SQLITE_OPEN_READWRITE);
+    other.execute("BEGIN IMMEDIATE");
+    recorder.answerScored(answer("B", true));   // waits the busy timeout once, then keeps it
+    recorder.answerScored(answer("C", false));  // does not wait again
+    EXPECT_EQ(recorder.answersKept(), 1);
+    other.execute("COMMIT");
+  }
+  recorder.answerScored(answer("D", true));
+  recorder.runEnded();
+  EXPECT_EQ(recorder.answersKept(), 4);
+  EXPECT_EQ(recorder.afterEndNote(), "");
+  EXPECT_EQ(count(file, "SELECT count(*) FROM answers"), 4);
+  EXPECT_EQ(count(file, "SELECT misses FROM runs"), 1);
+}
+
+TEST_F(ProgressStoreTest, TheJournalStaysShortThroughALongRun) {
+  using practice::progress::WalCheckpointer;
+  ProgressRecorder recorder(file);
+  recorder.runStarted({});
+  constexpr int kAnswers = 3000;
+  for (int i = 1; i <= kAnswers; ++i) {
+    recorder.answerScored(answer("E", true));
+    // Answers come a second or so apart: the checkpointer has long finished before the next.
+    for (int wait = 0; wait < 200 && recorder.checkpoints() < i / WalCheckpointer::kCommitsBetween; ++wait) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+  EXPECT_EQ(recorder.checkpoints(), kAnswers / WalCheckpointer::kCommitsBetween);
+  std::filesystem::path wal = file;
+  wal += "-wal";
+  // Each commit adds a few pages of 4 KiB: without checkpoints these would be ~40 MB.
+  EXPECT_LT(std::filesystem::file_size(wal), 4u << 20);
+  recorder.runEnded();
+  EXPECT_EQ(count(file, "SELECT count(*) FROM answers"), kAnswers);
+}
+
+TEST(ProgressLocation, TheEnvironmentChoosesTheFile) {
+  struct Case {
+    const char* setting;
+    const char* xdg;
+    const char* home;
+    std::optional<std::string> file;
+  };
+  const Case cases[] = {
+      {nullptr, nullptr, "/home/u", "/home/u/.local/share/ditdah/progress.sqlite"},
+      {"", "/data", "/home/u", "/data/ditdah/progress.sqlite"},
+      {nullptr, "relative/data", "/home/u", "/home/u/.local/share/ditdah/progress.sqlite"},
+      {"/tmp/mine.db", "/data", "/home/u", "/tmp/mine.db"},
+      {"off", "/data", "/home/u", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const auto file = practice::progress::progressFile(c.setting, c.xdg, c.home);
+    EXPECT_EQ(file ? std::optional(file->string()) : std::nullopt, c.file)
+        << (c.setting != nullptr ? c.setting : "unset");
+  }
+}
+
+}  // namespace
