@@ -43,7 +43,7 @@ class StartConditionsTest(ScratchFolderTest):
                 # screen is up, not the signal pipe under it.
                 links = [os.readlink(f"/proc/{pid}/fd/{n}") for n in range(3)]
                 self.assertTrue(links[0].startswith("/dev/pts/") and links[1] == links[0], links)
-                self.assertEqual(links[2], os.path.join(state, "ditdah", "stderr.log"))
+                self.assertEqual(links[2], os.path.join(state, "ditdah", f"{name}.log"))
                 quit_either(s)
                 self.assertEqual(s.wait_exit(), 0)
 
