@@ -1,5 +1,5 @@
 // The real audio path, end to end and headless: tones go through each real sink (libpulse,
-// and PortAudio through ALSA's pulse plug-in) into a private PulseAudio server, are recorded
+// and alsa-lib through ALSA's pulse plug-in) into a private PulseAudio server, are recorded
 // from its monitor, and every edge is measured against the timeline the machine asked for.
 
 #include <gtest/gtest.h>
@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "console/real/sound/portaudio_sink.h"
+#include "console/real/sound/alsa_sink.h"
 #include "console/real/sound/pulse_sink.h"
 #include "console/steady_clock.h"
 #include "pulse_null_sink.h"
@@ -130,7 +130,7 @@ Fit compare(const std::vector<Edge>& captured, std::size_t from, const std::vect
   return fit;
 }
 
-enum class Path { Pulse, PortAudio };
+enum class Path { Pulse, Alsa };
 
 class SoundCapture : public ::testing::TestWithParam<Path> {
  protected:
@@ -140,14 +140,14 @@ class SoundCapture : public ::testing::TestWithParam<Path> {
   }
   std::unique_ptr<SoundDevice> openSink(const SoundOptions& options = {}) {
     if (GetParam() == Path::Pulse) return std::make_unique<PulseSink>(options);
-    return std::make_unique<PortAudioSink>(options);
+    return std::make_unique<AlsaSink>(options);
   }
   PulseNullSink pulse_;
 };
 
-INSTANTIATE_TEST_SUITE_P(BothPaths, SoundCapture, ::testing::Values(Path::Pulse, Path::PortAudio),
+INSTANTIATE_TEST_SUITE_P(BothPaths, SoundCapture, ::testing::Values(Path::Pulse, Path::Alsa),
                          [](const auto& param) {
-                           return std::string(param.param == Path::Pulse ? "Pulse" : "PortAudio");
+                           return std::string(param.param == Path::Pulse ? "Pulse" : "Alsa");
                          });
 
 TEST_P(SoundCapture, EveryEdgeLandsOnTheModelAndTheStreamStopsWhenIdle) {
@@ -218,8 +218,8 @@ TEST_P(SoundCapture, EveryEdgeLandsOnTheModelAndTheStreamStopsWhenIdle) {
   EXPECT_EQ(sink.afterEndNote(), "");
 }
 
-// The first tone opens the device; PortAudio's start (slow in a sanitized build) may take
-// longer than that tone waits, so it is sounded before the recording that counts.
+// The first tone opens the device; ALSA's start through its pulse plug-in (slow in a sanitized build) may
+// take longer than that tone waits, so it is sounded before the recording that counts.
 void primeStream(SoundDevice& sink) {
   Player(sink).send(".", 25, 1);
   waitFor([&] { return sink.stats().running; }, 3);
@@ -246,7 +246,7 @@ TEST_P(SoundCapture, ALostServerSilencesOnlyUntilItAnswersAgain) {
   };
   for (const Case c : {Case{"frozen", false}, Case{"killed", true}}) {
     SCOPED_TRACE(c.what);
-    if (c.kill && GetParam() == Path::PortAudio) continue;  // ALSA's plug-in keeps its server
+    if (c.kill && GetParam() == Path::Alsa) continue;  // ALSA's plug-in keeps its server
     SoundOptions options;
     options.retrySeconds = 0.3;
     auto owned = openSink(options);
@@ -301,7 +301,7 @@ TEST_P(SoundCapture, ARunsStreamShapeIsTakenWhenItsFirstToneFollowsAtOnce) {
   const double t = steadySeconds() + 0.02;
   sink.play({kProbeFrequency, t, t + 0.05});
   sink.play({kRestFrequency, t + 0.05, t + 0.1});
-  // Opening takes a while through PortAudio and ALSA's pulse plug-in, the more so under the
+  // Opening takes a while through ALSA's pulse plug-in, the more so under the
   // sanitizers; the old stream, kept open, never counts a start.
   waitFor([&] { return sink.stats().streamStarts > starts; }, 5);
   EXPECT_EQ(sink.stats().streamStarts, starts + 1) << "the silent stream of the other shape must close";
@@ -368,7 +368,7 @@ ClockRecord readClockRecord(const std::filesystem::path& log) {
   return record;
 }
 
-// Plain ALSA: PortAudio on a PCM that keeps real time like a card and records what it played
+// Plain ALSA: the ALSA sink on a PCM that keeps real time like a card and records what it played
 // with the machine time of its first frame, so the path has its own exact capture, for both
 // stream shapes. A child process, so that the ALSA configuration touches nothing else.
 TEST(SoundCaptureOnPlainAlsa, EveryEdgeLandsOnTheModelInBothShapes) {
@@ -388,7 +388,7 @@ TEST(SoundCaptureOnPlainAlsa, EveryEdgeLandsOnTheModelInBothShapes) {
         bool exact = true;
         for (const ToneUrgency urgency : {ToneUrgency::Prompt, ToneUrgency::Relaxed}) {
           const std::vector<double> model = [urgency] {
-            PortAudioSink sink;  // closed before the record is read
+            AlsaSink sink;  // closed before the record is read
             if (!sink.waitUntilOpen(5)) std::exit(2);
             sink.setUrgency(urgency);
             Player player(sink);
@@ -433,7 +433,7 @@ TEST(SoundWithoutDevice, RunsSilentlyAndSaysWhyAfterTheEnd) {
         bool quick = false;
         std::string note;
         {
-          PortAudioSink sink;
+          AlsaSink sink;
           sink.waitUntilOpen(5);
           const double before = steadySeconds();
           sink.play({700, before, before + 0.05});

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "console/real/sound/portaudio_sink.h"
+#include "console/real/sound/alsa_sink.h"
 #include "console/real/sound/pulse_sink.h"
 
 namespace console {
@@ -23,7 +23,7 @@ std::unique_ptr<ToneSink> openSoundOutput(SoundUse use) {
   auto pulse = std::make_unique<PulseSink>(options);
   if (pulse->connected()) return pulse;
   pulse.reset();
-  return std::make_unique<PortAudioSink>(options);
+  return std::make_unique<AlsaSink>(options);
 }
 
 }  // namespace console
