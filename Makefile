@@ -1,5 +1,6 @@
 # The README's commands: `make run` builds and starts ditdah1 in ./work, `make test` builds
-# and runs every test (the unit tests also under AddressSanitizer and UBSan), `make bench`
+# and runs every test (the unit tests also under AddressSanitizer and UBSan with the C++
+# library's checks, the real-sound tests also under ThreadSanitizer), `make bench`
 # runs the benchmarks. Missing Debian packages are installed first.
 
 BUILD      := build
@@ -43,7 +44,18 @@ test: deps-test
 	@cmake --build $(SANITIZED) -j $(JOBS)
 	@ASAN_OPTIONS=abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir $(SANITIZED) --output-on-failure -j $(JOBS)
+	@$(MAKE) --no-print-directory tsan-test
 	@$(MAKE) --no-print-directory fuzz-smoke
+
+# ThreadSanitizer over the real-sound tests (test_real): the sinks' device threads, the render
+# side and the program's thread on their shared state, clean or the target fails.
+TSAN_BUILD := build-tsan
+.PHONY: tsan-test
+tsan-test: deps-test
+	@cmake -S . -B $(TSAN_BUILD) $(CMAKE_ARGS) -DDITDAH_TESTS=ON -DDITDAH_E2E=OFF -DDITDAH_TSAN=ON \
+	  -DCMAKE_BUILD_TYPE=Debug >/dev/null
+	@cmake --build $(TSAN_BUILD) -j $(JOBS) --target test_real
+	@TSAN_OPTIONS=halt_on_error=1 $(TSAN_BUILD)/tests/test_real --gtest_death_test_style=threadsafe
 
 bench: deps-bench
 	@cmake -S . -B $(BUILD) $(CMAKE_ARGS) -DDITDAH_TESTS=ON -DDITDAH_BENCH=ON >/dev/null
@@ -65,7 +77,7 @@ format: deps-lint
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(SANITIZED) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(SANITIZED) $(TSAN_BUILD) $(FUZZ_BUILD)
 
 # Reliability: the fuzz targets (clang, libFuzzer) over the corpora in fuzz/corpus, briefly in
 # `make test`, longer with `make fuzz-long` (FUZZ_TIME seconds each); new inputs go to a

@@ -6,7 +6,7 @@
 #   scripts/install-deps.sh --list build|test|bench|package   (one group's own list, for the README)
 set -euo pipefail
 
-build_packages=(cmake ninja-build g++ make pkg-config libncurses-dev portaudio19-dev libsndfile1-dev libpulse-dev libasound2-dev)
+build_packages=(cmake ninja-build g++ make pkg-config libncurses-dev libsndfile1-dev libpulse-dev libasound2-dev)
 test_packages=(libgtest-dev googletest tmux python3 ncurses-base pulseaudio pulseaudio-utils sox)
 # The fuzz targets: clang and its libFuzzer runtime.
 test_packages+=(clang-14 libclang-rt-14-dev)

@@ -177,7 +177,7 @@ class PackageTest(unittest.TestCase):
         self.assertEqual(fields["Maintainer"], control_field(read("debian", "control"), "Maintainer"))
         self.assertTrue(all(len(line) < 80 for line in fields["Description"].splitlines()), fields)
         # Every library the programs link must come with the package's dependencies.
-        for soname, package in {"libncursesw": "libncursesw6", "libportaudio": "libportaudio2"}.items():
+        for soname, package in {"libncursesw": "libncursesw6", "libpulse": "libpulse0", "libasound": "libasound2"}.items():
             dynamic = run("readelf", "-d", os.path.join(build_dir(), "ditdah1")).stdout
             if f"[{soname}." in dynamic:
                 self.assertIn(package, fields["Depends"])

@@ -3,6 +3,7 @@
 // from its monitor, and every edge is measured against the timeline the machine asked for.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -417,6 +418,46 @@ TEST(SoundCaptureOnPlainAlsa, EveryEdgeLandsOnTheModelInBothShapes) {
         }
         std::fflush(stdout);
         std::exit(exact ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+// ALSA's null device takes every block at once and its descriptors are always ready: the
+// sink must hold it to the clock, not spin. Over a second of sending, the process uses a small
+// share of a core, and the blocks written are what a second of sound holds.
+TEST(SoundOnPlainAlsa, ADeviceThatDoesNotBlockIsPacedByTheClock) {
+  EXPECT_EXIT(
+      {
+        const std::string config = ::testing::TempDir() + "/ditdah-null-device.conf";
+        std::ofstream(config) << "pcm.!default { type null }\n";
+        setenv("ALSA_CONFIG_PATH", ("/usr/share/alsa/alsa.conf:" + config).c_str(), 1);
+        setenv("PULSE_SERVER", "unix:/nonexistent/ditdah-nobody-here", 1);
+        const auto cpuSeconds = [] {
+          rusage usage{};
+          getrusage(RUSAGE_SELF, &usage);
+          const auto seconds = [](const timeval& t) {
+            return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+          };
+          return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+        };
+        AlsaSink sink;
+        if (!sink.waitUntilOpen(5)) std::exit(2);
+        Player(sink).send(".", 25, 1);  // opens the stream
+        waitFor([&] { return sink.stats().running; }, 3);
+        const SoundStats before = sink.stats();
+        const double cpu = cpuSeconds();
+        const double t = steadySeconds();
+        Player player(sink);
+        player.send("-.-. --.- ", 25, 1);
+        const double wall = steadySeconds() - t;
+        const double share = (cpuSeconds() - cpu) / wall;
+        const SoundStats after = sink.stats();
+        const double blocks = static_cast<double>(after.callbacks - before.callbacks);
+        const double due = wall * after.sampleRate / static_cast<double>(after.framesPerBuffer);
+        std::printf("null device: %.1f %% of a core over %.2f s; %.0f blocks written, %.0f due\n", share * 100,
+                    wall, blocks, due);
+        std::fflush(stdout);
+        std::exit(after.running && share < 0.2 && blocks < 1.1 * due + 4 && blocks > 0.9 * due - 4 ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
 }
