@@ -13,4 +13,6 @@ extern "C" const char* __lsan_default_options() { return "detect_leaks=0"; }
 // NOLINTNEXTLINE(bugprone-reserved-identifier): the name ThreadSanitizer looks for
 extern "C" const char* __tsan_default_suppressions();
 // NOLINTNEXTLINE(bugprone-reserved-identifier)
-extern "C" const char* __tsan_default_suppressions() { return "race:libpulsecommon-*.so\nrace:libpulse.so.*\n"; }
+extern "C" const char* __tsan_default_suppressions() {
+  return "race:libpulsecommon-*.so\nrace:libpulse.so.*\n";
+}

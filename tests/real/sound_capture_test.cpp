@@ -454,8 +454,8 @@ TEST(SoundOnPlainAlsa, ADeviceThatDoesNotBlockIsPacedByTheClock) {
         const SoundStats after = sink.stats();
         const double blocks = static_cast<double>(after.callbacks - before.callbacks);
         const double due = wall * after.sampleRate / static_cast<double>(after.framesPerBuffer);
-        std::printf("null device: %.1f %% of a core over %.2f s; %.0f blocks written, %.0f due\n", share * 100,
-                    wall, blocks, due);
+        std::printf("null device: %.1f %% of a core over %.2f s; %.0f blocks written, %.0f due\n",
+                    share * 100, wall, blocks, due);
         std::fflush(stdout);
         std::exit(after.running && share < 0.2 && blocks < 1.1 * due + 4 && blocks > 0.9 * due - 4 ? 0 : 1);
       },

@@ -19,16 +19,19 @@ namespace alsa_detail {
 
 inline constexpr unsigned kPreferredRate = 48000;
 
-// The device's block (at 48 kHz) and how many of them it holds. Prompt: 5.3 ms blocks, a
-// typed key heard about 25 ms later at two hundred wake-ups a second while it sounds.
-// Relaxed: 21 ms blocks where nothing waits for the sound, a quarter of the wake-ups. None at
-// a menu: the PCM is closed.
+// The device's block (at 48 kHz), how many of them it holds, and how many the device thread
+// writes at each wake-up. Prompt: 5.3 ms blocks, one a wake-up, a typed key heard about 25 ms
+// later at two hundred wake-ups a second while it sounds. Relaxed: 21 ms blocks where nothing
+// waits for the sound, two a wake-up (each tone heard about 0.1 s after its moment), an
+// eighth of the wake-ups; a wake-up late by less than a block still finds one on the device.
+// None at a menu: the PCM is closed.
 struct StreamShape {
   unsigned long blockFrames;
   unsigned long blocks;
+  unsigned long blocksPerWake;
 };
-inline constexpr StreamShape kPromptShape{256, 3};
-inline constexpr StreamShape kRelaxedShape{1024, 3};
+inline constexpr StreamShape kPromptShape{256, 3, 1};
+inline constexpr StreamShape kRelaxedShape{1024, 3, 2};
 inline constexpr double kCheckSeconds = 0.1;
 // A device may take blocks at most this much faster than the clock before it counts as one
 // that does not keep time (ALSA's null device takes them at once), which the clock paces.
@@ -47,7 +50,7 @@ struct AlsaSink::Engine : DeviceThreadState {
   snd_pcm_format_t format = SND_PCM_FORMAT_FLOAT_LE;
   unsigned channels = 1;
   unsigned rate = alsa_detail::kPreferredRate;
-  snd_pcm_uframes_t blockFrames = 0;
+  snd_pcm_uframes_t wakeFrames = 0;  // what one wake-up writes: one block or more
   snd_pcm_uframes_t bufferFrames = 0;
   std::vector<float> block;                    // one block of the timeline
   std::vector<unsigned char> deviceBlock;      // the same in the device's format, when it differs

@@ -72,7 +72,8 @@ bool AlsaSink::Engine::openPcm(std::string& why) {
 }
 
 // Mono floats at 48 kHz where the device takes them (ALSA's plug layer converts for most
-// devices), else what it comes nearest to; blocks of the wanted shape, three on the device.
+// devices), else what it comes nearest to; blocks of the wanted shape, three on the device,
+// the device thread woken when there is room for as many as it writes at a time.
 bool AlsaSink::Engine::configure(std::string& why) {
   const auto bad = [&why](int error) {
     if (error < 0) why = std::string("the sound device did not open: ") + snd_strerror(error);
@@ -113,13 +114,14 @@ bool AlsaSink::Engine::configure(std::string& why) {
       bad(snd_pcm_hw_params_get_buffer_size(hwRaw, &buffer))) {
     return false;
   }
-  if (buffer < 2 * period) {
-    why = "the sound device did not open: its buffer holds less than two blocks";
+  const snd_pcm_uframes_t perWake = period * shape.blocksPerWake;
+  if (buffer < perWake + period) {
+    why = "the sound device did not open: its buffer is too small";
     return false;
   }
   // Started by us once its buffer holds the silence before the first block.
   if (bad(snd_pcm_sw_params_current(pcm, swRaw)) ||
-      bad(snd_pcm_sw_params_set_avail_min(pcm, swRaw, period)) ||
+      bad(snd_pcm_sw_params_set_avail_min(pcm, swRaw, perWake)) ||
       bad(snd_pcm_sw_params_set_start_threshold(pcm, swRaw, buffer)) || bad(snd_pcm_sw_params(pcm, swRaw))) {
     return false;
   }
@@ -131,7 +133,7 @@ bool AlsaSink::Engine::configure(std::string& why) {
   fds.assign(static_cast<std::size_t>(count), pollfd{});
   if (bad(snd_pcm_poll_descriptors(pcm, fds.data(), static_cast<unsigned>(count)))) return false;
   channels = wantedChannels;
-  blockFrames = period;
+  wakeFrames = period;
   bufferFrames = buffer;
   block.assign(period, 0.0f);
   deviceBlock.assign(
@@ -139,7 +141,7 @@ bool AlsaSink::Engine::configure(std::string& why) {
   if (wantedRate != rate) timeline.configure(wantedRate);
   rate = wantedRate;
   sampleRate.store(rate);
-  framesPerBuffer.store(static_cast<long>(period));
+  framesPerBuffer.store(static_cast<long>(perWake));
   deviceLatency.store(static_cast<double>(buffer) / rate);
   return true;
 }
@@ -157,21 +159,22 @@ bool AlsaSink::Engine::startStream(std::string& why) {
   return true;
 }
 
-// Silence in all of the buffer but one block, so the first block of the timeline follows at
-// once and the device never waits for us; then the device runs.
+// Silence in all of the buffer but what one wake-up writes, so the first of the timeline
+// follows at once and the device never waits for us; then the device runs.
 bool AlsaSink::Engine::fillAndStart(std::string& why) {
   std::fill(block.begin(), block.end(), 0.0f);
   const void* silence = inDeviceFormat();
   unwritten = 0;
-  for (snd_pcm_uframes_t filled = 0; filled + blockFrames <= bufferFrames - blockFrames;
-       filled += blockFrames) {
-    const snd_pcm_sframes_t n = snd_pcm_writei(pcm, silence, blockFrames);
-    if (n < 0) {
-      why = std::string("the sound device did not start: ") + snd_strerror(static_cast<int>(n));
+  for (snd_pcm_uframes_t left = bufferFrames - wakeFrames; left > 0;) {
+    const snd_pcm_sframes_t n = snd_pcm_writei(pcm, silence, std::min(left, wakeFrames));
+    if (n <= 0) {
+      why =
+          std::string("the sound device did not start: ") + snd_strerror(n < 0 ? static_cast<int>(n) : -EIO);
       return false;
     }
+    left -= static_cast<snd_pcm_uframes_t>(n);
   }
-  framesWritten = bufferFrames / blockFrames * blockFrames - blockFrames;
+  framesWritten = bufferFrames - wakeFrames;
   if (const int error = snd_pcm_start(pcm); error < 0) {
     why = std::string("the sound device did not start: ") + snd_strerror(error);
     return false;
@@ -223,7 +226,7 @@ bool AlsaSink::Engine::pumpOnce(double until) {
     avail = 0;
   }
   if (const snd_pcm_uframes_t frames = writable(avail, now); frames > 0) {
-    for (snd_pcm_uframes_t done = 0; done < frames; done += blockFrames) {
+    for (snd_pcm_uframes_t done = 0; done < frames; done += wakeFrames) {
       if (!writeBlock(now)) return false;
       if (unwritten > 0) break;
     }
@@ -243,15 +246,15 @@ snd_pcm_uframes_t AlsaSink::Engine::writable(snd_pcm_sframes_t avail, double now
   const double byClock = static_cast<double>(bufferFrames) + (now - startedAt) * rate * kMaxPace -
                          static_cast<double>(framesWritten);
   const double frames = std::min(static_cast<double>(avail), byClock);
-  if (frames < static_cast<double>(blockFrames)) return 0;
-  return static_cast<snd_pcm_uframes_t>(frames) / blockFrames * blockFrames;
+  if (frames < static_cast<double>(wakeFrames)) return 0;
+  return static_cast<snd_pcm_uframes_t>(frames) / wakeFrames * wakeFrames;
 }
 
 bool AlsaSink::Engine::writeBlock(double now) {
-  timeline.render(block.data(), blockFrames, now);
+  timeline.render(block.data(), wakeFrames, now);
   callbacks.fetch_add(1, std::memory_order_relaxed);
-  framesWritten += blockFrames;
-  return writeOut(inDeviceFormat(), blockFrames);
+  framesWritten += wakeFrames;
+  return writeOut(inDeviceFormat(), wakeFrames);
 }
 
 // What the device does not take now (it had less room than it said) is kept for the next turn.
@@ -273,19 +276,21 @@ bool AlsaSink::Engine::writeOut(const void* data, snd_pcm_uframes_t frames) {
   return true;
 }
 
-// Sleeps until the device has room for a block, or until `until`. A device that has room but
-// is ahead of the clock, or whose descriptors said it was ready when it had no room (a device
-// that does not block), is waited for by the clock instead: the time its missing frames take.
+// Sleeps until the device has room for a block. A device that has room but is ahead of the
+// clock, or whose descriptors said it was ready when it had no room (a device that does not
+// block), is waited for by the clock instead: the time its missing frames take. The look at
+// the stream that falls due meanwhile (`until`) waits for the device's next wake-up rather
+// than adding one of its own; one that does not come is a stall, noticed a look later.
 void AlsaSink::Engine::waitForDevice(double until, snd_pcm_sframes_t avail, double now) {
-  double deadline = until;
+  double deadline = std::max(until, now + kCheckSeconds / 2);
   bool onDevice = true;
   const auto room = static_cast<snd_pcm_uframes_t>(std::max<snd_pcm_sframes_t>(avail, 0));
-  if (room >= blockFrames) {
-    const double due = static_cast<double>(framesWritten + blockFrames - bufferFrames) / (rate * kMaxPace);
-    deadline = std::min(until, startedAt + due);
+  if (room >= wakeFrames) {
+    const double due = static_cast<double>(framesWritten + wakeFrames - bufferFrames) / (rate * kMaxPace);
+    deadline = startedAt + due;
     onDevice = false;
   } else if (wakesAtOnce) {
-    deadline = std::min(until, now + static_cast<double>(blockFrames - room) / rate);
+    deadline = now + static_cast<double>(wakeFrames - room) / rate;
     onDevice = false;
   }
   const timespec wait = after(deadline - now);
