@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -44,6 +45,8 @@ struct PulseSink::Engine : DeviceThreadState {
 
   // The device thread's own.
   double startedAt = 0;
+  // The request of the stream that runs, in frames; set with the loop locked.
+  std::size_t requestFrames = 0;
 
   std::atomic<bool> lostNow{false};  // set on libpulse's thread when the server goes away
   std::atomic<int> streamState{PA_STREAM_UNCONNECTED};
@@ -63,6 +66,7 @@ struct PulseSink::Engine : DeviceThreadState {
   void open();
   void lose(const std::string& reason);
   void notifyState();
+  std::size_t framesToWrite(double now, std::size_t wanted);
   template <typename Done>
   bool waitFor(double timeout, Done done);
 

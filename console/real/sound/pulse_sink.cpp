@@ -53,10 +53,9 @@ void PulseSink::Engine::service() {
 void PulseSink::Engine::run() {
   runLoop(
       kCheckSeconds, options.stallSeconds, [this] { service(); },
-      [this](double now) {
-        lastRequestNs.store(nanos(now));
-        timeline.catchUp();
-      });
+      // The server's requests catch the timeline up (framesToWrite): the stop may have left
+      // it a hole to fill, not a delay to drop.
+      [this](double now) { lastRequestNs.store(nanos(now)); });
   dropContext();
   pa_threaded_mainloop_stop(loop);
   finish();
