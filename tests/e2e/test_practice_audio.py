@@ -5,6 +5,7 @@ measured against the timing model, and the Morse heard is decoded and compared w
 import array
 import math
 import os
+import shlex
 import shutil
 import tempfile
 import time
@@ -255,15 +256,21 @@ class PracticeAudioTest(unittest.TestCase):
         finally:
             sink.close()
 
-    def file_run_with_accident(self, accident):
+    def file_run_with_accident(self, accident, from_shell=False):
         """A file run broken by `accident` mid-run; the capture after it, the screen at the
-        run's end, and the text the terminal shows after the program has ended."""
+        run's end, and the text the terminal shows after the program has ended. From a shell:
+        ditdah1 typed at the prompt of an interactive bash, which gives it job control."""
         sink = PulseNullSink()
         try:
             with tempfile.TemporaryDirectory(prefix="ditdah1-audio-") as work:
                 with open(os.path.join(work, "QSO-1.TXT"), "w") as f:
                     f.write("eeeee " * 40 + "\r\n")
-                with TmuxSession([DITDAH1], cwd=work, env=sink.env()) as s:
+                shell = ["env", "PS1=prompt$ ", "HISTFILE=/dev/null", "bash", "--norc", "--noprofile", "-i"]
+                with TmuxSession(shell if from_shell else [DITDAH1], cwd=work, env=sink.env()) as s:
+                    if from_shell:
+                        s.wait_for("prompt$")
+                        s.send_text(shlex.quote(DITDAH1))
+                        s.send_keys("Enter")
                     self.start_run(s, "i")
                     time.sleep(1.0)
                     accident(s, sink)
@@ -280,7 +287,11 @@ class PracticeAudioTest(unittest.TestCase):
                     s.send_keys("q")
                     s.wait_for("Good listening, and 73.")
                     s.send_keys("x")
-                    s.wait_until(s.is_dead, 10, "the program to end")
+                    if from_shell:
+                        s.wait_until(lambda: s.history_text().rstrip().endswith("prompt$"), 10,
+                                     "the shell's prompt")
+                    else:
+                        s.wait_until(s.is_dead, 10, "the program to end")
                     after = s.history_text()
             return screen, samples, ended, after
         finally:
@@ -292,6 +303,22 @@ class PracticeAudioTest(unittest.TestCase):
             time.sleep(1.0)
             os.kill(s.pane_pid(), 18)  # SIGCONT, as the shell's fg sends it
         screen, samples, ended, after = self.file_run_with_accident(suspend)
+        self.assertIn("Press Esc to exit.", screen)
+        self.assertGreaterEqual(len(self.heard_letters(samples)), 4, "sound after fg")
+        self.assertNotIn("silent", ended)
+        self.assertNotIn("silent", after)
+
+    def test_ctrl_z_and_fg_typed_in_a_job_control_shell_keep_the_sound(self):
+        # The shell takes the terminal back while the program is stopped, and the server
+        # plays on through silence past all it had been given; fg gives the terminal back.
+        def suspend_and_fg(s, sink):
+            s.send_keys("C-z")
+            s.wait_for("Stopped")
+            time.sleep(1.0)
+            s.send_text("fg")
+            s.send_keys("Enter")
+            s.wait_for("Press Esc to exit.")
+        screen, samples, ended, after = self.file_run_with_accident(suspend_and_fg, from_shell=True)
         self.assertIn("Press Esc to exit.", screen)
         self.assertGreaterEqual(len(self.heard_letters(samples)), 4, "sound after fg")
         self.assertNotIn("silent", ended)
