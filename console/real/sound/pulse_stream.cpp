@@ -61,12 +61,12 @@ void PulseSink::Engine::onWrite(pa_stream* s, std::size_t bytes, void* user) {
   }
 }
 
-// What the server may take of what it asks for. It asks early now and then: what is not due
-// yet waits for its next request, so a tone asked for at the last moment is never rendered
-// too soon. But it also takes more than the clock's pace at times: a sink that rewinds for
-// another client re-reads our queue, and after this process was stopped (Ctrl-Z) it has
-// played on through silence past everything we wrote. What it asks beyond one request then
-// is written at once, ahead of the clock if need be (the timeline makes up for that in its
+// What to write of what the server asks for. It asks a little early now and then (up to a
+// quarter of a request is left for its next one), so a tone asked for at the last moment is
+// never rendered too soon. But it also takes more than the clock's pace at times: a sink that
+// rewinds for another client re-reads our queue, and after this process was stopped (Ctrl-Z)
+// it has played on through silence past everything we wrote. What it asks beyond that is
+// written at once, at most a request ahead of the clock (the timeline makes up for it in its
 // next rest), so the queue never runs dry and no write lands behind the server's read
 // position, where it would never be heard. A server that asks for less than is due (its
 // output was held) leaves the timeline behind the clock: it jumps ahead at the next rest.
@@ -75,8 +75,9 @@ std::size_t PulseSink::Engine::framesToWrite(double now, std::size_t wanted) {
   if (due != SIZE_MAX && static_cast<double>(due) > static_cast<double>(wanted) + timeline.lag() * kRate) {
     timeline.catchUp();
   }
-  const std::size_t owedBeyondRequest = wanted > requestFrames ? wanted - requestFrames : 0;
-  return std::min(wanted, std::max(due, owedBeyondRequest));
+  const std::size_t early = requestFrames / 4;
+  const std::size_t owed = wanted > early ? std::min(wanted - early, due + requestFrames) : 0;
+  return std::min(wanted, std::max(due, owed));
 }
 
 void PulseSink::Engine::onUnderflow(pa_stream*, void* user) {
