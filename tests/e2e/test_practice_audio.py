@@ -7,7 +7,9 @@ import math
 import os
 import shlex
 import shutil
+import socket
 import tempfile
+import threading
 import time
 import unittest
 
@@ -341,6 +343,56 @@ class PracticeAudioTest(unittest.TestCase):
     def report(label, worst, drift, marks, span):
         print(f"\n{label}: {marks} marks over {span:.1f} s; worst edge error {worst:.3f} samples "
               f"({worst / RATE * 1000:.4f} ms); drift {drift:.3f} samples", flush=True)
+
+
+class MuteServer:
+    """A unix socket that accepts every connection and never says a word, as a sound server
+    that hangs does."""
+
+    def __init__(self, folder):
+        self.path = os.path.join(folder, "mute")
+        self.listener = socket.socket(socket.AF_UNIX)
+        self.listener.bind(self.path)
+        self.listener.listen(16)
+        self.held = []
+        threading.Thread(target=self.accept, daemon=True).start()
+
+    def accept(self):
+        try:
+            while True:
+                self.held.append(self.listener.accept()[0])
+        except OSError:
+            pass
+
+    def close(self):
+        for s in self.held + [self.listener]:
+            s.close()
+
+
+@unittest.skipUnless(os.path.exists(DITDAH1), "ditdah1 missing")
+class MuteSoundServerTest(unittest.TestCase):
+    def first_menu_seconds(self, server):
+        with tempfile.TemporaryDirectory(prefix="ditdah1-mute-") as work:
+            with TmuxSession([DITDAH1], cwd=work, env={"PULSE_SERVER": server}) as s:
+                main_menu(s)
+                seconds = time.monotonic() - s.started_at
+                s.send_keys("q")
+                s.wait_for("Good listening, and 73.")
+                s.send_keys("x")
+                s.wait_exit()
+        return seconds
+
+    def test_a_server_that_never_answers_does_not_hold_up_the_first_menu(self):
+        with tempfile.TemporaryDirectory(prefix="ditdah-mute-") as folder:
+            mute = MuteServer(folder)
+            try:
+                nobody = self.first_menu_seconds("unix:" + os.path.join(folder, "nobody"))
+                silent = self.first_menu_seconds("unix:" + mute.path)
+            finally:
+                mute.close()
+        print(f"\nfirst menu: {silent * 1000:.0f} ms with a server that never answers, "
+              f"{nobody * 1000:.0f} ms with none (tmux's start included)", flush=True)
+        self.assertLess(silent, 0.3)
 
 
 if __name__ == "__main__":

@@ -48,6 +48,9 @@ struct PulseSink::Engine : DeviceThreadState {
   // The request of the stream that runs, in frames; set with the loop locked.
   std::size_t requestFrames = 0;
 
+  std::atomic<Connection> connection{Connection::Asking};
+  bool threadStarted = false;  // set before the device thread starts
+
   std::atomic<bool> lostNow{false};  // set on libpulse's thread when the server goes away
   std::atomic<int> streamState{PA_STREAM_UNCONNECTED};
   std::atomic<int> contextState{PA_CONTEXT_UNCONNECTED};
@@ -61,7 +64,7 @@ struct PulseSink::Engine : DeviceThreadState {
   bool startStream(std::string& why);
   bool connectStream(const char* device, std::string& why);
   void dropStream();
-  void run();
+  void run(double connectSeconds);
   void service();
   void open();
   void lose(const std::string& reason);

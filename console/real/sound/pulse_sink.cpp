@@ -50,7 +50,22 @@ void PulseSink::Engine::service() {
       options.idleStopSeconds * kRate, [this] { dropStream(); }, [this] { open(); });
 }
 
-void PulseSink::Engine::run() {
+void PulseSink::Engine::run(double connectSeconds) {
+  if (!connectContext(connectSeconds)) {
+    pa_threaded_mainloop_stop(loop);
+    pa_threaded_mainloop_free(loop);
+    loop = nullptr;
+    connection.store(Connection::Refused);
+    finish();
+    return;
+  }
+  {
+    std::lock_guard lock(mutex);
+    opened.store(true);
+    connection.store(Connection::Answered);
+    wake = true;  // tones may have come while it connected
+    stateChanged.notify_all();
+  }
   runLoop(
       kCheckSeconds, options.stallSeconds, [this] { service(); },
       // The server's requests catch the timeline up (framesToWrite): the stop may have left
@@ -61,6 +76,8 @@ void PulseSink::Engine::run() {
   finish();
 }
 
+// The server is asked on the device thread, so a server that is slow to answer, or never
+// does, holds up nothing but the sound.
 PulseSink::PulseSink(const SoundOptions& options, const PulseStreamShapes& shapes, double connectSeconds)
     : engine_(std::make_shared<Engine>(options, shapes)) {
   steadySeconds();  // the clock's origin is set here, never first on libpulse's thread
@@ -70,21 +87,16 @@ PulseSink::PulseSink(const SoundOptions& options, const PulseStreamShapes& shape
   if (e.loop == nullptr || pa_threaded_mainloop_start(e.loop) < 0) {
     if (e.loop != nullptr) pa_threaded_mainloop_free(e.loop);
     e.loop = nullptr;
+    e.connection.store(Connection::Refused);
     return;
   }
-  if (!e.connectContext(connectSeconds)) return;
-  e.opened.store(true);
-  std::thread([engine = engine_] { engine->run(); }).detach();
+  e.threadStarted = true;
+  std::thread([engine = engine_, connectSeconds] { engine->run(connectSeconds); }).detach();
 }
 
 PulseSink::~PulseSink() {
   Engine& e = *engine_;
-  if (e.loop == nullptr) return;
-  if (!e.opened.load()) {
-    pa_threaded_mainloop_stop(e.loop);
-    pa_threaded_mainloop_free(e.loop);
-    return;
-  }
+  if (!e.threadStarted) return;
   std::unique_lock lock(e.mutex);
   e.quit = true;
   e.wakeDevice.notify_all();
@@ -95,14 +107,15 @@ PulseSink::~PulseSink() {
 
 void PulseSink::setUrgency(ToneUrgency urgency) { engine_->wantShape(urgency); }
 
-bool PulseSink::connected() const { return engine_->opened.load(); }
+PulseSink::Connection PulseSink::connection() const { return engine_->connection.load(); }
 
+// Tones handed over while the server is being asked wait for it.
 void PulseSink::play(const ToneSegment& segment) {
-  if (engine_->opened.load(std::memory_order_relaxed)) engine_->hand(segment);
+  if (engine_->connection.load(std::memory_order_relaxed) != Connection::Refused) engine_->hand(segment);
 }
 
 void PulseSink::stop(double at) {
-  if (engine_->opened.load(std::memory_order_relaxed)) engine_->handStop(at);
+  if (engine_->connection.load(std::memory_order_relaxed) != Connection::Refused) engine_->handStop(at);
 }
 
 std::string PulseSink::afterEndNote() const {
@@ -118,7 +131,13 @@ std::string PulseSink::afterEndNote() const {
 
 SoundSilences PulseSink::silences() const { return engine_->silences(); }
 
-bool PulseSink::waitUntilOpen(double) const { return engine_->opened.load(); }
+bool PulseSink::waitUntilOpen(double timeoutSeconds) const {
+  const Engine& e = *engine_;
+  std::unique_lock lock(e.mutex);
+  e.stateChanged.wait_for(lock, std::chrono::duration<double>(timeoutSeconds),
+                          [&] { return e.connection.load() != Connection::Asking; });
+  return e.opened.load();
+}
 
 SoundStats PulseSink::stats() const {
   const Engine& e = *engine_;

@@ -100,7 +100,7 @@ bool PulseSink::Engine::connectContext(double timeout) {
   if (context == nullptr) return false;
   waitFor(timeout, [&] {
     const int state = contextState.load();
-    return state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(static_cast<pa_context_state_t>(state));
+    return quit || state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(static_cast<pa_context_state_t>(state));
   });
   if (contextState.load() == PA_CONTEXT_READY) return true;
   dropContext();
