@@ -22,11 +22,13 @@
 #include "console/real/sound/pulse_sink.h"
 #include "console/steady_clock.h"
 #include "pulse_null_sink.h"
+#include "short_buffer_client.h"
 
 namespace console {
 namespace {
 
 using testing::PulseNullSink;
+using testing::ShortBufferClient;
 using namespace std::chrono_literals;
 
 // A quarter of the sample rate: the envelope of every sample is exact from its neighbours.
@@ -339,6 +341,49 @@ TEST_P(SoundCapture, ANamedDevicePlaysAndAnUnknownOneFallsBackToTheDefault) {
     } else {
       EXPECT_EQ(note, "");
     }
+  }
+}
+
+// Beside another program with a short buffer, on a sink that rewinds as a card's does, every
+// tone of a run of several seconds sounds whole and on time, in both stream shapes: the
+// server's rewinds take more of the queue than the clock's pace, and the sink must keep it
+// from running dry.
+TEST(SoundCaptureBesideAnotherClient, EveryToneIsWholeOnARewindingSink) {
+  PulseNullSink pulse;
+  std::string why;
+  if (!pulse.start(why, PulseNullSink::Rewinds::Yes)) GTEST_SKIP() << "no sound server: " << why;
+  ShortBufferClient other;
+  ASSERT_TRUE(other.start(why)) << why;
+  for (const ToneUrgency urgency : {ToneUrgency::Relaxed, ToneUrgency::Prompt}) {
+    SCOPED_TRACE(urgency == ToneUrgency::Relaxed ? "relaxed" : "prompt");
+    PulseSink sink;
+    ASSERT_TRUE(sink.waitUntilOpen(5));
+    sink.setUrgency(urgency);
+    primeStream(sink);
+    ASSERT_TRUE(pulse.startRecording(why)) << why;
+    Player player(sink);
+    player.send(".--. .- .-. .. ... ", 20, 4);  // 12 s: the stream drained within 8 s
+    player.finish();
+    const SoundStats end = sink.stats();
+    const std::vector<float> x = pulse.stopRecording();
+    const std::vector<Edge> edges = measureEdges(x, 0.5);
+    std::printf(
+        "beside a 5 ms client on a rewinding sink, %s: %zu edges; shifts %llu, underflows %llu, losses "
+        "%llu\n",
+        urgency == ToneUrgency::Relaxed ? "relaxed" : "prompt", edges.size(),
+        static_cast<unsigned long long>(end.shifts), static_cast<unsigned long long>(end.underflows),
+        static_cast<unsigned long long>(end.losses));
+    std::string at;
+    for (const Edge& e : edges) at += " " + std::to_string(static_cast<long>(e.at));
+    // The primer's tone may still be in the recording's first samples.
+    const std::size_t primer = edges.size() - std::min(edges.size(), player.edges.size());
+    ASSERT_TRUE(edges.size() == player.edges.size() + primer && primer % 2 == 0 && primer <= 2)
+        << "every tone once, whole:" << at;
+    const Fit fit = compare(edges, primer, player.edges);
+    std::printf("  worst edge error %.3f samples, drift %.3f samples\n", fit.worst, fit.drift);
+    EXPECT_LE(fit.worst, 48.0) << "within a millisecond";
+    EXPECT_EQ(end.losses, 0u);
+    EXPECT_EQ(sink.afterEndNote(), "");
   }
 }
 

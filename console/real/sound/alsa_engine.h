@@ -71,7 +71,7 @@ struct AlsaSink::Engine : DeviceThreadState {
   bool probe(std::string& why);
   bool startStream(std::string& why);
   std::string lossNow(double now) const;
-  void closeStream();
+  void dropStream();
   void lose(const std::string& reason);
 
   bool openPcm(std::string& why);

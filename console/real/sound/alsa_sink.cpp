@@ -35,7 +35,7 @@ void AlsaSink::Engine::run() {
         lastProgress = now;
         timeline.catchUp();
       });
-  closeStream();
+  dropStream();
   finish();
 }
 
@@ -51,7 +51,7 @@ std::string AlsaSink::Engine::lossNow(double now) const {
 // waits for it.
 void AlsaSink::Engine::lose(const std::string& reason) {
   markLost(reason, options.retrySeconds);
-  closeStream();
+  dropStream();
 }
 
 AlsaSink::AlsaSink(const SoundOptions& options) : engine_(std::make_shared<Engine>(options)) {

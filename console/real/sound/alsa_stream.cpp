@@ -47,7 +47,7 @@ timespec after(double seconds) {
 bool AlsaSink::Engine::probe(std::string& why) {
   relaxed = relaxedWanted.load();
   const bool ok = openPcm(why) && configure(why);
-  closeStream();
+  dropStream();
   return ok;
 }
 
@@ -325,7 +325,7 @@ bool AlsaSink::Engine::recover(int error) {
 }
 
 // Lets the PCM go, running or not; the next tone opens it again.
-void AlsaSink::Engine::closeStream() {
+void AlsaSink::Engine::dropStream() {
   running = false;
   streamRunning.store(false);
   QuietStderr quiet;

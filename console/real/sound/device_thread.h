@@ -171,7 +171,7 @@ struct DeviceThreadState {
 
   // One look of the device thread at its device. `Device` (the sink's engine) names what
   // differs: `startStream(why)` starts a stream or says why not, `lossNow(now)` says why a
-  // running one is gone (empty while it plays), `closeStream()` lets it go while it is done,
+  // running one is gone (empty while it plays), `dropStream()` lets it go while it is done,
   // and `lose(reason)` lets the device go and calls markLost.
   template <typename Device>
   void serviceStream(Device& device, double idleSamples) {
@@ -185,7 +185,7 @@ struct DeviceThreadState {
       return;
     }
     closeWhenDone(
-        idleSamples, [&] { device.closeStream(); }, [&] { openStream(device); });
+        idleSamples, [&] { device.dropStream(); }, [&] { openStream(device); });
   }
 
   template <typename Device>

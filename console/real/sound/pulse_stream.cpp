@@ -2,6 +2,7 @@
 // server's write requests, answered on libpulse's own thread.
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 
 #include "console/real/sound/pulse_engine.h"
 #include "console/steady_clock.h"
@@ -48,8 +49,7 @@ void PulseSink::Engine::onWrite(pa_stream* s, std::size_t bytes, void* user) {
   e->requests.fetch_add(1, std::memory_order_relaxed);
   e->callbacks.fetch_add(1, std::memory_order_relaxed);
   e->requestBytes.store(bytes, std::memory_order_relaxed);
-  // The server asks early now and then; what is not due yet is written at its next request.
-  bytes = e->timeline.dueFrames(now, bytes / sizeof(float)) * sizeof(float);
+  bytes = e->framesToWrite(now, bytes / sizeof(float)) * sizeof(float);
   while (bytes >= sizeof(float)) {
     void* data = nullptr;
     std::size_t size = bytes;
@@ -59,6 +59,25 @@ void PulseSink::Engine::onWrite(pa_stream* s, std::size_t bytes, void* user) {
     if (pa_stream_write(s, data, size, nullptr, 0, PA_SEEK_RELATIVE) < 0) return;
     bytes -= size;
   }
+}
+
+// What to write of what the server asks for. It asks a little early now and then (up to a
+// quarter of a request is left for its next one), so a tone asked for at the last moment is
+// never rendered too soon. But it also takes more than the clock's pace at times: a sink that
+// rewinds for another client re-reads our queue, and after this process was stopped (Ctrl-Z)
+// it has played on through silence past everything we wrote. What it asks beyond that is
+// written at once, at most a request ahead of the clock (the timeline makes up for it in its
+// next rest), so the queue never runs dry and no write lands behind the server's read
+// position, where it would never be heard. A server that asks for less than is due (its
+// output was held) leaves the timeline behind the clock: it jumps ahead at the next rest.
+std::size_t PulseSink::Engine::framesToWrite(double now, std::size_t wanted) {
+  const std::size_t due = timeline.dueFrames(now, SIZE_MAX);  // all of it before the first block
+  if (due != SIZE_MAX && static_cast<double>(due) > static_cast<double>(wanted) + timeline.lag() * kRate) {
+    timeline.catchUp();
+  }
+  const std::size_t early = requestFrames / 4;
+  const std::size_t owed = wanted > early ? std::min(wanted - early, due + requestFrames) : 0;
+  return std::min(wanted, std::max(due, owed));
 }
 
 void PulseSink::Engine::onUnderflow(pa_stream*, void* user) {
@@ -72,7 +91,7 @@ bool PulseSink::Engine::connectContext(double timeout) {
   if (context != nullptr) {
     contextState.store(PA_CONTEXT_UNCONNECTED);
     pa_context_set_state_callback(context, &Engine::onContextState, this);
-    // Never spawn a server: where none runs, PortAudio's ALSA path is the one to use.
+    // Never spawn a server: where none runs, the ALSA sink is the one to use.
     if (pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
       contextState.store(PA_CONTEXT_FAILED);
     }
@@ -81,7 +100,7 @@ bool PulseSink::Engine::connectContext(double timeout) {
   if (context == nullptr) return false;
   waitFor(timeout, [&] {
     const int state = contextState.load();
-    return state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(static_cast<pa_context_state_t>(state));
+    return quit || state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(static_cast<pa_context_state_t>(state));
   });
   if (contextState.load() == PA_CONTEXT_READY) return true;
   dropContext();
@@ -116,6 +135,7 @@ bool PulseSink::Engine::connectStream(const char* device, std::string& why) {
   timeline.restart();
   streamState.store(PA_STREAM_UNCONNECTED);
   pa_threaded_mainloop_lock(loop);
+  requestFrames = attr.minreq / sizeof(float);
   stream = pa_stream_new(context, "tone", &sampleFormat, nullptr);
   int error = PA_ERR_INTERNAL;
   if (stream != nullptr) {
