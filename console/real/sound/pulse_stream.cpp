@@ -195,8 +195,9 @@ bool PulseSink::Engine::sinkExists(const std::string& name, std::string& why) {
         auto* a = static_cast<std::shared_ptr<Answer>*>(user);
         if (info != nullptr) (*a)->found.store(1);
         if (eol != 0) {
-          if ((*a)->found.load() < 0)
+          if ((*a)->found.load() < 0) {
             (*a)->found.store(eol < 0 && pa_context_errno(c) == PA_ERR_NOENTITY ? 0 : 1);
+          }
           (*a)->engine->notifyState();
           delete a;
         }
