@@ -61,6 +61,7 @@ struct PulseSink::Engine : DeviceThreadState {
 
   bool connectContext(double timeout);
   void dropContext();
+  bool sinkExists(const std::string& name, std::string& why);
   bool startStream(std::string& why);
   bool connectStream(const char* device, std::string& why);
   void dropStream();

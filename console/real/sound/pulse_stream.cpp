@@ -1,8 +1,10 @@
 // The libpulse sink's connection to the server: the context, the playback stream and the
 // server's write requests, answered on libpulse's own thread.
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 
 #include "console/real/sound/pulse_engine.h"
 #include "console/steady_clock.h"
@@ -173,6 +175,44 @@ bool PulseSink::Engine::connectStream(const char* device, std::string& why) {
   return false;
 }
 
+// Whether the server has a sink of that name. Asked before connecting, because not every
+// server refuses a stream for a sink it does not have: pipewire-pulse plays it on the default
+// one. A server that does not say within the time is taken at its word when the stream
+// connects.
+bool PulseSink::Engine::sinkExists(const std::string& name, std::string& why) {
+  struct Answer {
+    Engine* engine;
+    std::atomic<int> found{-1};  // -1 until the server has answered
+  };
+  auto answer = std::make_shared<Answer>();
+  answer->engine = this;
+  pa_threaded_mainloop_lock(loop);
+  // The callback's copy keeps the answer alive if the wait below gives up first.
+  auto* held = new std::shared_ptr<Answer>(answer);
+  pa_operation* lookup = pa_context_get_sink_info_by_name(
+      context, name.c_str(),
+      [](pa_context* c, const pa_sink_info* info, int eol, void* user) {
+        auto* a = static_cast<std::shared_ptr<Answer>*>(user);
+        if (info != nullptr) (*a)->found.store(1);
+        if (eol != 0) {
+          if ((*a)->found.load() < 0) {
+            (*a)->found.store(eol < 0 && pa_context_errno(c) == PA_ERR_NOENTITY ? 0 : 1);
+          }
+          (*a)->engine->notifyState();
+          delete a;
+        }
+      },
+      held);
+  if (lookup == nullptr) delete held;
+  pa_threaded_mainloop_unlock(loop);
+  if (lookup == nullptr) return true;
+  pa_operation_unref(lookup);
+  waitFor(1.0, [&] { return quit || answer->found.load() >= 0; });
+  if (answer->found.load() != 0) return true;
+  why = pa_strerror(PA_ERR_NOENTITY);
+  return false;
+}
+
 bool PulseSink::Engine::startStream(std::string& why) {
   if (contextState.load() != PA_CONTEXT_READY || lostNow.load()) {
     dropContext();
@@ -181,19 +221,23 @@ bool PulseSink::Engine::startStream(std::string& why) {
       return false;
     }
   }
-  const bool named = useDevice && !options.device.empty();
+  // An unknown sink: the default one plays, and the user is told after the end.
+  const auto unknownDevice = [&] {
+    useDevice = false;
+    std::lock_guard lock(mutex);
+    deviceNote = "ditdah1: no sound device \"" + options.device + "\" (" + why + "); the default one played";
+  };
+  bool named = useDevice && !options.device.empty();
+  if (named && !sinkExists(options.device, why)) {
+    unknownDevice();
+    named = false;
+  }
   startedAt = steadySeconds();
   lastRequestNs.store(nanos(startedAt));
   requests.store(0);
   if (!connectStream(named ? options.device.c_str() : nullptr, why)) {
     if (!named || lostNow.load()) return false;
-    // An unknown sink: the default one plays, and the user is told after the end.
-    useDevice = false;
-    {
-      std::lock_guard lock(mutex);
-      deviceNote =
-          "ditdah1: no sound device \"" + options.device + "\" (" + why + "); the default one played";
-    }
+    unknownDevice();
     if (!connectStream(nullptr, why)) return false;
   }
   running = true;
