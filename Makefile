@@ -1,6 +1,7 @@
 # The README's commands: `make run` builds and starts ditdah1 in ./work, `make test` builds
-# and runs every test (the unit tests also under AddressSanitizer and UBSan; see its legs
-# below), `make bench` runs the benchmarks. Missing Debian packages are installed first.
+# and runs every test (the unit tests also under AddressSanitizer and UBSan with the C++
+# library's checks, the real-sound tests also under ThreadSanitizer; see its legs below),
+# `make bench` runs the benchmarks. Missing Debian packages are installed first.
 
 BUILD      := build
 SANITIZED  := build-sanitize
@@ -36,20 +37,22 @@ run2: build
 # `make test` runs its legs side by side, each with its log in $(TEST_LOGS)/, then, once they are
 # done and the machine is quiet, the real-time sound tests of every tree; it ends with each leg's
 # time and one line "make test: N passed, N failed". Each leg is a target of its own, with its real-time tests:
-# `make test-unit`, `make test-sanitize`, `make test-lint`, `make test-fuzz`. A new leg is a
+# `make test-unit`, `make test-sanitize`, `make test-tsan`, `make test-lint`, `make test-fuzz`. A new leg is a
 # test-NAME target added to TEST_LEGS (and its build tree to REAL_TIME_TREES if it has one).
 TEST_LOGS       := $(BUILD)/test-logs
-TEST_LEGS       := lint unit sanitize fuzz
-REAL_TIME_TREES := $(BUILD) $(SANITIZED)
+TSAN_BUILD      := build-tsan
+TEST_LEGS       := lint unit sanitize tsan fuzz
+REAL_TIME_TREES := $(BUILD) $(SANITIZED) $(TSAN_BUILD)
 # What a leg run alone needs first; `make test` has done it once before starting them all.
 LEG_NEEDS       ?= deps-test configure-tests
 # In `make test` the legs leave their real-time tests to the quiet stage.
 LEG_CTEST       ?=
 # The compilers and clang-tidy run at a lower priority, so tests running meanwhile keep their pace.
 BUSY            := nice -n 10
-SANITIZER_ENV   := ASAN_OPTIONS=abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+SANITIZER_ENV   := ASAN_OPTIONS=abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+                   TSAN_OPTIONS=halt_on_error=1 GTEST_DEATH_TEST_STYLE=threadsafe
 
-.PHONY: configure-tests $(addprefix test-,$(TEST_LEGS)) test-real-time
+.PHONY: configure-tests $(addprefix test-,$(TEST_LEGS)) test-real-time tsan-test
 
 test: deps-test configure-tests
 	@scripts/run-legs.sh $(TEST_LOGS) "$(addprefix test-,$(TEST_LEGS))" test-real-time -- \
@@ -58,6 +61,8 @@ test: deps-test configure-tests
 configure-tests:
 	@cmake -S . -B $(BUILD) $(CMAKE_ARGS) -DDITDAH_TESTS=ON >/dev/null
 	@cmake -S . -B $(SANITIZED) $(CMAKE_ARGS) -DDITDAH_TESTS=ON -DDITDAH_E2E=OFF -DDITDAH_SANITIZE=ON \
+	  -DCMAKE_BUILD_TYPE=Debug >/dev/null
+	@cmake -S . -B $(TSAN_BUILD) $(CMAKE_ARGS) -DDITDAH_TESTS=ON -DDITDAH_E2E=OFF -DDITDAH_TSAN=ON \
 	  -DCMAKE_BUILD_TYPE=Debug >/dev/null
 
 test-lint: $(LEG_NEEDS)
@@ -89,6 +94,16 @@ test-real-time:
 	done; \
 	echo "real-time: $$(( $(words $(REAL_TIME_TREES)) - failed )) trees passed, $$failed failed"; [ $$failed -eq 0 ]
 
+# ThreadSanitizer over the real-sound tests (test_real): the sinks' device threads, the render
+# side and the program's thread on their shared state, clean or the leg fails. In `make test`
+# the leg only builds them; they run in the quiet stage with the other trees' real-time tests.
+test-tsan: $(LEG_NEEDS)
+	@$(BUSY) cmake --build $(TSAN_BUILD) -j $(JOBS) --target test_real
+	@if [ -z "$(LEG_CTEST)" ]; then \
+	  $(SANITIZER_ENV) ctest --test-dir $(TSAN_BUILD) --output-on-failure -L real_time; \
+	else echo "tsan: test_real built; its tests run in the quiet stage"; fi
+tsan-test: test-tsan
+
 bench: deps-bench
 	@cmake -S . -B $(BUILD) $(CMAKE_ARGS) -DDITDAH_TESTS=ON -DDITDAH_BENCH=ON >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
@@ -109,7 +124,7 @@ format: deps-lint
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(SANITIZED) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(SANITIZED) $(TSAN_BUILD) $(FUZZ_BUILD)
 
 # Reliability: the fuzz targets (clang, libFuzzer) over the corpora in fuzz/corpus, briefly in
 # `make test`, longer with `make fuzz-long` (FUZZ_TIME seconds each); new inputs go to a

@@ -3,7 +3,7 @@
 
   libpulse: a private PulseAudio server with a null sink whose monitor is recorded at the
   real pace; the reference is a pa_simple client with a 5 ms stream; the peer is `morse`.
-  PortAudio on plain ALSA: no sound server answers (PULSE_SERVER names a socket nobody
+  ALSA on plain ALSA: no sound server answers (PULSE_SERVER names a socket nobody
   serves) and ALSA's default PCM is the clock plug-in (bench/alsa_clock/clock_pcm.cpp), which
   keeps real time like a card and records each stream with the machine time of its first
   frame, so every sound is placed on the clock exactly; the reference is an ALSA client with
@@ -20,9 +20,11 @@
   the tone menu's S: key to first sample (with the stream running, and when the press opens
   it) and the burst's length, against the same reference; target 30 ms above it.
   no sound device (no server, no card): resident memory at the menu, target 10 MB.
+  ALSA's null device as the default (it takes every block at once and never blocks): the CPU
+  of 10 s of sending, target about what the clock PCM costs (no spin).
 
-PortAudio through ALSA's pulse plug-in is not measured: wherever that plug-in reaches a
-server, libpulse reaches it too and the program takes the libpulse path.
+ALSA through its pulse plug-in is not measured: wherever that plug-in reaches a server,
+libpulse reaches it too and the program takes the libpulse path.
 Run as: bench/sound_bench.py BUILD_DIR."""
 
 import array
@@ -339,13 +341,15 @@ def tone_menu_test(tmux, device, reference):
             f"5 ticks are {5 / 18.2 * 1e3:.1f})")
 
 
-def no_device(build):
-    """ditdah1 with no sound server and no sound card: resident memory at the menu after its
-    start and after a run whose tones tried the device again."""
+def no_device(build, label="no sound device",
+              config="pcm.!default { type hw card 99 }\nctl.!default { type hw card 99 }\n"):
+    """ditdah1 with no sound server and, by default, no sound card: resident memory at the menu
+    after its start and after a run whose tones tried the device again, and the CPU of 10 s
+    of sending. With ALSA's null device as `config`, whether it spins."""
     work = tempfile.mkdtemp(prefix="ditdah-sound-bench-work-")
     conf = os.path.join(work, "asound.conf")
     with open(conf, "w") as f:
-        f.write("pcm.!default { type hw card 99 }\nctl.!default { type hw card 99 }\n")
+        f.write(config)
     env = {"HOME": work, "TERM": "tmux-256color", "PULSE_SERVER": "unix:" + os.path.join(work, "nobody-here"),
            "ALSA_CONFIG_PATH": "/usr/share/alsa/alsa.conf:" + conf}
     tmux = Tmux(os.path.join(build, "ditdah1"), env, work)
@@ -370,9 +374,9 @@ def no_device(build):
     finally:
         tmux.close()
         shutil.rmtree(work, ignore_errors=True)
-    print(f"no sound device: menu after start {start_rss:.1f} MB (PSS {start_pss:.1f}), after a run "
+    print(f"{label}: menu after start {start_rss:.1f} MB (PSS {start_pss:.1f}), after a run "
           f"{after_rss:.1f} MB (PSS {after_pss:.1f}; target <= 10); idle {idle_ticks} ticks over 5 s, "
-          f"{idle_wakeups:.2f} wake-ups/s; 10 s of sending silently {run_ticks} ticks (the program's own)",
+          f"{idle_wakeups:.2f} wake-ups/s; 10 s of sending {run_ticks} ticks",
           flush=True)
 
 
@@ -391,13 +395,14 @@ def main():
             bench_path(build, "libpulse", PulseDevice(server, build), {"PULSE_SERVER": server.server})
         finally:
             server.close()
-    # No server where libpulse looks: the program takes PortAudio on ALSA's default device.
+    # No server where libpulse looks: the program takes alsa-lib on ALSA's default device.
     clock = ClockDevice(build)
     try:
-        bench_path(build, "PortAudio on plain ALSA", clock, clock.program_env)
+        bench_path(build, "ALSA on plain ALSA", clock, clock.program_env)
     finally:
         clock.close()
     no_device(build)
+    no_device(build, "ALSA's null device", "pcm.!default { type null }\n")
 
 
 if __name__ == "__main__":

@@ -4,7 +4,7 @@
 # read-only relocations and immediate binding. The sanitizer and fuzzing builds go without: their
 # runtimes replace the libc checks and fortified calls would hide faults from them.
 option(DITDAH_HARDENING "Build with the compiler's and linker's hardening" ON)
-if(NOT DITDAH_HARDENING OR DITDAH_SANITIZE OR DITDAH_FUZZ)
+if(NOT DITDAH_HARDENING OR DITDAH_SANITIZE OR DITDAH_TSAN OR DITDAH_FUZZ)
   return()
 endif()
 

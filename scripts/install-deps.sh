@@ -6,7 +6,7 @@
 #   scripts/install-deps.sh --list build|test|bench|package   (one group's own list, for the README)
 set -euo pipefail
 
-build_packages=(cmake ninja-build g++ make pkg-config libncurses-dev portaudio19-dev libsndfile1-dev libpulse-dev libasound2-dev libsqlite3-dev libcairo2-dev)
+build_packages=(cmake ninja-build g++ make pkg-config libncurses-dev libsndfile1-dev libpulse-dev libasound2-dev libsqlite3-dev libcairo2-dev)
 test_packages=(libgtest-dev googletest tmux python3 ncurses-base pulseaudio pulseaudio-utils sox)
 # The fuzz targets: the distribution's default clang and its libFuzzer runtime (where the
 # distribution has no unversioned libclang-rt-dev, the one of the default clang's version).

@@ -6,9 +6,12 @@ import array
 import contextlib
 import math
 import os
+import shlex
 import shutil
+import socket
 import sqlite3
 import tempfile
+import threading
 import time
 import unittest
 
@@ -257,15 +260,21 @@ class PracticeAudioTest(unittest.TestCase):
         finally:
             sink.close()
 
-    def file_run_with_accident(self, accident):
+    def file_run_with_accident(self, accident, from_shell=False):
         """A file run broken by `accident` mid-run; the capture after it, the screen at the
-        run's end, and the text the terminal shows after the program has ended."""
+        run's end, and the text the terminal shows after the program has ended. From a shell:
+        ditdah1 typed at the prompt of an interactive bash, which gives it job control."""
         sink = PulseNullSink()
         try:
             with tempfile.TemporaryDirectory(prefix="ditdah1-audio-") as work:
                 with open(os.path.join(work, "QSO-1.TXT"), "w") as f:
                     f.write("eeeee " * 40 + "\r\n")
-                with TmuxSession([DITDAH1], cwd=work, env=sink.env()) as s:
+                shell = ["env", "PS1=prompt$ ", "HISTFILE=/dev/null", "bash", "--norc", "--noprofile", "-i"]
+                with TmuxSession(shell if from_shell else [DITDAH1], cwd=work, env=sink.env()) as s:
+                    if from_shell:
+                        s.wait_for("prompt$")
+                        s.send_text(shlex.quote(DITDAH1))
+                        s.send_keys("Enter")
                     self.start_run(s, "i")
                     time.sleep(1.0)
                     accident(s, sink)
@@ -282,7 +291,11 @@ class PracticeAudioTest(unittest.TestCase):
                     s.send_keys("q")
                     s.wait_for("Good listening, and 73.")
                     s.send_keys("x")
-                    s.wait_until(s.is_dead, 10, "the program to end")
+                    if from_shell:
+                        s.wait_until(lambda: s.history_text().rstrip().endswith("prompt$"), 10,
+                                     "the shell's prompt")
+                    else:
+                        s.wait_until(s.is_dead, 10, "the program to end")
                     after = s.history_text()
             return screen, samples, ended, after
         finally:
@@ -294,6 +307,22 @@ class PracticeAudioTest(unittest.TestCase):
             time.sleep(1.0)
             os.kill(s.pane_pid(), 18)  # SIGCONT, as the shell's fg sends it
         screen, samples, ended, after = self.file_run_with_accident(suspend)
+        self.assertIn("Press Esc to exit.", screen)
+        self.assertGreaterEqual(len(self.heard_letters(samples)), 4, "sound after fg")
+        self.assertNotIn("silent", ended)
+        self.assertNotIn("silent", after)
+
+    def test_ctrl_z_and_fg_typed_in_a_job_control_shell_keep_the_sound(self):
+        # The shell takes the terminal back while the program is stopped, and the server
+        # plays on through silence past all it had been given; fg gives the terminal back.
+        def suspend_and_fg(s, sink):
+            s.send_keys("C-z")
+            s.wait_for("Stopped")
+            time.sleep(1.0)
+            s.send_text("fg")
+            s.send_keys("Enter")
+            s.wait_for("Press Esc to exit.")
+        screen, samples, ended, after = self.file_run_with_accident(suspend_and_fg, from_shell=True)
         self.assertIn("Press Esc to exit.", screen)
         self.assertGreaterEqual(len(self.heard_letters(samples)), 4, "sound after fg")
         self.assertNotIn("silent", ended)
@@ -368,6 +397,56 @@ class PracticeAudioTest(unittest.TestCase):
     def report(label, worst, drift, marks, span):
         print(f"\n{label}: {marks} marks over {span:.1f} s; worst edge error {worst:.3f} samples "
               f"({worst / RATE * 1000:.4f} ms); drift {drift:.3f} samples", flush=True)
+
+
+class MuteServer:
+    """A unix socket that accepts every connection and never says a word, as a sound server
+    that hangs does."""
+
+    def __init__(self, folder):
+        self.path = os.path.join(folder, "mute")
+        self.listener = socket.socket(socket.AF_UNIX)
+        self.listener.bind(self.path)
+        self.listener.listen(16)
+        self.held = []
+        threading.Thread(target=self.accept, daemon=True).start()
+
+    def accept(self):
+        try:
+            while True:
+                self.held.append(self.listener.accept()[0])
+        except OSError:
+            pass
+
+    def close(self):
+        for s in self.held + [self.listener]:
+            s.close()
+
+
+@unittest.skipUnless(os.path.exists(DITDAH1), "ditdah1 missing")
+class MuteSoundServerTest(unittest.TestCase):
+    def first_menu_seconds(self, server):
+        with tempfile.TemporaryDirectory(prefix="ditdah1-mute-") as work:
+            with TmuxSession([DITDAH1], cwd=work, env={"PULSE_SERVER": server}) as s:
+                main_menu(s)
+                seconds = time.monotonic() - s.started_at
+                s.send_keys("q")
+                s.wait_for("Good listening, and 73.")
+                s.send_keys("x")
+                s.wait_exit()
+        return seconds
+
+    def test_a_server_that_never_answers_does_not_hold_up_the_first_menu(self):
+        with tempfile.TemporaryDirectory(prefix="ditdah-mute-") as folder:
+            mute = MuteServer(folder)
+            try:
+                nobody = self.first_menu_seconds("unix:" + os.path.join(folder, "nobody"))
+                silent = self.first_menu_seconds("unix:" + mute.path)
+            finally:
+                mute.close()
+        print(f"\nfirst menu: {silent * 1000:.0f} ms with a server that never answers, "
+              f"{nobody * 1000:.0f} ms with none (tmux's start included)", flush=True)
+        self.assertLess(silent, 0.3)
 
 
 if __name__ == "__main__":

@@ -89,7 +89,7 @@ PulseNullSink::~PulseNullSink() {
   }
 }
 
-bool PulseNullSink::start(std::string& why) {
+bool PulseNullSink::start(std::string& why, Rewinds rewinds) {
   char pattern[] = "/tmp/ditdah-pulse-XXXXXX";
   if (mkdtemp(pattern) == nullptr) {
     why = "no temporary directory";
@@ -101,11 +101,12 @@ bool PulseNullSink::start(std::string& why) {
                                         "PULSE_RUNTIME_PATH=" + dir_ + "/pulse"};
   // norewinds: an idle null sink renders far ahead and would rewind for a new stream,
   // clipping onsets in the monitor.
-  server_ = spawn(
-      {"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
-       "--log-target=stderr", "-L", "module-null-sink sink_name=capture rate=48000 channels=1 norewinds=1",
-       "-L", "module-native-protocol-unix socket=" + socket_ + " auth-anonymous=1"},
-      env, "", dir_ + "/server.log");
+  server_ = spawn({"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
+                   "--log-target=stderr", "-L",
+                   std::string("module-null-sink sink_name=capture rate=48000 channels=1") +
+                       (rewinds == Rewinds::No ? " norewinds=1" : ""),
+                   "-L", "module-native-protocol-unix socket=" + socket_ + " auth-anonymous=1"},
+                  env, "", dir_ + "/server.log");
   if (server_ <= 0) {
     why = "pulseaudio cannot be started (is it installed?)";
     return false;

@@ -18,8 +18,11 @@ class PulseNullSink {
   PulseNullSink& operator=(const PulseNullSink&) = delete;
 
   // Starts the server and points this process's PulseAudio clients (and so ALSA's default
-  // device) at it. False with the reason when it cannot run here.
-  bool start(std::string& why);
+  // device) at it. False with the reason when it cannot run here. A sink that rewinds
+  // behaves as a card's does when a client with a short buffer joins; the monitor's onsets
+  // are then less exact.
+  enum class Rewinds { No, Yes };
+  bool start(std::string& why, Rewinds rewinds = Rewinds::No);
   // Records the sink's monitor as 48 kHz mono floats until stopRecording().
   bool startRecording(std::string& why);
   std::vector<float> stopRecording();

@@ -1,8 +1,9 @@
 // The real audio path, end to end and headless: tones go through each real sink (libpulse,
-// and PortAudio through ALSA's pulse plug-in) into a private PulseAudio server, are recorded
+// and alsa-lib through ALSA's pulse plug-in) into a private PulseAudio server, are recorded
 // from its monitor, and every edge is measured against the timeline the machine asked for.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -17,15 +18,17 @@
 #include <thread>
 #include <vector>
 
-#include "console/real/sound/portaudio_sink.h"
+#include "console/real/sound/alsa_sink.h"
 #include "console/real/sound/pulse_sink.h"
 #include "console/steady_clock.h"
 #include "pulse_null_sink.h"
+#include "short_buffer_client.h"
 
 namespace console {
 namespace {
 
 using testing::PulseNullSink;
+using testing::ShortBufferClient;
 using namespace std::chrono_literals;
 
 // A quarter of the sample rate: the envelope of every sample is exact from its neighbours.
@@ -130,7 +133,7 @@ Fit compare(const std::vector<Edge>& captured, std::size_t from, const std::vect
   return fit;
 }
 
-enum class Path { Pulse, PortAudio };
+enum class Path { Pulse, Alsa };
 
 class SoundCapture : public ::testing::TestWithParam<Path> {
  protected:
@@ -140,14 +143,14 @@ class SoundCapture : public ::testing::TestWithParam<Path> {
   }
   std::unique_ptr<SoundDevice> openSink(const SoundOptions& options = {}) {
     if (GetParam() == Path::Pulse) return std::make_unique<PulseSink>(options);
-    return std::make_unique<PortAudioSink>(options);
+    return std::make_unique<AlsaSink>(options);
   }
   PulseNullSink pulse_;
 };
 
-INSTANTIATE_TEST_SUITE_P(BothPaths, SoundCapture, ::testing::Values(Path::Pulse, Path::PortAudio),
+INSTANTIATE_TEST_SUITE_P(BothPaths, SoundCapture, ::testing::Values(Path::Pulse, Path::Alsa),
                          [](const auto& param) {
-                           return std::string(param.param == Path::Pulse ? "Pulse" : "PortAudio");
+                           return std::string(param.param == Path::Pulse ? "Pulse" : "Alsa");
                          });
 
 TEST_P(SoundCapture, EveryEdgeLandsOnTheModelAndTheStreamStopsWhenIdle) {
@@ -218,8 +221,8 @@ TEST_P(SoundCapture, EveryEdgeLandsOnTheModelAndTheStreamStopsWhenIdle) {
   EXPECT_EQ(sink.afterEndNote(), "");
 }
 
-// The first tone opens the device; PortAudio's start (slow in a sanitized build) may take
-// longer than that tone waits, so it is sounded before the recording that counts.
+// The first tone opens the device; ALSA's start through its pulse plug-in (slow in a sanitized build) may
+// take longer than that tone waits, so it is sounded before the recording that counts.
 void primeStream(SoundDevice& sink) {
   Player(sink).send(".", 25, 1);
   waitFor([&] { return sink.stats().running; }, 3);
@@ -246,7 +249,7 @@ TEST_P(SoundCapture, ALostServerSilencesOnlyUntilItAnswersAgain) {
   };
   for (const Case c : {Case{"frozen", false}, Case{"killed", true}}) {
     SCOPED_TRACE(c.what);
-    if (c.kill && GetParam() == Path::PortAudio) continue;  // ALSA's plug-in keeps its server
+    if (c.kill && GetParam() == Path::Alsa) continue;  // ALSA's plug-in keeps its server
     SoundOptions options;
     options.retrySeconds = 0.3;
     auto owned = openSink(options);
@@ -301,7 +304,7 @@ TEST_P(SoundCapture, ARunsStreamShapeIsTakenWhenItsFirstToneFollowsAtOnce) {
   const double t = steadySeconds() + 0.02;
   sink.play({kProbeFrequency, t, t + 0.05});
   sink.play({kRestFrequency, t + 0.05, t + 0.1});
-  // Opening takes a while through PortAudio and ALSA's pulse plug-in, the more so under the
+  // Opening takes a while through ALSA's pulse plug-in, the more so under the
   // sanitizers; the old stream, kept open, never counts a start.
   waitFor([&] { return sink.stats().streamStarts > starts; }, 5);
   EXPECT_EQ(sink.stats().streamStarts, starts + 1) << "the silent stream of the other shape must close";
@@ -341,6 +344,51 @@ TEST_P(SoundCapture, ANamedDevicePlaysAndAnUnknownOneFallsBackToTheDefault) {
   }
 }
 
+// Beside another program with a short buffer, on a sink that rewinds as a card's does, a
+// practice run from a file (the relaxed stream) sounds every tone whole and on time: the
+// server's rewinds take more of the queue than the clock's pace, and the sink must keep it
+// from running dry, or the stream breaks up and falls silent within seconds.
+TEST(SoundCaptureBesideAnotherClient, EveryToneIsWholeOnARewindingSink) {
+  PulseNullSink pulse;
+  std::string why;
+  if (!pulse.start(why, PulseNullSink::Rewinds::Yes)) GTEST_SKIP() << "no sound server: " << why;
+  ShortBufferClient other;
+  ASSERT_TRUE(other.start(why)) << why;
+  PulseSink sink;
+  ASSERT_TRUE(sink.waitUntilOpen(5));
+  sink.setUrgency(ToneUrgency::Relaxed);
+  primeStream(sink);
+  ASSERT_TRUE(pulse.startRecording(why)) << why;
+  Player player(sink);
+  player.send(".--. .- .-. .. ... ", 20, 4);  // 12 s: the stream used to drain within 8 s
+  player.finish();
+  const SoundStats end = sink.stats();
+  const std::vector<float> x = pulse.stopRecording();
+  const std::vector<Edge> edges = measureEdges(x, 0.5);
+  std::string at;
+  for (const Edge& e : edges) at += " " + std::to_string(static_cast<long>(e.at));
+  // The primer's tone may still be in the recording's first samples.
+  const std::size_t primer = edges.size() - std::min(edges.size(), player.edges.size());
+  ASSERT_TRUE(edges.size() == player.edges.size() + primer && primer % 2 == 0 && primer <= 2)
+      << "every tone once, whole:" << at;
+  double longest = 0;
+  for (std::size_t k = 0; k + 1 < player.edges.size(); k += 2) {
+    const double heard = edges[primer + k + 1].at - edges[primer + k].at;
+    longest = std::max(longest, std::abs(heard - (player.edges[k + 1] - player.edges[k]) * kRate));
+  }
+  const Fit fit = compare(edges, primer, player.edges);
+  std::printf(
+      "beside a 5 ms client on a rewinding sink: %zu edges, worst error %.3f samples, drift %.3f samples, "
+      "tone lengths within %.3f samples; shifts %llu, underflows %llu\n",
+      player.edges.size(), fit.worst, fit.drift, longest, static_cast<unsigned long long>(end.shifts),
+      static_cast<unsigned long long>(end.underflows));
+  EXPECT_LE(longest, 1.0) << "every tone as long as the model's";
+  // A rewinding sink's monitor is not sample-exact, and the timeline may move in a rest.
+  EXPECT_LE(fit.worst, 0.025 * kRate);
+  EXPECT_EQ(end.losses, 0u);
+  EXPECT_EQ(sink.afterEndNote(), "");
+}
+
 // What the clock PCM (bench/alsa_clock) recorded of one stream: its samples from the start to
 // the end of playing, and the machine time of the first.
 struct ClockRecord {
@@ -368,7 +416,7 @@ ClockRecord readClockRecord(const std::filesystem::path& log) {
   return record;
 }
 
-// Plain ALSA: PortAudio on a PCM that keeps real time like a card and records what it played
+// Plain ALSA: the ALSA sink on a PCM that keeps real time like a card and records what it played
 // with the machine time of its first frame, so the path has its own exact capture, for both
 // stream shapes. A child process, so that the ALSA configuration touches nothing else.
 TEST(SoundCaptureOnPlainAlsa, EveryEdgeLandsOnTheModelInBothShapes) {
@@ -388,7 +436,7 @@ TEST(SoundCaptureOnPlainAlsa, EveryEdgeLandsOnTheModelInBothShapes) {
         bool exact = true;
         for (const ToneUrgency urgency : {ToneUrgency::Prompt, ToneUrgency::Relaxed}) {
           const std::vector<double> model = [urgency] {
-            PortAudioSink sink;  // closed before the record is read
+            AlsaSink sink;  // closed before the record is read
             if (!sink.waitUntilOpen(5)) std::exit(2);
             sink.setUrgency(urgency);
             Player player(sink);
@@ -421,6 +469,46 @@ TEST(SoundCaptureOnPlainAlsa, EveryEdgeLandsOnTheModelInBothShapes) {
       ::testing::ExitedWithCode(0), "");
 }
 
+// ALSA's null device takes every block at once and its descriptors are always ready: the
+// sink must hold it to the clock, not spin. Over a second of sending, the process uses a small
+// share of a core, and the blocks written are what a second of sound holds.
+TEST(SoundOnPlainAlsa, ADeviceThatDoesNotBlockIsPacedByTheClock) {
+  EXPECT_EXIT(
+      {
+        const std::string config = ::testing::TempDir() + "/ditdah-null-device.conf";
+        std::ofstream(config) << "pcm.!default { type null }\n";
+        setenv("ALSA_CONFIG_PATH", ("/usr/share/alsa/alsa.conf:" + config).c_str(), 1);
+        setenv("PULSE_SERVER", "unix:/nonexistent/ditdah-nobody-here", 1);
+        const auto cpuSeconds = [] {
+          rusage usage{};
+          getrusage(RUSAGE_SELF, &usage);
+          const auto seconds = [](const timeval& t) {
+            return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+          };
+          return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+        };
+        AlsaSink sink;
+        if (!sink.waitUntilOpen(5)) std::exit(2);
+        Player(sink).send(".", 25, 1);  // opens the stream
+        waitFor([&] { return sink.stats().running; }, 3);
+        const SoundStats before = sink.stats();
+        const double cpu = cpuSeconds();
+        const double t = steadySeconds();
+        Player player(sink);
+        player.send("-.-. --.- ", 25, 1);
+        const double wall = steadySeconds() - t;
+        const double share = (cpuSeconds() - cpu) / wall;
+        const SoundStats after = sink.stats();
+        const double blocks = static_cast<double>(after.callbacks - before.callbacks);
+        const double due = wall * after.sampleRate / static_cast<double>(after.framesPerBuffer);
+        std::printf("null device: %.1f %% of a core over %.2f s; %.0f blocks written, %.0f due\n",
+                    share * 100, wall, blocks, due);
+        std::fflush(stdout);
+        std::exit(after.running && share < 0.2 && blocks < 1.1 * due + 4 && blocks > 0.9 * due - 4 ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
 TEST(SoundWithoutDevice, RunsSilentlyAndSaysWhyAfterTheEnd) {
   // A child process, so that the empty ALSA configuration touches nothing else.
   EXPECT_EXIT(
@@ -433,7 +521,7 @@ TEST(SoundWithoutDevice, RunsSilentlyAndSaysWhyAfterTheEnd) {
         bool quick = false;
         std::string note;
         {
-          PortAudioSink sink;
+          AlsaSink sink;
           sink.waitUntilOpen(5);
           const double before = steadySeconds();
           sink.play({700, before, before + 0.05});

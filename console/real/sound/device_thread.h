@@ -1,7 +1,8 @@
 #pragma once
-// What each real sink (libpulse, PortAudio) shares between its threads: the timeline, what it
-// counts for tests and benchmarks, and its device thread's lock, flags and loop: it sleeps until a tone or a
-// stop wakes it, and while a stream runs it also looks at it every `checkSeconds`.
+// What each real sink (libpulse, ALSA) shares between its threads: the timeline, what it
+// counts for tests and benchmarks, its device thread's lock, flags and loop (it sleeps until a
+// tone or a stop wakes it, and while a stream runs it also looks at it every `checkSeconds`),
+// the loss of a stream and the note said after the end.
 
 #include <atomic>
 #include <chrono>
@@ -46,17 +47,20 @@ struct DeviceThreadState {
   bool useDevice = true;  // false once the named device proved unknown
   double retryAt = 0;     // after a loss, the next tone tries again from this moment
 
-  // Runs until `quit`: `service()` after every wake, without the lock held. A look that comes
-  // far later than `stallSeconds` means this process was stopped (Ctrl-Z, a debugger): the
-  // device did not fail to ask for sound, it was us who could not run, so `resumed(now)` lets
-  // the sink say so before `service` judges the stream.
-  template <typename Service, typename Resumed>
-  void runLoop(double checkSeconds, double stallSeconds, Service service, Resumed resumed) {
+  // Runs until `quit`: `service()` after every wake and, while a stream runs, at least every
+  // `checkSeconds`, without the lock held. While no stream runs the thread sleeps until woken;
+  // while one runs, `pump(lock, checkSeconds)` waits (lock held on entry and on return) until
+  // woken or that long, serving the device meanwhile if the device is served on this thread.
+  // A look that comes far later than `stallSeconds` means this process was stopped (Ctrl-Z, a
+  // debugger): the device did not fail to ask for sound, it was us who could not run, so
+  // `resumed(now)` lets the sink say so before `service` judges the stream.
+  template <typename Pump, typename Service, typename Resumed>
+  void runLoop(double checkSeconds, double stallSeconds, Pump pump, Service service, Resumed resumed) {
     std::unique_lock lock(mutex);
     double lastLook = steadySeconds();
     while (!quit) {
       if (running) {
-        wakeDevice.wait_for(lock, std::chrono::duration<double>(checkSeconds), [&] { return quit || wake; });
+        pump(lock, checkSeconds);
       } else {
         wakeDevice.wait(lock, [&] { return quit || wake; });
       }
@@ -69,6 +73,17 @@ struct DeviceThreadState {
       service();
       lock.lock();
     }
+  }
+
+  // The loop of a device that calls back on a thread of its own: a running stream only waits.
+  template <typename Service, typename Resumed>
+  void runLoop(double checkSeconds, double stallSeconds, Service service, Resumed resumed) {
+    runLoop(
+        checkSeconds, stallSeconds,
+        [this](std::unique_lock<std::mutex>& lock, double seconds) {
+          wakeDevice.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return quit || wake; });
+        },
+        service, resumed);
   }
 
   // The program's thread: a segment for the render side, and the device thread woken when no
@@ -154,6 +169,35 @@ struct DeviceThreadState {
     return true;
   }
 
+  // One look of the device thread at its device. `Device` (the sink's engine) names what
+  // differs: `startStream(why)` starts a stream or says why not, `lossNow(now)` says why a
+  // running one is gone (empty while it plays), `dropStream()` lets it go while it is done,
+  // and `lose(reason)` lets the device go and calls markLost.
+  template <typename Device>
+  void serviceStream(Device& device, double idleSamples) {
+    const double now = steadySeconds();
+    if (!running) {
+      if (streamWanted(now)) openStream(device);
+      return;
+    }
+    if (const std::string why = device.lossNow(now); !why.empty()) {
+      device.lose(why);
+      return;
+    }
+    closeWhenDone(
+        idleSamples, [&] { device.dropStream(); }, [&] { openStream(device); });
+  }
+
+  template <typename Device>
+  void openStream(Device& device) {
+    std::string why;
+    if (device.startStream(why)) {
+      failed.store(false);
+    } else {
+      device.lose(why);
+    }
+  }
+
   // The device thread: the sound is gone for now, for `reason`. Only the fall from sound to
   // silence counts: retries that fail while it is silent are not new silences.
   void noteFailure(const std::string& reason) {
@@ -164,6 +208,34 @@ struct DeviceThreadState {
       silenced.lastReason = reason;
     }
     stateChanged.notify_all();
+  }
+
+  // The device thread, once the device has been let go: silent until the next tone after
+  // `retrySeconds`, never for good.
+  void markLost(const std::string& reason, double retrySeconds) {
+    losses.fetch_add(1);
+    retryAt = steadySeconds() + retrySeconds;
+    noteFailure(reason);
+    everFailed.store(true);
+    failed.store(true);
+  }
+
+  // Said after the end, one line each: a device name that was not found, and, once the
+  // program had asked for sound, that it had none or lost it for a while.
+  std::string endNote() const {
+    std::lock_guard lock(mutex);
+    std::string note = deviceNote;
+    if (!asked.load()) return note;
+    std::string sound;
+    if (everFailed.load() && streamStarts.load() == 0) {
+      sound = "ditdah1: ran without sound (" + failure + ")";
+    } else if (everFailed.load()) {
+      sound = "ditdah1: the sound went silent for a while (" + failure + ")";
+    } else if (!opened.load()) {
+      sound = "ditdah1: ran without sound (the sound device was still opening)";
+    }
+    if (!note.empty() && !sound.empty()) note += "\n";
+    return note + sound;
   }
 
   SoundSilences silences() const {

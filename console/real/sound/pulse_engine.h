@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -44,6 +45,11 @@ struct PulseSink::Engine : DeviceThreadState {
 
   // The device thread's own.
   double startedAt = 0;
+  // The request of the stream that runs, in frames; set with the loop locked.
+  std::size_t requestFrames = 0;
+
+  std::atomic<Connection> connection{Connection::Asking};
+  bool threadStarted = false;  // set before the device thread starts
 
   std::atomic<bool> lostNow{false};  // set on libpulse's thread when the server goes away
   std::atomic<int> streamState{PA_STREAM_UNCONNECTED};
@@ -55,14 +61,15 @@ struct PulseSink::Engine : DeviceThreadState {
 
   bool connectContext(double timeout);
   void dropContext();
+  bool sinkExists(const std::string& name, std::string& why);
   bool startStream(std::string& why);
   bool connectStream(const char* device, std::string& why);
   void dropStream();
-  void run();
-  void service();
-  void open();
+  void run(double connectSeconds);
+  std::string lossNow(double now) const;
   void lose(const std::string& reason);
   void notifyState();
+  std::size_t framesToWrite(double now, std::size_t wanted);
   template <typename Done>
   bool waitFor(double timeout, Done done);
 

@@ -10,58 +10,52 @@ namespace console {
 
 using namespace pulse_detail;
 
-// Silent until the next tone after the retry delay; never for good.
+// The context goes with the stream: the next tone after the retry delay connects again.
 void PulseSink::Engine::lose(const std::string& reason) {
   dropContext();
   timeline.discardWaiting();
-  losses.fetch_add(1);
-  retryAt = steadySeconds() + options.retrySeconds;
-  noteFailure(reason);
-  everFailed.store(true);
-  failed.store(true);
+  markLost(reason, options.retrySeconds);
 }
 
-void PulseSink::Engine::open() {
-  std::string why;
-  if (startStream(why)) {
-    failed.store(false);
-  } else {
-    lose(why);
-  }
-}
-
-void PulseSink::Engine::service() {
-  const double now = steadySeconds();
-  if (!running) {
-    if (streamWanted(now)) open();
-    return;
-  }
+// A server that went away or failed the stream, or one that has asked for nothing for too long.
+std::string PulseSink::Engine::lossNow(double now) const {
   if (lostNow.load()) {
-    lose(contextState.load() == PA_CONTEXT_READY ? "the sound stream failed" : "the sound server went away");
-    return;
+    return contextState.load() == PA_CONTEXT_READY ? "the sound stream failed" : "the sound server went away";
   }
   const double quietFor = now - seconds(lastRequestNs.load());
   const double allowed = requests.load() <= 1 ? kFirstRequestSeconds : options.stallSeconds;
-  if (quietFor > allowed) {
-    lose("the sound server stopped answering");
-    return;
-  }
-  closeWhenDone(
-      options.idleStopSeconds * kRate, [this] { dropStream(); }, [this] { open(); });
+  if (quietFor > allowed) return "the sound server stopped answering";
+  return {};
 }
 
-void PulseSink::Engine::run() {
+void PulseSink::Engine::run(double connectSeconds) {
+  if (!connectContext(connectSeconds)) {
+    pa_threaded_mainloop_stop(loop);
+    pa_threaded_mainloop_free(loop);
+    loop = nullptr;
+    connection.store(Connection::Refused);
+    finish();
+    return;
+  }
+  {
+    std::lock_guard lock(mutex);
+    opened.store(true);
+    connection.store(Connection::Answered);
+    wake = true;  // tones may have come while it connected
+    stateChanged.notify_all();
+  }
   runLoop(
-      kCheckSeconds, options.stallSeconds, [this] { service(); },
-      [this](double now) {
-        lastRequestNs.store(nanos(now));
-        timeline.catchUp();
-      });
+      kCheckSeconds, options.stallSeconds, [this] { serviceStream(*this, options.idleStopSeconds * kRate); },
+      // The server's requests catch the timeline up (framesToWrite): the stop may have left
+      // it a hole to fill, not a delay to drop.
+      [this](double now) { lastRequestNs.store(nanos(now)); });
   dropContext();
   pa_threaded_mainloop_stop(loop);
   finish();
 }
 
+// The server is asked on the device thread, so a server that is slow to answer, or never
+// does, holds up nothing but the sound.
 PulseSink::PulseSink(const SoundOptions& options, const PulseStreamShapes& shapes, double connectSeconds)
     : engine_(std::make_shared<Engine>(options, shapes)) {
   steadySeconds();  // the clock's origin is set here, never first on libpulse's thread
@@ -71,21 +65,16 @@ PulseSink::PulseSink(const SoundOptions& options, const PulseStreamShapes& shape
   if (e.loop == nullptr || pa_threaded_mainloop_start(e.loop) < 0) {
     if (e.loop != nullptr) pa_threaded_mainloop_free(e.loop);
     e.loop = nullptr;
+    e.connection.store(Connection::Refused);
     return;
   }
-  if (!e.connectContext(connectSeconds)) return;
-  e.opened.store(true);
-  std::thread([engine = engine_] { engine->run(); }).detach();
+  e.threadStarted = true;
+  std::thread([engine = engine_, connectSeconds] { engine->run(connectSeconds); }).detach();
 }
 
 PulseSink::~PulseSink() {
   Engine& e = *engine_;
-  if (e.loop == nullptr) return;
-  if (!e.opened.load()) {
-    pa_threaded_mainloop_stop(e.loop);
-    pa_threaded_mainloop_free(e.loop);
-    return;
-  }
+  if (!e.threadStarted) return;
   std::unique_lock lock(e.mutex);
   e.quit = true;
   e.wakeDevice.notify_all();
@@ -96,30 +85,28 @@ PulseSink::~PulseSink() {
 
 void PulseSink::setUrgency(ToneUrgency urgency) { engine_->wantShape(urgency); }
 
-bool PulseSink::connected() const { return engine_->opened.load(); }
+PulseSink::Connection PulseSink::connection() const { return engine_->connection.load(); }
 
+// Tones handed over while the server is being asked wait for it.
 void PulseSink::play(const ToneSegment& segment) {
-  if (engine_->opened.load(std::memory_order_relaxed)) engine_->hand(segment);
+  if (engine_->connection.load(std::memory_order_relaxed) != Connection::Refused) engine_->hand(segment);
 }
 
 void PulseSink::stop(double at) {
-  if (engine_->opened.load(std::memory_order_relaxed)) engine_->handStop(at);
+  if (engine_->connection.load(std::memory_order_relaxed) != Connection::Refused) engine_->handStop(at);
 }
 
-std::string PulseSink::afterEndNote() const {
-  const Engine& e = *engine_;
-  std::lock_guard lock(e.mutex);
-  std::string note = e.deviceNote;
-  if (e.asked.load() && e.everFailed.load()) {
-    if (!note.empty()) note += "\n";
-    note += "ditdah1: the sound went silent for a while (" + e.failure + ")";
-  }
-  return note;
-}
+std::string PulseSink::afterEndNote() const { return engine_->endNote(); }
 
 SoundSilences PulseSink::silences() const { return engine_->silences(); }
 
-bool PulseSink::waitUntilOpen(double) const { return engine_->opened.load(); }
+bool PulseSink::waitUntilOpen(double timeoutSeconds) const {
+  const Engine& e = *engine_;
+  std::unique_lock lock(e.mutex);
+  e.stateChanged.wait_for(lock, std::chrono::duration<double>(timeoutSeconds),
+                          [&] { return e.connection.load() != Connection::Asking; });
+  return e.opened.load();
+}
 
 SoundStats PulseSink::stats() const {
   const Engine& e = *engine_;

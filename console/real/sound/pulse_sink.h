@@ -27,15 +27,16 @@ struct PulseStreamShapes {
 
 class PulseSink final : public SoundDevice {
  public:
-  // Connects to the server before it returns (a local server answers in a few ms);
-  // connected() says whether one answered within `connectSeconds`.
+  // Returns at once; the device thread asks the server, which has `connectSeconds` to
+  // answer (a local one answers in a few ms). connection() says how that went.
   explicit PulseSink(const SoundOptions& options = {}, const PulseStreamShapes& shapes = {},
                      double connectSeconds = 0.5);
   ~PulseSink() override;
   PulseSink(const PulseSink&) = delete;
   PulseSink& operator=(const PulseSink&) = delete;
 
-  bool connected() const;
+  enum class Connection { Asking, Answered, Refused };
+  Connection connection() const;
 
   void play(const ToneSegment& segment) override;
   void stop(double at) override;

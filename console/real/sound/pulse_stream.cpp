@@ -1,7 +1,10 @@
 // The libpulse sink's connection to the server: the context, the playback stream and the
 // server's write requests, answered on libpulse's own thread.
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdint>
+#include <memory>
 
 #include "console/real/sound/pulse_engine.h"
 #include "console/steady_clock.h"
@@ -48,8 +51,7 @@ void PulseSink::Engine::onWrite(pa_stream* s, std::size_t bytes, void* user) {
   e->requests.fetch_add(1, std::memory_order_relaxed);
   e->callbacks.fetch_add(1, std::memory_order_relaxed);
   e->requestBytes.store(bytes, std::memory_order_relaxed);
-  // The server asks early now and then; what is not due yet is written at its next request.
-  bytes = e->timeline.dueFrames(now, bytes / sizeof(float)) * sizeof(float);
+  bytes = e->framesToWrite(now, bytes / sizeof(float)) * sizeof(float);
   while (bytes >= sizeof(float)) {
     void* data = nullptr;
     std::size_t size = bytes;
@@ -59,6 +61,25 @@ void PulseSink::Engine::onWrite(pa_stream* s, std::size_t bytes, void* user) {
     if (pa_stream_write(s, data, size, nullptr, 0, PA_SEEK_RELATIVE) < 0) return;
     bytes -= size;
   }
+}
+
+// What to write of what the server asks for. It asks a little early now and then (up to a
+// quarter of a request is left for its next one), so a tone asked for at the last moment is
+// never rendered too soon. But it also takes more than the clock's pace at times: a sink that
+// rewinds for another client re-reads our queue, and after this process was stopped (Ctrl-Z)
+// it has played on through silence past everything we wrote. What it asks beyond that is
+// written at once, at most a request ahead of the clock (the timeline makes up for it in its
+// next rest), so the queue never runs dry and no write lands behind the server's read
+// position, where it would never be heard. A server that asks for less than is due (its
+// output was held) leaves the timeline behind the clock: it jumps ahead at the next rest.
+std::size_t PulseSink::Engine::framesToWrite(double now, std::size_t wanted) {
+  const std::size_t due = timeline.dueFrames(now, SIZE_MAX);  // all of it before the first block
+  if (due != SIZE_MAX && static_cast<double>(due) > static_cast<double>(wanted) + timeline.lag() * kRate) {
+    timeline.catchUp();
+  }
+  const std::size_t early = requestFrames / 4;
+  const std::size_t owed = wanted > early ? std::min(wanted - early, due + requestFrames) : 0;
+  return std::min(wanted, std::max(due, owed));
 }
 
 void PulseSink::Engine::onUnderflow(pa_stream*, void* user) {
@@ -72,7 +93,7 @@ bool PulseSink::Engine::connectContext(double timeout) {
   if (context != nullptr) {
     contextState.store(PA_CONTEXT_UNCONNECTED);
     pa_context_set_state_callback(context, &Engine::onContextState, this);
-    // Never spawn a server: where none runs, PortAudio's ALSA path is the one to use.
+    // Never spawn a server: where none runs, the ALSA sink is the one to use.
     if (pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
       contextState.store(PA_CONTEXT_FAILED);
     }
@@ -81,7 +102,7 @@ bool PulseSink::Engine::connectContext(double timeout) {
   if (context == nullptr) return false;
   waitFor(timeout, [&] {
     const int state = contextState.load();
-    return state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(static_cast<pa_context_state_t>(state));
+    return quit || state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(static_cast<pa_context_state_t>(state));
   });
   if (contextState.load() == PA_CONTEXT_READY) return true;
   dropContext();
@@ -116,6 +137,7 @@ bool PulseSink::Engine::connectStream(const char* device, std::string& why) {
   timeline.restart();
   streamState.store(PA_STREAM_UNCONNECTED);
   pa_threaded_mainloop_lock(loop);
+  requestFrames = attr.minreq / sizeof(float);
   stream = pa_stream_new(context, "tone", &sampleFormat, nullptr);
   int error = PA_ERR_INTERNAL;
   if (stream != nullptr) {
@@ -153,6 +175,44 @@ bool PulseSink::Engine::connectStream(const char* device, std::string& why) {
   return false;
 }
 
+// Whether the server has a sink of that name. Asked before connecting, because not every
+// server refuses a stream for a sink it does not have: pipewire-pulse plays it on the default
+// one. A server that does not say within the time is taken at its word when the stream
+// connects.
+bool PulseSink::Engine::sinkExists(const std::string& name, std::string& why) {
+  struct Answer {
+    Engine* engine;
+    std::atomic<int> found{-1};  // -1 until the server has answered
+  };
+  auto answer = std::make_shared<Answer>();
+  answer->engine = this;
+  pa_threaded_mainloop_lock(loop);
+  // The callback's copy keeps the answer alive if the wait below gives up first.
+  auto* held = new std::shared_ptr<Answer>(answer);
+  pa_operation* lookup = pa_context_get_sink_info_by_name(
+      context, name.c_str(),
+      [](pa_context* c, const pa_sink_info* info, int eol, void* user) {
+        auto* a = static_cast<std::shared_ptr<Answer>*>(user);
+        if (info != nullptr) (*a)->found.store(1);
+        if (eol != 0) {
+          if ((*a)->found.load() < 0) {
+            (*a)->found.store(eol < 0 && pa_context_errno(c) == PA_ERR_NOENTITY ? 0 : 1);
+          }
+          (*a)->engine->notifyState();
+          delete a;
+        }
+      },
+      held);
+  if (lookup == nullptr) delete held;
+  pa_threaded_mainloop_unlock(loop);
+  if (lookup == nullptr) return true;
+  pa_operation_unref(lookup);
+  waitFor(1.0, [&] { return quit || answer->found.load() >= 0; });
+  if (answer->found.load() != 0) return true;
+  why = pa_strerror(PA_ERR_NOENTITY);
+  return false;
+}
+
 bool PulseSink::Engine::startStream(std::string& why) {
   if (contextState.load() != PA_CONTEXT_READY || lostNow.load()) {
     dropContext();
@@ -161,19 +221,23 @@ bool PulseSink::Engine::startStream(std::string& why) {
       return false;
     }
   }
-  const bool named = useDevice && !options.device.empty();
+  // An unknown sink: the default one plays, and the user is told after the end.
+  const auto unknownDevice = [&] {
+    useDevice = false;
+    std::lock_guard lock(mutex);
+    deviceNote = "ditdah1: no sound device \"" + options.device + "\" (" + why + "); the default one played";
+  };
+  bool named = useDevice && !options.device.empty();
+  if (named && !sinkExists(options.device, why)) {
+    unknownDevice();
+    named = false;
+  }
   startedAt = steadySeconds();
   lastRequestNs.store(nanos(startedAt));
   requests.store(0);
   if (!connectStream(named ? options.device.c_str() : nullptr, why)) {
     if (!named || lostNow.load()) return false;
-    // An unknown sink: the default one plays, and the user is told after the end.
-    useDevice = false;
-    {
-      std::lock_guard lock(mutex);
-      deviceNote =
-          "ditdah1: no sound device \"" + options.device + "\" (" + why + "); the default one played";
-    }
+    unknownDevice();
     if (!connectStream(nullptr, why)) return false;
   }
   running = true;

@@ -1,5 +1,5 @@
 #pragma once
-// What the real sound sinks (libpulse, PortAudio) share: their options, the figures they
+// What the real sound sinks (libpulse, ALSA) share: their options, the figures they
 // report for tests and benchmarks, and how a test waits for one to come up.
 
 #include <cstdint>

@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "console/real/sound/portaudio_sink.h"
-#include "console/real/sound/pulse_sink.h"
+#include "console/real/sound/alsa_sink.h"
+#include "console/real/sound/pulse_or_fallback_sink.h"
 
 namespace console {
 namespace {
@@ -20,10 +20,8 @@ std::unique_ptr<ToneSink> openSoundOutput(SoundUse use) {
   if (use == SoundUse::None) return std::make_unique<NoSound>();
   SoundOptions options;
   if (const char* device = std::getenv("DITDAH_AUDIO_DEVICE")) options.device = device;
-  auto pulse = std::make_unique<PulseSink>(options);
-  if (pulse->connected()) return pulse;
-  pulse.reset();
-  return std::make_unique<PortAudioSink>(options);
+  return std::make_unique<PulseOrFallbackSink>(options,
+                                               [options] { return std::make_unique<AlsaSink>(options); });
 }
 
 }  // namespace console

@@ -1,0 +1,98 @@
+#include "console/real/sound/alsa_sink.h"
+
+#include <chrono>
+#include <thread>
+
+#include "console/real/sound/alsa_engine.h"
+#include "console/steady_clock.h"
+
+namespace console {
+
+using namespace alsa_detail;
+
+namespace {
+
+// ALSA reports through its own hook; nothing of it may reach the terminal.
+void ignoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+}  // namespace
+
+void AlsaSink::Engine::run() {
+  snd_lib_error_set_handler(&ignoreAlsaError);
+  std::string why;
+  if (!probe(why)) lose(why);
+  {
+    std::lock_guard lock(mutex);
+    opened.store(true);
+    wake = true;  // tones may have come while the device was tried
+    stateChanged.notify_all();
+  }
+  runLoop(
+      kCheckSeconds, options.stallSeconds,
+      [this](std::unique_lock<std::mutex>& lock, double seconds) { pump(lock, seconds); },
+      [this] { serviceStream(*this, options.idleStopSeconds * rate); },
+      [this](double now) {
+        lastProgress = now;
+        timeline.catchUp();
+      });
+  dropStream();
+  finish();
+}
+
+// What tells the device thread that the running stream is gone: a fault the device reported,
+// or a device that has taken nothing for `stallSeconds`.
+std::string AlsaSink::Engine::lossNow(double now) const {
+  if (!fault.empty()) return fault;
+  if (now - lastProgress > options.stallSeconds) return "the sound device stopped responding";
+  return {};
+}
+
+// Said first: closing a PCM whose sound server stopped answering (ALSA's pulse plug-in)
+// waits for it.
+void AlsaSink::Engine::lose(const std::string& reason) {
+  markLost(reason, options.retrySeconds);
+  dropStream();
+}
+
+AlsaSink::AlsaSink(const SoundOptions& options) : engine_(std::make_shared<Engine>(options)) {
+  steadySeconds();  // the clock's origin is set here, never first on the device thread
+  engine_->timeline.configure(kPreferredRate);
+  std::thread([engine = engine_] { engine->run(); }).detach();
+}
+
+AlsaSink::~AlsaSink() {
+  std::unique_lock lock(engine_->mutex);
+  engine_->quit = true;
+  engine_->wakeDevice.notify_all();
+  // A device that hangs inside ALSA must not hang the program's exit; the thread keeps the
+  // engine alive until it returns.
+  engine_->stateChanged.wait_for(lock, std::chrono::milliseconds(500), [&] { return engine_->finished; });
+}
+
+void AlsaSink::play(const ToneSegment& segment) { engine_->hand(segment); }
+
+void AlsaSink::setUrgency(ToneUrgency urgency) { engine_->wantShape(urgency); }
+
+void AlsaSink::stop(double at) { engine_->handStop(at); }
+
+std::string AlsaSink::afterEndNote() const { return engine_->endNote(); }
+
+SoundSilences AlsaSink::silences() const { return engine_->silences(); }
+
+bool AlsaSink::waitUntilOpen(double timeoutSeconds) const {
+  std::unique_lock lock(engine_->mutex);
+  engine_->stateChanged.wait_for(lock, std::chrono::duration<double>(timeoutSeconds),
+                                 [&] { return engine_->opened.load(); });
+  return engine_->opened.load() && !engine_->failed.load();
+}
+
+SoundStats AlsaSink::stats() const {
+  const Engine& e = *engine_;
+  SoundStats s = e.commonStats();
+  s.sampleRate = s.open ? e.sampleRate.load() : 0;
+  s.framesPerBuffer = s.open ? e.framesPerBuffer.load() : 0;
+  s.deviceLatency = e.deviceLatency.load();
+  return s;
+}
+
+}  // namespace console
