@@ -10,10 +10,8 @@
 
 int main(int argc, char** argv) {
   // --help, --version and --render answer before the terminal or a sound device is opened.
-  if (const auto status =
-          console::handleCommandLine(argc, argv, practice::practiceIdentity(), practice::practiceOptions())) {
-    return *status;
-  }
+  practice::BandChoice band;
+  if (const auto status = practice::handlePracticeCommandLine(argc, argv, band)) return *status;
 
   std::string error;
   std::unique_ptr<console::Platform> platform = console::openRealPlatform(error);
@@ -26,6 +24,7 @@ int main(int argc, char** argv) {
   try {
     console::Machine machine(*platform);
     practice::PracticeProgram program(machine);
+    program.setBandChoice(band);
     status = program.run();
   } catch (const console::SignalStop& stop) {
     stopSignal = stop.signal;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "console/machine.h"
+#include "practice/band_choice.h"
 #include "practice/loop_state.h"
 #include "practice/morse_table.h"
 #include "practice/run_state.h"
@@ -83,6 +84,8 @@ class PracticeProgram {
   const RunState& runState() const { return run_; }
   const SetupFileState& setupFile() const { return setupFile_; }
   console::Machine& machine() { return machine_; }
+  // The band conditions every practice run is heard in (none unless the command line chose).
+  void setBandChoice(BandChoice choice) { band_ = std::move(choice); }
 
  private:
   // The steps of one practice run (practice_run.cpp, practice_sources.cpp, practice_outputs.cpp).
@@ -110,6 +113,7 @@ class PracticeProgram {
   MorseTable table_;
   RunState run_;
   SetupFileState setupFile_;
+  BandChoice band_;
 
   // The score screen's tests set the counts of answers directly (tests/practice).
   friend struct RunStateForTests;

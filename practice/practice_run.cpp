@@ -78,12 +78,19 @@ void PracticeProgram::startRun() {
   // little for less cost.
   const bool keysWait = run_.savedSource == "KEYBOARD" || isOn(setup_.keyboardResponse);
   machine_.setToneUrgency(keysWait ? console::ToneUrgency::Prompt : console::ToneUrgency::Relaxed);
+  if (band_.conditions.any()) {
+    // Each run is a new stretch of band: a seed of its own.
+    machine_.startBandConditions([choice = band_, setup = setup_](double rate) {
+      return makeReceiver(choice, setup, rate, freshSeed());
+    });
+  }
   machine_.clearScreen();
   PRACTICEHEADER();
   machine_.setWindow(kWindowTop, kWindowBottom);
 }
 
 void PracticeProgram::endRun() {
+  if (band_.conditions.any()) machine_.endBandConditions();
   machine_.setToneUrgency(console::ToneUrgency::Prompt);  // the menus' tests sound at once
   setup_.characterSource = run_.savedSource;
   run_.repeatsLeft = 0;
@@ -99,6 +106,7 @@ void PracticeProgram::abandonRun(const console::DeviceError& error) {
   setup_.characterSource = run_.savedSource;
   run_.repeatsLeft = 0;
   machine_.sound(loop_.restFrequency, 0);  // nothing of the abandoned run goes on sounding
+  if (band_.conditions.any()) machine_.endBandConditions();
   try {
     machine_.files().closeAll();
   } catch (const console::DeviceError&) {

@@ -88,6 +88,14 @@ void PortAudioSink::play(const ToneSegment& segment) { engine_->hand(segment); }
 
 void PortAudioSink::setUrgency(ToneUrgency urgency) { engine_->wantShape(urgency); }
 
+void PortAudioSink::startBand(const ReceiverFactory& make, double at) {
+  if (engine_->opened.load(std::memory_order_relaxed)) engine_->handBand(make, at);
+}
+
+void PortAudioSink::endBand(double at) {
+  if (engine_->opened.load(std::memory_order_relaxed)) engine_->handBandEnd(at);
+}
+
 void PortAudioSink::stop(double at) { engine_->handStop(at); }
 
 std::string PortAudioSink::afterEndNote() const {

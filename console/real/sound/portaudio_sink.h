@@ -25,6 +25,8 @@ class PortAudioSink final : public SoundDevice {
   std::string afterEndNote() const override;
   SoundSilences silences() const override;
   void setUrgency(ToneUrgency urgency) override;
+  void startBand(const ReceiverFactory& make, double at) override;
+  void endBand(double at) override;
   bool waitUntilOpen(double timeoutSeconds) const override;
   SoundStats stats() const override;
 

@@ -96,6 +96,14 @@ PulseSink::~PulseSink() {
 
 void PulseSink::setUrgency(ToneUrgency urgency) { engine_->wantShape(urgency); }
 
+void PulseSink::startBand(const ReceiverFactory& make, double at) {
+  if (engine_->opened.load(std::memory_order_relaxed)) engine_->handBand(make, at);
+}
+
+void PulseSink::endBand(double at) {
+  if (engine_->opened.load(std::memory_order_relaxed)) engine_->handBandEnd(at);
+}
+
 bool PulseSink::connected() const { return engine_->opened.load(); }
 
 void PulseSink::play(const ToneSegment& segment) {

@@ -1,0 +1,44 @@
+#include "console/band/fading_envelope.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace console {
+
+FadingEnvelope::FadingEnvelope(const Fading& fading, double sampleRate, std::uint64_t seed)
+    : depth_(fading.depthDb), periodSamples_(fading.periodSeconds * sampleRate), random_(seed) {
+  nextFade();
+  // The run begins anywhere in a fade, not always at full strength.
+  fadeStart_ = -static_cast<std::int64_t>(random_.uniform() * fadeLength_);
+}
+
+void FadingEnvelope::nextFade() {
+  fadeLength_ = periodSamples_ * (0.5 + random_.uniform());
+  troughAt_ = 1.0 / 3 + random_.uniform() / 3;
+}
+
+double FadingEnvelope::levelDbAt(std::int64_t sample) const {
+  const double x = static_cast<double>(sample - fadeStart_) / fadeLength_;
+  const double down = x < troughAt_ ? x / troughAt_ : 1 + (x - troughAt_) / (1 - troughAt_);
+  return -depth_ * (1 - std::cos(std::numbers::pi * down)) / 2;
+}
+
+void FadingEnvelope::apply(float* samples, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i, ++position_) {
+    const std::int64_t step = position_ - position_ % kStep;
+    if (step != gainFrom_) {
+      while (static_cast<double>(step - fadeStart_) >= fadeLength_) {
+        fadeStart_ += static_cast<std::int64_t>(fadeLength_);
+        nextFade();
+      }
+      gainFrom_ = step;
+      gainStart_ = std::pow(10.0, levelDbAt(step) / 20);
+      const double gainEnd = std::pow(10.0, levelDbAt(step + kStep) / 20);
+      gainSlope_ = (gainEnd - gainStart_) / kStep;
+    }
+    samples[i] =
+        static_cast<float>(samples[i] * (gainStart_ + gainSlope_ * static_cast<double>(position_ - step)));
+  }
+}
+
+}  // namespace console
