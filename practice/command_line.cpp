@@ -121,8 +121,8 @@ std::vector<console::CommandOption> optionTable(PracticeCommand& command) {
        }},
       {.name = "--seed",
        .value = "N",
-       .help = "with --render: band conditions that repeat exactly for the same N\n"
-               "(a practice run draws new ones each time)",
+       .help = "with --render: band conditions that repeat exactly for the same\n"
+               "N (a practice run draws new ones each time)",
        .take = [&](const std::string& value) -> std::string {
          band.seed = wholeNumberWithin(value, 0, std::numeric_limits<std::uint64_t>::max());
          if (!band.seed) return inRange("--seed", "a whole number of 0 to 18446744073709551615");
@@ -204,7 +204,8 @@ console::ProgramIdentity practiceIdentity() {
       .screenVersion = defaults.programVersion,
       .screenDate = defaults.releaseDate,
       .screenVersionOf = "the screens and of the setup file format (setup files carry it)",
-      .usage = {"[CONDITIONS]", "--render OUTPUT [--setup FILE] [--rate HZ] [CONDITIONS] [--seed N] [INPUT]"},
+      .usage = {"[CONDITIONS]", "--render OUTPUT [--setup FILE] [--rate HZ] [--seed N]\n" +
+                                    std::string(15, ' ') + "[CONDITIONS] [INPUT]"},
   };
 }
 

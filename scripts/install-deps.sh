@@ -14,6 +14,8 @@ test_packages+=(clang-14 libclang-rt-14-dev)
 test_packages+=(mandoc)
 # `make lint`, part of `make test`: the formatter and clang-tidy, which read the benchmarks too.
 test_packages+=(clang-format clang-tidy libbenchmark-dev)
+# A Morse decoder no one here wrote, which reads a render in band noise.
+test_packages+=(multimon-ng)
 # The Debian package: debhelper and dpkg-buildpackage build it, lintian, hardening-check
 # (devscripts) and desktop-file-validate check it. `make test` builds it too.
 package_packages=(build-essential debhelper dpkg-dev lintian devscripts desktop-file-utils)
