@@ -66,6 +66,7 @@ void BandProcessor::feedInterference(std::int64_t until) {
 
 void BandProcessor::process(float* samples, std::size_t frames) {
   std::array<float, kChunk> other{};
+  std::array<double, kChunk> noise{};
   while (frames > 0) {
     const std::size_t n = std::min(frames, kChunk);
     if (fading_) fading_->apply(samples, n);
@@ -73,11 +74,12 @@ void BandProcessor::process(float* samples, std::size_t frames) {
       feedInterference(position_ + static_cast<std::int64_t>(n));
       interferenceTone_->render(other.data(), n);
     }
-    const double deviation = noiseDeviation_;
+    if (noiseDeviation_ > 0) {
+      for (std::size_t i = 0; i < n; ++i) noise[i] = noiseDeviation_ * noise_.next();
+    }
     const double gain = outputGain_;
     for (std::size_t i = 0; i < n; ++i) {
-      double x = samples[i] + other[i];
-      if (deviation > 0) x += deviation * noise_.next();
+      const double x = static_cast<double>(samples[i]) + static_cast<double>(other[i]) + noise[i];
       samples[i] = static_cast<float>(std::clamp(filter_.process(x) * gain, -1.0, 1.0));
     }
     samples += n;

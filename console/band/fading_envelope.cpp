@@ -1,5 +1,6 @@
 #include "console/band/fading_envelope.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -24,7 +25,7 @@ double FadingEnvelope::levelDbAt(std::int64_t sample) const {
 }
 
 void FadingEnvelope::apply(float* samples, std::size_t n) {
-  for (std::size_t i = 0; i < n; ++i, ++position_) {
+  for (std::size_t i = 0; i < n;) {
     const std::int64_t step = position_ - position_ % kStep;
     if (step != gainFrom_) {
       while (static_cast<double>(step - fadeStart_) >= fadeLength_) {
@@ -36,8 +37,15 @@ void FadingEnvelope::apply(float* samples, std::size_t n) {
       const double gainEnd = std::pow(10.0, levelDbAt(step + kStep) / 20);
       gainSlope_ = (gainEnd - gainStart_) / kStep;
     }
-    samples[i] =
-        static_cast<float>(samples[i] * (gainStart_ + gainSlope_ * static_cast<double>(position_ - step)));
+    const auto run = static_cast<std::size_t>(
+        std::min<std::int64_t>(static_cast<std::int64_t>(n - i), step + kStep - position_));
+    const auto offset = static_cast<double>(position_ - step);
+    for (std::size_t j = 0; j < run; ++j) {
+      samples[i + j] =
+          static_cast<float>(samples[i + j] * (gainStart_ + gainSlope_ * (offset + static_cast<double>(j))));
+    }
+    i += run;
+    position_ += static_cast<std::int64_t>(run);
   }
 }
 

@@ -58,6 +58,31 @@ class Carrier final : public ToneSegmentSource {
   double time_ = 0;
 };
 
+// The noise's own statistics: zero mean, unit variance, and the tails of a normal law (a
+// fast generator that got its tables wrong shows it first in the tails).
+TEST(GaussianNoise, HasTheMomentsAndTailsOfANormalLaw) {
+  GaussianNoise noise(11);
+  const int n = 4'000'000;
+  double sum = 0;
+  double squares = 0;
+  double fourth = 0;
+  int beyond1 = 0;
+  int beyond3 = 0;
+  for (int i = 0; i < n; ++i) {
+    const double x = noise.next();
+    sum += x;
+    squares += x * x;
+    fourth += x * x * x * x;
+    beyond1 += std::abs(x) > 1;
+    beyond3 += std::abs(x) > 3;
+  }
+  EXPECT_NEAR(sum / n, 0, 0.002);
+  EXPECT_NEAR(squares / n, 1, 0.003);
+  EXPECT_NEAR(fourth / n, 3, 0.03);
+  EXPECT_NEAR(static_cast<double>(beyond1) / n, 0.317311, 0.001);
+  EXPECT_NEAR(static_cast<double>(beyond3) / n, 0.0026998, 0.0001);
+}
+
 TEST(BandPassFilter, PassesTheToneWholeAndItsEdgesAtHalfPower) {
   for (const double width : {100.0, 500.0, 3000.0}) {
     const BandPassFilter filter(kTone, width, kRate);
