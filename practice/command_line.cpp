@@ -142,7 +142,7 @@ bool readInterferenceText(const std::string& name, std::string& text) {
       text.append(buffer, got);
       if (static_cast<long>(text.size()) > kLongestInterferenceText) break;
     }
-    if (std::ferror(file)) error = errno != 0 ? errno : EIO;
+    if (std::ferror(file) != 0) error = errno != 0 ? errno : EIO;
     std::fclose(file);
   }
   if (error == 0 && static_cast<long>(text.size()) > kLongestInterferenceText) error = EFBIG;
@@ -166,11 +166,13 @@ std::optional<int> act(PracticeCommand& command, std::span<const std::string> op
          {std::pair{command.setupGiven, "--setup"}, {command.rateGiven, "--rate"}}) {
       if (given) return refuse(std::string(name) + " is for --render");
     }
-    if (band.seed)
+    if (band.seed) {
       return refuse("--seed is for --render: a practice run draws new band conditions each time");
+    }
   } else {
-    if (operands.size() > 1)
+    if (operands.size() > 1) {
       return refuse("--render takes one sound file and one text, not " + printableName(operands[1]));
+    }
     if (!operands.empty()) command.render.input = operands[0];
     command.render.output = *command.renderOutput;
     if (!soundFormatFor(command.render.output)) {

@@ -51,8 +51,9 @@ double GaussianNoise::outsideTheCore(std::int32_t value, std::size_t layer) {
       return value > 0 ? kTailStart + tail : -kTailStart - tail;
     }
     // Between the layer's rectangle and the curve: keep x where it lies under the curve.
-    if (density_[layer] + uniform() * (density_[layer - 1] - density_[layer]) < std::exp(-0.5 * x * x))
+    if (density_[layer] + uniform() * (density_[layer - 1] - density_[layer]) < std::exp(-0.5 * x * x)) {
       return x;
+    }
     const std::uint64_t word = nextWord();
     layer = word & (kLayers - 1);
     value = static_cast<std::int32_t>(static_cast<std::uint32_t>(word >> 32));

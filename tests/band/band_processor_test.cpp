@@ -73,8 +73,8 @@ TEST(GaussianNoise, HasTheMomentsAndTailsOfANormalLaw) {
     sum += x;
     squares += x * x;
     fourth += x * x * x * x;
-    beyond1 += std::abs(x) > 1;
-    beyond3 += std::abs(x) > 3;
+    beyond1 += std::abs(x) > 1 ? 1 : 0;
+    beyond3 += std::abs(x) > 3 ? 1 : 0;
   }
   EXPECT_NEAR(sum / n, 0, 0.002);
   EXPECT_NEAR(squares / n, 1, 0.003);
@@ -159,8 +159,9 @@ TEST(BandProcessor, FadesAsDeepAsAskedAndAboutAsOftenSmoothly) {
     int troughs = 0;
     double largestStep = 0;
     for (std::size_t i = 1; i + 1 < levels.size(); ++i) {
-      if (levels[i] < levels[i - 1] && levels[i] <= levels[i + 1] && levels[i] < *high - fading.depthDb / 2)
+      if (levels[i] < levels[i - 1] && levels[i] <= levels[i + 1] && levels[i] < *high - fading.depthDb / 2) {
         ++troughs;
+      }
       largestStep = std::max(largestStep, std::abs(levels[i] - levels[i - 1]));
     }
     EXPECT_NEAR(troughs, 40, 12) << "one fade a period, give or take";

@@ -38,7 +38,7 @@ inline void fft(std::vector<std::complex<double>>& a) {
   const std::size_t n = a.size();
   for (std::size_t i = 1, j = 0; i < n; ++i) {
     std::size_t bit = n >> 1;
-    for (; j & bit; bit >>= 1) j ^= bit;
+    for (; (j & bit) != 0; bit >>= 1) j ^= bit;
     j ^= bit;
     if (i < j) std::swap(a[i], a[j]);
   }
@@ -72,8 +72,9 @@ inline std::vector<double> powerSpectrum(const std::vector<float>& x, std::size_
     std::vector<std::complex<double>> a(size);
     for (std::size_t i = 0; i < size; ++i) a[i] = window[i] * x[start + i];
     fft(a);
-    for (std::size_t k = 1; k < size / 2; ++k)
+    for (std::size_t k = 1; k < size / 2; ++k) {
       spectrum[k] += 2 * std::norm(a[k]) / (static_cast<double>(size) * windowPower);
+    }
   }
   for (double& bin : spectrum) bin /= segments;
   return spectrum;

@@ -40,7 +40,7 @@ bool TimelineRenderer::startReceiver(std::unique_ptr<BandProcessor> receiver, do
   SinkEvent event{false, ToneSegment{kRestFrequency, at, at}};
   event.receiverStarts = receiver.get();
   if (!queue_.push(event)) return false;
-  receiver.release();  // the event owns it now
+  static_cast<void>(receiver.release());  // the event owns it now
   return true;
 }
 
