@@ -6,9 +6,13 @@ import os
 import shutil
 import subprocess
 import tempfile
+import time
 import unittest
 
+from e2e_steps import main_menu
+from test_practice_audio import PulseNullSink
 from test_render import DITDAH1, setup_file
+from tmux_harness import TmuxSession
 
 MULTIMON = shutil.which("multimon-ng")
 TEXT = "CQ CQ DE W1AW W1AW K\nPSE QRS 73 TU\n"
@@ -103,6 +107,51 @@ class BandConditions(unittest.TestCase):
                                           "noisy.wav"], cwd=self.dir, capture_output=True, timeout=60)
                 letters = "".join(decoded.stdout.decode().split())
                 self.assertEqual(letters, "".join(TEXT.split()), decoded.stdout.decode())
+
+
+def window_powers(samples, start, end, rate=48000, window=0.1):
+    """Mean square of each `window` seconds of samples[start:end] (in seconds)."""
+    size = int(rate * window)
+    powers = []
+    for at in range(int(start * rate), int(end * rate) - size, size):
+        chunk = samples[at:at + size]
+        powers.append(sum(x * x for x in chunk) / size)
+    return powers
+
+
+@unittest.skipUnless(os.path.exists(DITDAH1) and shutil.which("pulseaudio") and shutil.which("parec"),
+                     "ditdah1, pulseaudio or parec missing")
+class BandConditionsLive(unittest.TestCase):
+    def test_the_noise_sounds_through_the_run_and_only_there(self):
+        sink = PulseNullSink()
+        try:
+            with tempfile.TemporaryDirectory(prefix="ditdah1-band-live-") as work:
+                with TmuxSession([DITDAH1, "--noise", "10"], cwd=work, env=sink.env()) as s:
+                    main_menu(s)
+                    t0 = sink.record()
+                    time.sleep(1.0)
+                    started = time.monotonic()
+                    s.send_keys("e")
+                    s.wait_for("Press Esc to exit.")
+                    time.sleep(4.0)
+                    s.send_keys("Escape")
+                    s.wait_for("Practice is over")
+                    escaped = time.monotonic()
+                    s.send_keys("x")
+                    main_menu(s)
+                    time.sleep(2.5)
+                    samples = sink.samples()
+        finally:
+            sink.close()
+        run_start, run_end = started - t0, escaped - t0
+        before = window_powers(samples, 0, run_start - 0.1)
+        during = window_powers(samples, run_start + 0.5, run_end - 0.2)
+        after = window_powers(samples, run_end + 1.5, len(samples) / 48000)
+        self.assertTrue(before and during and after)
+        self.assertEqual(max(before), 0, "the menu before the run is silent")
+        # Every tenth of a second of the run has the noise, between the characters too.
+        self.assertGreater(min(during), 1e-4)
+        self.assertEqual(max(after), 0, "the menu after the run is silent again")
 
 
 if __name__ == "__main__":
