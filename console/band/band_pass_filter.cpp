@@ -18,6 +18,9 @@ using Complex = std::complex<double>;
 // z = 1 and z = -1 (the band-pass's zeros at s = 0 and at infinity).
 BandPassFilter::BandPassFilter(double centre, double width, double sampleRate) : sampleRate_(sampleRate) {
   const double nyquist = sampleRate / 2;
+  // A tone this close to the Nyquist frequency is not heard anyway (the synthesizer keeps it
+  // silent); the filter stays where it can be designed.
+  centre = std::min(centre, 0.9 * nyquist);
   lowEdge_ = -width / 2 + std::sqrt(width * width / 4 + centre * centre);
   highEdge_ = std::min(lowEdge_ + width, nyquist * 0.98);
   const double k = 2 * sampleRate;

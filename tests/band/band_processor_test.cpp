@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <numbers>
 #include <random>
+#include <tuple>
 #include <vector>
 
 #include "band/signal_measures.h"
@@ -107,6 +108,22 @@ TEST(BandPassFilter, PassesTheToneWholeAndItsEdgesAtHalfPower) {
     if (filter.highEdge() + 2 * width < kRate / 2) {
       EXPECT_LT(decibels(gainAt(filter.highEdge() + 2 * width) * gainAt(filter.highEdge() + 2 * width)), -20);
     }
+  }
+}
+
+// A tone at the Nyquist frequency (4000 Hz at 8000 Hz, which the synthesizer keeps silent)
+// or a filter wider than the band below it: still a filter, never NaN or a blow-up.
+TEST(BandPassFilter, StaysFiniteAtTheEdgesOfTheBand) {
+  for (const auto& [centre, width, rate] :
+       {std::tuple{4000.0, 100.0, 8000.0}, std::tuple{50.0, 3000.0, 8000.0},
+        std::tuple{3990.0, 3000.0, 8000.0}}) {
+    BandPassFilter filter(centre, width, rate);
+    double largest = 0;
+    GaussianNoise noise(1);
+    for (int i = 0; i < 80000; ++i) largest = std::max(largest, std::abs(filter.process(noise.next())));
+    EXPECT_TRUE(std::isfinite(largest)) << centre;
+    EXPECT_LT(largest, 20) << centre;
+    EXPECT_GT(filter.highEdge(), filter.lowEdge()) << centre;
   }
 }
 
