@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """ditdah1 --render of the twenty QSO texts of one G of ditdah2 (QSO-21.TXT) to FLAC, on one
 core: wall and CPU time, best and median of five, against the target of 2 s; then resident
-memory of that render and of one from a text ten times as long, which must stay flat.
+memory of that render and of one from a text ten times as long, which must stay flat. Then
+the same with every band condition (noise, fading, a second station sending QSO-1.TXT), to
+WAV and to FLAC, against the target of 500 times real time, and its memory, flat again.
 Run as: bench/render_bench.py BUILD_DIR."""
 
 import os
@@ -11,11 +13,14 @@ import subprocess
 import sys
 import tempfile
 import time
+import wave
 
 from process_bench import read_until, spawn
 
 TARGET_SECONDS = 2.0
 RUNS = 5
+BAND_TARGET_X_REALTIME = 500
+EVERY_CONDITION = ["--noise", "6", "--qsb", "10", "--qrm", "-6", "--seed", "1"]
 
 
 def generate_qso_texts(ditdah2, workdir):
@@ -62,12 +67,12 @@ def peak_resident_kib(pid):
     return 0
 
 
-def render_once(ditdah1, text, output, cpu):
+def render_once(ditdah1, text, output, cpu, extra=()):
     """Wall seconds, CPU seconds and peak resident KiB of one render pinned to `cpu`. The peak
     is ditdah1's own (VmHWM, sampled until it ends): the rusage figure would count the
     benchmark's own memory, from before the exec."""
     started = time.monotonic()
-    proc = subprocess.Popen(["taskset", "-c", str(cpu), ditdah1, "--render", output, text])
+    proc = subprocess.Popen(["taskset", "-c", str(cpu), ditdah1, "--render", output, *extra, text])
     peak = 0
     while True:
         pid, status, usage = os.wait4(proc.pid, os.WNOHANG)
@@ -80,6 +85,34 @@ def render_once(ditdah1, text, output, cpu):
     if proc.returncode != 0:
         raise RuntimeError(f"ditdah1 --render exited with {proc.returncode}")
     return wall, usage.ru_utime + usage.ru_stime, peak
+
+
+def sound_seconds(path):
+    if path.endswith(".flac"):
+        return flac_seconds(path)
+    with wave.open(path) as w:
+        return w.getnframes() / w.getframerate()
+
+
+def band_conditions(ditdah1, text, workdir, cpu):
+    """Every band condition at once: x real time to WAV and FLAC, and memory for ten times the text."""
+    extra = [*EVERY_CONDITION, "--qrm-text", os.path.join(workdir, "QSO-1.TXT")]
+    for extension in ("wav", "flac"):
+        output = os.path.join(workdir, "band." + extension)
+        runs = [render_once(ditdah1, text, output, cpu, extra) for _ in range(3)]
+        seconds = sound_seconds(output)
+        wall = min(r[0] for r in runs)
+        cpu_best = min(r[1] for r in runs)
+        x = seconds / wall
+        verdict = "within" if x >= BAND_TARGET_X_REALTIME else "OVER"
+        print(f"ditdah1 --render QSO-21.TXT with every band condition to {extension.upper()}: wall best "
+              f"{wall:.2f} s, CPU best {cpu_best:.2f} s; {x:.0f} x real time "
+              f"(target >= {BAND_TARGET_X_REALTIME}: {verdict}); peak {runs[0][2] / 1024:.1f} MB")
+    longer = os.path.join(workdir, "QSO-21x10.TXT")
+    output = os.path.join(workdir, "band.wav")
+    wall10, _, large_rss = render_once(ditdah1, longer, output, cpu, extra)
+    print(f"ditdah1 --render with every band condition, ten times the text ({sound_seconds(output) / 3600:.1f} h "
+          f"in {wall10:.1f} s): peak {large_rss / 1024:.1f} MB (target: flat)")
 
 
 def main():
@@ -113,6 +146,7 @@ def main():
         print(f"ditdah1 --render resident memory: peak {small_rss / 1024:.1f} MB for QSO-21.TXT, "
               f"{large_rss / 1024:.1f} MB for ten times the text ({flac_seconds(output) / 3600:.1f} h of Morse "
               f"in {wall10:.1f} s); grows by {(large_rss - small_rss) / 1024:+.2f} MB (target: flat)")
+        band_conditions(ditdah1, text, workdir, cpu)
     finally:
         shutil.rmtree(workdir, ignore_errors=True)
 

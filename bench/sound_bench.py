@@ -283,6 +283,57 @@ def bench_path(build, label, device, program_env):
     print(f"{label}: {test_tone}", flush=True)
 
 
+EVERY_CONDITION = ["--noise", "6", "--qsb", "10", "--qrm", "-6"]
+BAND_CPU_TARGET = 2.0  # a run with every condition against a clean one
+
+
+def sending_cost(build, device, program_env, extra):
+    """Ticks and resident MB of 10 s of a random-character run, ditdah1 started with `extra`."""
+    work = tempfile.mkdtemp(prefix="ditdah-sound-bench-band-")
+    env = dict(program_env, HOME=work, TERM="tmux-256color")
+    tmux = Tmux(" ".join([os.path.join(build, "ditdah1"), *extra]), env, work)
+    try:
+        tmux.wait(MAIN_MENU)
+        pid = tmux.pid()
+        tmux.keys("e")
+        tmux.wait("Press Esc to exit.")
+        time.sleep(1.0)
+        run_ticks, _ = cost(pid, 10)
+        rss, pss = resident(pid)
+        tmux.keys("Escape")
+        tmux.wait("Practice is over")
+        tmux.keys("x")
+        tmux.wait(MAIN_MENU)
+        time.sleep(4)  # the stream closes 3 s after the run's end
+        idle_ticks, idle_wakeups = cost(pid, 5)
+    finally:
+        tmux.close()
+        shutil.rmtree(work, ignore_errors=True)
+    return run_ticks, rss, pss, idle_ticks, idle_wakeups
+
+
+def band_cost(build, label, device, program_env):
+    """A run with every band condition against a clean one through the same server, morse
+    sending beside a third run of the same length."""
+    clean = sending_cost(build, device, program_env, [])
+    band = sending_cost(build, device, program_env, EVERY_CONDITION)
+    morse = start_morse(device)
+    peer = f"{device.morse} not installed"
+    if morse:
+        time.sleep(1.0)
+        m0 = ticks(morse.pid)
+        time.sleep(10)
+        peer = f"morse {ticks(morse.pid) - m0} ticks"
+        morse.kill()
+        morse.wait()
+    ratio = band[0] / max(clean[0], 1)
+    verdict = "within" if ratio <= BAND_CPU_TARGET else "OVER"
+    print(f"{label}: 10 s of sending with {' '.join(EVERY_CONDITION)}: {band[0]} ticks against {clean[0]} "
+          f"clean, x{ratio:.2f} (target <= {BAND_CPU_TARGET:.0f}: {verdict}); {peer}; resident "
+          f"{band[1]:.1f} MB (PSS {band[2]:.1f}; target <= 12) against {clean[1]:.1f} MB; idle menu after "
+          f"it {band[3]} ticks over 5 s, {band[4]:.2f} wake-ups/s", flush=True)
+
+
 def start_morse(device):
     """The peer sending random text at 22 wpm on the same device, or None without it."""
     if not shutil.which(device.morse):
@@ -393,6 +444,7 @@ def main():
         server = Server()
         try:
             bench_path(build, "libpulse", PulseDevice(server, build), {"PULSE_SERVER": server.server})
+            band_cost(build, "libpulse", PulseDevice(server, build), {"PULSE_SERVER": server.server})
         finally:
             server.close()
     # No server where libpulse looks: the program takes alsa-lib on ALSA's default device.

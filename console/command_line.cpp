@@ -14,11 +14,6 @@ constexpr const char* kHelp = "--help";
 constexpr const char* kVersion = "--version";
 constexpr std::size_t kOptionColumn = 15;
 
-int refuse(const ProgramIdentity& program, std::ostream& err, const std::string& what) {
-  err << program.name << ": " << what << "; try '" << program.name << " --help'\n";
-  return kUsageError;
-}
-
 std::string quoted(const std::string& text) { return "'" + text + "'"; }
 
 void printOption(std::ostream& out, const std::string& synopsis, const std::string& help) {
@@ -36,23 +31,21 @@ void printOption(std::ostream& out, const std::string& synopsis, const std::stri
   out << '\n';
 }
 
+std::string synopsisOf(const CommandOption& option) {
+  if (option.value.empty()) return option.name;
+  return option.name + (option.valueOptional ? " [" + option.value + "]" : " " + option.value);
+}
+
 void printHelp(std::ostream& out, const ProgramIdentity& program, std::span<const CommandOption> options) {
   out << "Usage: " << program.name << '\n';
-  for (const auto& option : options) {
-    out << "  or:  " << program.name << ' ' << option.name;
-    if (!option.arguments.empty()) out << ' ' << option.arguments;
-    out << '\n';
-  }
+  for (const auto& form : program.usage) out << "  or:  " << program.name << ' ' << form << '\n';
   out << "  or:  " << program.name << " --help | --version\n";
   out << program.summary << "\n\n";
   for (const auto& line : program.about) out << line << '\n';
   out << "\nOptions:\n";
   printOption(out, kHelp, "show this help and exit");
   printOption(out, kVersion, "show the versions and exit");
-  for (const auto& option : options) {
-    printOption(out, option.arguments.empty() ? option.name : option.name + " " + option.arguments,
-                option.help);
-  }
+  for (const auto& option : options) printOption(out, synopsisOf(option), option.help);
   out << "\nFull documentation: man " << program.name << '\n';
 }
 
@@ -80,59 +73,95 @@ const std::string* findOption(const std::string& name, const std::vector<std::st
   return ambiguous ? nullptr : found;
 }
 
-}  // namespace
+bool isOption(const std::string& argument) {
+  return argument.size() > 2 && argument.compare(0, 2, "--") == 0;
+}
 
-std::string releaseVersion() { return DITDAH_RELEASE_VERSION; }
+bool startsWithDigit(const std::string& text) { return !text.empty() && text[0] >= '0' && text[0] <= '9'; }
 
-std::optional<int> handleCommandLine(std::span<const std::string> arguments, const ProgramIdentity& program,
-                                     std::span<const CommandOption> options, std::ostream& out,
-                                     std::ostream& err) {
-  if (arguments.empty()) return std::nullopt;
-  const std::string& first = arguments[0];
-  if (first.size() <= 2 || first.compare(0, 2, "--") != 0) {
-    return refuse(program, err, "unexpected argument " + quoted(first));
-  }
-  const std::size_t equals = first.find('=');
-  const std::string typed = first.substr(0, equals);
-  std::vector<std::string> known{kHelp, kVersion};
-  for (const auto& option : options) known.push_back(option.name);
-  bool ambiguous = false;
-  const std::string* name = findOption(typed, known, ambiguous);
-  if (ambiguous) return refuse(program, err, "option " + quoted(typed) + " is ambiguous");
-  if (name == nullptr) return refuse(program, err, "unknown option " + quoted(typed));
-
-  const auto extra = std::find_if(options.begin(), options.end(),
-                                  [&](const CommandOption& option) { return option.name == *name; });
-  if (extra != options.end() && !extra->arguments.empty()) {
-    // --name=VALUE is --name VALUE.
-    std::vector<std::string> rest;
-    if (equals != std::string::npos) rest.push_back(first.substr(equals + 1));
-    rest.insert(rest.end(), arguments.begin() + 1, arguments.end());
-    return extra->run(rest, out, err);
-  }
-  if (equals != std::string::npos) return refuse(program, err, "option " + quoted(*name) + " takes no value");
-  if (arguments.size() > 1) {
-    return refuse(program, err, "unexpected argument " + quoted(arguments[1]) + " after " + quoted(*name));
-  }
-  int status = 0;
-  if (*name == kHelp) {
+int answer(std::ostream& out, std::ostream& err, const ProgramIdentity& program, bool help,
+           std::span<const CommandOption> options) {
+  if (help) {
     printHelp(out, program, options);
-  } else if (*name == kVersion) {
-    printVersion(out, program);
   } else {
-    status = extra->run({}, out, err);
+    printVersion(out, program);
   }
   if (!out.flush()) {
     err << program.name << ": cannot write to standard output\n";
     return 1;
   }
-  return status;
+  return 0;
+}
+
+}  // namespace
+
+std::string releaseVersion() { return DITDAH_RELEASE_VERSION; }
+
+int refuseUsage(const ProgramIdentity& program, std::ostream& err, const std::string& what) {
+  err << program.name << ": " << what << "; try '" << program.name << " --help'\n";
+  return kUsageError;
+}
+
+std::optional<int> handleCommandLine(std::span<const std::string> arguments, const ProgramIdentity& program,
+                                     std::span<const CommandOption> options, const CommandAction& action,
+                                     std::ostream& out, std::ostream& err) {
+  std::vector<std::string> known{kHelp, kVersion};
+  for (const auto& option : options) known.push_back(option.name);
+  std::vector<std::string> operands;
+  bool optionsEnded = false;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    if (optionsEnded || !isOption(argument)) {
+      if (!optionsEnded && argument == "--" && action) {
+        optionsEnded = true;
+        continue;
+      }
+      if (!action) return refuseUsage(program, err, "unexpected argument " + quoted(argument));
+      operands.push_back(argument);
+      continue;
+    }
+    const std::size_t equals = argument.find('=');
+    const std::string typed = argument.substr(0, equals);
+    bool ambiguous = false;
+    const std::string* name = findOption(typed, known, ambiguous);
+    if (ambiguous) return refuseUsage(program, err, "option " + quoted(typed) + " is ambiguous");
+    if (name == nullptr) return refuseUsage(program, err, "unknown option " + quoted(typed));
+    const auto row = std::find_if(options.begin(), options.end(),
+                                  [&](const CommandOption& option) { return option.name == *name; });
+    if (row == options.end() || row->value.empty()) {
+      if (equals != std::string::npos) {
+        return refuseUsage(program, err, "option " + quoted(*name) + " takes no value");
+      }
+      if (row == options.end()) {
+        // --help and --version stand alone.
+        if (arguments.size() > 1) {
+          const std::string& other = arguments[i == 0 ? 1 : 0];
+          return refuseUsage(
+              program, err,
+              "unexpected argument " + quoted(other) + (i == 0 ? " after " : " before ") + quoted(*name));
+        }
+        return answer(out, err, program, *name == kHelp, options);
+      }
+    }
+    std::string value;
+    if (equals != std::string::npos) {
+      value = argument.substr(equals + 1);
+    } else if (!row->value.empty() && i + 1 < arguments.size() &&
+               (!row->valueOptional || startsWithDigit(arguments[i + 1]))) {
+      value = arguments[++i];
+    }
+    if (const std::string refused = row->take(value); !refused.empty()) {
+      return refuseUsage(program, err, refused);
+    }
+  }
+  if (!action) return std::nullopt;
+  return action(operands, out, err);
 }
 
 std::optional<int> handleCommandLine(int argc, char** argv, const ProgramIdentity& program,
-                                     std::span<const CommandOption> options) {
+                                     std::span<const CommandOption> options, const CommandAction& action) {
   const std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
-  return handleCommandLine(arguments, program, options, std::cout, std::cerr);
+  return handleCommandLine(arguments, program, options, action, std::cout, std::cerr);
 }
 
 }  // namespace console

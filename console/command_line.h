@@ -2,6 +2,10 @@
 // The platform's command-line conventions on top of the full-screen programs: --help and
 // --version answer on stdout without touching the terminal, anything unknown is refused with one
 // line on stderr, and no arguments at all starts the program as always.
+//
+// A program's options are a table: each row takes its value, in any order and as
+// "--name VALUE" or "--name=VALUE" (a beginning that fits one name names it); the words
+// that are not options, and what the options chose, then go to the program's action.
 
 #include <functional>
 #include <optional>
@@ -20,30 +24,43 @@ struct ProgramIdentity {
   std::string screenVersion;       // the version the screens show
   std::string screenDate;          // the release date the screens give
   std::string screenVersionOf;     // what that version is the version of
+  std::vector<std::string> usage;  // forms beside the bare command, e.g. "--render OUTPUT [INPUT]"
 };
 
-// An option that does work of its own instead of starting the full-screen program; it is
-// given the arguments after its name and returns the exit status.
+// One option of a program's table.
 struct CommandOption {
-  std::string name;       // "--something"
-  std::string arguments;  // its synopsis after the name, "" when it takes none
-  std::string help;       // for --help: one line, or several separated by '\n'
-  std::function<int(std::span<const std::string> arguments, std::ostream& out, std::ostream& err)> run;
+  std::string name;   // "--something"
+  std::string value;  // its value's synopsis, e.g. "SNR"; "" when it takes none
+  std::string help;   // for --help: one line, or several separated by '\n'
+  // Takes the option's value ("" when it has none or it was left out); returns why the value
+  // is refused, "" when it is taken.
+  std::function<std::string(const std::string& value)> take;
+  bool valueOptional = false;  // "--name [N]": a value only when it is a number or given with '='
 };
+
+// What the program does once every option was taken: the other words in order. Nothing to
+// start the full-screen program, else the exit status to end with at once.
+using CommandAction = std::function<std::optional<int>(std::span<const std::string> operands,
+                                                       std::ostream& out, std::ostream& err)>;
 
 inline constexpr int kUsageError = 2;
 
 // The release of ditdah these programs belong to.
 std::string releaseVersion();
 
+// One line on `err`, "NAME: WHAT; try 'NAME --help'"; returns kUsageError.
+int refuseUsage(const ProgramIdentity& program, std::ostream& err, const std::string& what);
+
 // Handles the command line (without the program name): nothing when the program is to start
-// as usual, else the exit status to end with at once.
+// as usual, else the exit status to end with at once. Without an action, any word that is
+// not an option is refused.
 std::optional<int> handleCommandLine(std::span<const std::string> arguments, const ProgramIdentity& program,
-                                     std::span<const CommandOption> options, std::ostream& out,
-                                     std::ostream& err);
+                                     std::span<const CommandOption> options, const CommandAction& action,
+                                     std::ostream& out, std::ostream& err);
 
 // The same for main's argc and argv, on stdout and stderr.
 std::optional<int> handleCommandLine(int argc, char** argv, const ProgramIdentity& program,
-                                     std::span<const CommandOption> options = {});
+                                     std::span<const CommandOption> options = {},
+                                     const CommandAction& action = {});
 
 }  // namespace console

@@ -4,6 +4,7 @@
 // talk to the outside world only through this object. The platform underneath is either
 // the real one (terminal, sound card) or the scripted one of the tests.
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -69,6 +70,12 @@ class Machine {
   double lastMarkEnd() const { return tones_.lastMarkEnd(); }
   // The machine clock, in seconds.
   double now() { return platform_.now(); }
+  // Band conditions for a practice run: from now until endBandConditions, after the last
+  // queued tone has sounded (see ToneSink::startBand).
+  void startBandConditions(const ReceiverFactory& make) {
+    platform_.toneSink().startBand(make, platform_.now());
+  }
+  void endBandConditions() { platform_.toneSink().endBand(std::max(platform_.now(), tones_.endsAt())); }
 
   void printOnPrinter(std::string_view text, Ending ending = Ending::None) { printer_.print(text, ending); }
   PrinterSpool& printer() { return printer_; }

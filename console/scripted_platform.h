@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "console/band/band_processor.h"
 #include "console/platform.h"
 
 namespace console {
@@ -31,6 +32,19 @@ class ToneRecorder final : public ToneSink {
   }
   void stop(double at) override { stops.push_back(Stop{at, segments.size()}); }
   void setUrgency(ToneUrgency wanted) override { urgency = wanted; }
+  // A span of band conditions: when it started and ended (ended < 0 while it lasts), and
+  // whether its factory built a receiver.
+  struct BandSpan {
+    double started;
+    double ended;
+    bool built;
+  };
+  void startBand(const ReceiverFactory& make, double at) override {
+    bands.push_back({at, -1, make(8000) != nullptr});
+  }
+  void endBand(double at) override {
+    if (!bands.empty() && bands.back().ended < 0) bands.back().ended = at;
+  }
   SoundSilences silences() const override {
     return segments.size() >= silentFromSegment ? silenced : SoundSilences{};
   }
@@ -41,6 +55,7 @@ class ToneRecorder final : public ToneSink {
   ToneUrgency urgency = ToneUrgency::Prompt;
   std::vector<ToneUrgency> urgencies;  // in force when each segment came
   std::vector<Stop> stops;
+  std::vector<BandSpan> bands;
 };
 
 class ScriptedPlatform final : public Platform {

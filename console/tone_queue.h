@@ -18,6 +18,8 @@ class ToneQueue {
   double readyAt() const;
   // Queues a tone at `now` (which must not be before readyAt()). `ticks` > 0.
   void queue(int frequency, float ticks, double now);
+  // Where the last queued tone ends (0 when nothing is queued).
+  double endsAt() const { return any_ ? lastEnd_ : 0; }
   // Duration 0: stops the sound at `now` and drops the queue.
   void stop(double now);
   // When the last queued tone that sounds (not a rest) ends; 0 before the first.

@@ -3,9 +3,15 @@
 // recorder in tests. Times are seconds on the machine's clock.
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 
 namespace console {
+
+class BandProcessor;
+// Builds a run's receiver (console/band/band_processor.h) for the sink's sample rate.
+using ReceiverFactory = std::function<std::unique_ptr<BandProcessor>(double sampleRate)>;
 
 inline constexpr int kRestFrequency = 32767;  // a tone at this frequency is a silent rest
 inline constexpr double kTicksPerSecond = 18.2;
@@ -42,6 +48,11 @@ class ToneSink {
   virtual SoundSilences silences() const { return {}; }
   // Takes effect from the next silence; never moves a tone that is already queued.
   virtual void setUrgency(ToneUrgency) {}
+  // Band conditions for a practice run: from `at` until endBand's `at` (machine time) all that
+  // sounds passes through the receiver `make` builds, the rests between the tones included,
+  // so the sound keeps going for the whole run. A sink that cannot sound ignores them.
+  virtual void startBand(const ReceiverFactory& /*make*/, double /*at*/) {}
+  virtual void endBand(double /*at*/) {}
 };
 
 }  // namespace console

@@ -14,6 +14,7 @@ console::ProgramIdentity generatorIdentity() {
       .screenVersion = GeneratorProgram::kProgramVersion,
       .screenDate = GeneratorProgram::kReleaseDate,
       .screenVersionOf = "the screens",
+      .usage = {},
   };
 }
 

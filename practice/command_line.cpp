@@ -1,11 +1,250 @@
 #include "practice/command_line.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <iostream>
+#include <limits>
+
+#include "console/device_error.h"
+#include "practice/option_values.h"
 #include "practice/progress/progress_command.h"
 #include "practice/render/render_command.h"
+#include "practice/render/render_sound_file.h"
 #include "practice/setup.h"
-#include "practice/start_practice.h"
 
 namespace practice {
+
+namespace {
+
+// A text for the second station longer than this is surely not one.
+constexpr long kLongestInterferenceText = 16L * 1024 * 1024;
+
+// What the options ask for, filled in by the rows of the table.
+struct PracticeCommand {
+  std::optional<std::string> renderOutput;
+  RenderOptions render;
+  bool setupGiven = false;
+  bool rateGiven = false;
+  std::string interferenceFile;
+  bool progress = false;
+  std::vector<std::string> progressArguments;  // --since and --chart, for the report
+  std::optional<std::string> weak;             // --weak's N, "" when left out
+};
+
+std::string inRange(const char* option, const char* what) { return std::string(option) + " takes " + what; }
+
+// One row per option; --help lists them in this order.
+std::vector<console::CommandOption> optionTable(PracticeCommand& command) {
+  BandChoice& band = command.render.band;
+  console::BandConditions& conditions = band.conditions;
+  return {
+      {.name = "--render",
+       .value = "OUTPUT",
+       .help = "write INPUT (standard input when \"-\" or left out) as Morse\n"
+               "in the sound file OUTPUT, with the timing and tone of a practice\n"
+               "run; the format follows OUTPUT's extension: .wav, .flac, .ogg or\n"
+               ".mp3",
+       .take = [&](const std::string& value) -> std::string {
+         if (value.empty()) return "--render needs the name of the sound file to write";
+         command.renderOutput = value;
+         return {};
+       }},
+      {.name = "--setup",
+       .value = "FILE",
+       .help = "with --render: the rates and tone of setup file FILE (else the\ndefaults)",
+       .take = [&](const std::string& value) -> std::string {
+         if (value.empty()) return "--setup needs the name of a setup file";
+         command.render.setupFile = value;
+         command.setupGiven = true;
+         return {};
+       }},
+      {.name = "--rate",
+       .value = "HZ",
+       .help = "with --render: the sample rate, 8000 to 192000 (default 48000)",
+       .take = [&](const std::string& value) -> std::string {
+         const auto rate = wholeNumberWithin(value, kLowestRenderRate, kHighestRenderRate);
+         if (!rate) return inRange("--rate", "a sample rate of 8000 to 192000 Hz");
+         command.render.sampleRate = static_cast<int>(*rate);
+         command.rateGiven = true;
+         return {};
+       }},
+      {.name = "--noise",
+       .value = "SNR",
+       .help = "band noise: the signal SNR dB above the noise in the receiver's\n"
+               "filter, -10 to 40 (a practice run and --render alike)",
+       .take = [&](const std::string& value) -> std::string {
+         conditions.noiseSnrDb = numberWithin(value, -10, 40);
+         if (!conditions.noiseSnrDb) return inRange("--noise", "a signal-to-noise ratio of -10 to 40 dB");
+         return {};
+       }},
+      {.name = "--filter",
+       .value = "HZ",
+       .help = "the receiver's CW filter around the tone: 100 to 3000 Hz wide\n(default 500)",
+       .take = [&](const std::string& value) -> std::string {
+         conditions.filterWidthHz = numberWithin(value, 100, 3000);
+         if (!conditions.filterWidthHz) return inRange("--filter", "a bandwidth of 100 to 3000 Hz");
+         return {};
+       }},
+      {.name = "--qsb",
+       .value = "DEPTH[:PERIOD]",
+       .help = "fading: the signal fades DEPTH dB (0 to 30) and back, a fade\n"
+               "lasting about PERIOD seconds (1 to 60, default 8)",
+       .take = [&](const std::string& value) -> std::string {
+         const auto [depthText, periodText] = splitAtColon(value);
+         const auto depth = numberWithin(depthText, 0, 30);
+         const auto period = periodText ? numberWithin(*periodText, 1, 60) : std::optional<double>(8);
+         if (!depth || !period) {
+           return inRange("--qsb", "DEPTH[:PERIOD], a depth of 0 to 30 dB and a period of 1 to 60 s");
+         }
+         conditions.fading = console::Fading{*depth, *period};
+         return {};
+       }},
+      {.name = "--qrm",
+       .value = "LEVEL[:OFFSET]",
+       .help = "a second station LEVEL dB (-30 to 10) against the signal,\n"
+               "OFFSET Hz (50 to 1000, default 300) above its tone, sending\n"
+               "random groups at a speed of its own",
+       .take = [&](const std::string& value) -> std::string {
+         const auto [levelText, offsetText] = splitAtColon(value);
+         const auto level = numberWithin(levelText, -30, 10);
+         const auto offset = offsetText ? numberWithin(*offsetText, 50, 1000) : std::optional<double>(300);
+         if (!level || !offset) {
+           return inRange("--qrm", "LEVEL[:OFFSET], a level of -30 to 10 dB and an offset of 50 to 1000 Hz");
+         }
+         conditions.interference = console::Interference{*level, *offset};
+         return {};
+       }},
+      {.name = "--qrm-text",
+       .value = "FILE",
+       .help = "the second station sends the text of FILE (a ditdah2 QSO file\n"
+               "makes a real neighbour) instead of random groups",
+       .take = [&](const std::string& value) -> std::string {
+         if (value.empty()) return "--qrm-text needs the name of a text file";
+         command.interferenceFile = value;
+         return {};
+       }},
+      {.name = "--progress",
+       .value = "",
+       .help = "print what the answers kept say: per character (weakest\n"
+               "first) and per practice day, then exit",
+       .take = [&](const std::string&) -> std::string {
+         command.progress = true;
+         return {};
+       }},
+      {.name = "--since",
+       .value = "DAYS",
+       .help = "with --progress: only the last DAYS days",
+       .take = [&](const std::string& value) -> std::string {
+         command.progressArguments.insert(command.progressArguments.end(), {"--since", value});
+         return {};
+       }},
+      {.name = "--chart",
+       .value = "FILE",
+       .help = "with --progress: also draw them as FILE (.png, .svg or .pdf)",
+       .take = [&](const std::string& value) -> std::string {
+         command.progressArguments.insert(command.progressArguments.end(), {"--chart", value});
+         return {};
+       }},
+      {.name = "--weak",
+       .value = "N",
+       .help = "start with custom group 3 holding the N weakest characters\n"
+               "(2 to 30, default 8), alone selected, keyboard response on",
+       .take = [&](const std::string& value) -> std::string {
+         command.weak = value;
+         return {};
+       },
+       .valueOptional = true},
+      {.name = "--seed",
+       .value = "N",
+       .help = "with --render: band conditions that repeat exactly for the same\n"
+               "N (a practice run draws new ones each time)",
+       .take = [&](const std::string& value) -> std::string {
+         band.seed = wholeNumberWithin(value, 0, std::numeric_limits<std::uint64_t>::max());
+         if (!band.seed) return inRange("--seed", "a whole number of 0 to 18446744073709551615");
+         return {};
+       }},
+  };
+}
+
+// The whole text for the second station; false with the reason on stderr.
+bool readInterferenceText(const std::string& name, std::string& text) {
+  std::FILE* file = std::fopen(name.c_str(), "rb");
+  int error = file == nullptr ? errno : 0;
+  if (file != nullptr) {
+    char buffer[16384];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+      text.append(buffer, got);
+      if (static_cast<long>(text.size()) > kLongestInterferenceText) break;
+    }
+    if (std::ferror(file) != 0) error = errno != 0 ? errno : EIO;
+    std::fclose(file);
+  }
+  if (error == 0 && static_cast<long>(text.size()) > kLongestInterferenceText) error = EFBIG;
+  if (error == 0) return true;
+  std::fprintf(stderr, "ditdah1: %s: %s\n", printableName(name).c_str(),
+               console::errnoMessage(error).c_str());
+  return false;
+}
+
+std::optional<int> act(PracticeCommand& command, std::span<const std::string> operands, std::ostream& out,
+                       std::ostream& err, PracticeStart& start) {
+  const console::ProgramIdentity program = practiceIdentity();
+  const auto refuse = [&](const std::string& what) { return console::refuseUsage(program, err, what); };
+  BandChoice& band = command.render.band;
+  // The report stands alone: it sounds nothing and starts nothing.
+  if (command.progress) {
+    if (command.renderOutput || command.weak || band.conditions.any() || !command.interferenceFile.empty() ||
+        band.seed || !operands.empty()) {
+      return refuse("--progress takes only --since DAYS and --chart FILE");
+    }
+    return progress::progressCommand(command.progressArguments, out, err);
+  }
+  if (!command.progressArguments.empty()) return refuse("--since and --chart are for --progress");
+  if (command.weak && command.renderOutput) return refuse("--weak is for a practice run, not --render");
+  if (!command.interferenceFile.empty() && !band.conditions.interference) {
+    return refuse("--qrm-text needs --qrm LEVEL, the second station's level");
+  }
+  if (!command.renderOutput) {
+    if (!operands.empty()) return refuse("unexpected argument '" + printableName(operands[0]) + "'");
+    for (const auto& [given, name] :
+         {std::pair{command.setupGiven, "--setup"}, {command.rateGiven, "--rate"}}) {
+      if (given) return refuse(std::string(name) + " is for --render");
+    }
+    if (band.seed) {
+      return refuse("--seed is for --render: a practice run draws new band conditions each time");
+    }
+  } else {
+    if (operands.size() > 1) {
+      return refuse("--render takes one sound file and one text, not " + printableName(operands[1]));
+    }
+    if (!operands.empty()) command.render.input = operands[0];
+    command.render.output = *command.renderOutput;
+    if (!soundFormatFor(command.render.output)) {
+      return refuse(printableName(command.render.output) +
+                    ": unknown sound format; name the file .wav, .flac, .ogg or .mp3");
+    }
+  }
+  if (!command.interferenceFile.empty() &&
+      !readInterferenceText(command.interferenceFile, band.interferenceText)) {
+    return 1;
+  }
+  if (!command.renderOutput) {
+    if (command.weak) {
+      std::vector<std::string> count;
+      if (!command.weak->empty()) count.push_back(*command.weak);
+      const int status = progress::weakCommand(count, err, [&start](std::function<void(Setup&)> changes) {
+        start.setupChanges = std::move(changes);
+      });
+      if (status != 0) return status;
+    }
+    start.band = band;
+    return std::nullopt;
+  }
+  return renderCommand(command.render, err);
+}
+
+}  // namespace
 
 console::ProgramIdentity practiceIdentity() {
   const Setup defaults = defaultSetup();
@@ -14,35 +253,27 @@ console::ProgramIdentity practiceIdentity() {
       .summary = "Morse code practice program: learn to receive Morse code by ear.",
       .about = {"Without arguments ditdah1 opens its menus full-screen on the terminal (80 x 25",
                 "or larger); every choice there is a single key. Setup files, text input and",
-                "output files and the printer file LPT1.PRN are in the working directory."},
+                "output files and the printer file LPT1.PRN are in the working directory.",
+                "CONDITIONS (--noise, --filter, --qsb, --qrm, --qrm-text) put every practice",
+                "run, or the render, on the air: in noise, fading, with a neighbour."},
       .screenVersion = defaults.programVersion,
       .screenDate = defaults.releaseDate,
       .screenVersionOf = "the screens and of the setup file format (setup files carry it)",
+      .usage = {"[--weak [N]] [CONDITIONS]",
+                "--render OUTPUT [--setup FILE] [--rate HZ] [--seed N]\n" + std::string(15, ' ') +
+                    "[CONDITIONS] [INPUT]",
+                "--progress [--since DAYS] [--chart FILE]"},
   };
 }
 
-// One row per option; --help lists them in this order.
-std::vector<console::CommandOption> practiceOptions() {
-  std::vector<console::CommandOption> options = {
-      {.name = "--render",
-       .arguments = "OUTPUT [--setup FILE] [--rate HZ] [INPUT]",
-       .help = "write INPUT (standard input when \"-\" or left out) as Morse\n"
-               "in the sound file OUTPUT, with the timing and tone of a practice\n"
-               "run; the format follows OUTPUT's extension: .wav, .flac, .ogg or\n"
-               ".mp3. --setup FILE takes the rates and tone of setup file FILE\n"
-               "(else the defaults); --rate HZ the sample rate, 8000 to 192000\n"
-               "(default 48000)",
-       .run = [](std::span<const std::string> arguments, std::ostream&,
-                 std::ostream& err) { return renderCommand(arguments, err); }},
-  };
-  // What ditdah remembers: --progress, and --weak, which starts the program itself.
-  for (auto& option : progress::progressOptions([](std::function<void(Setup&)> changes) {
-         startPractice(
-             [&changes](PracticeProgram& program) { program.setStartUpChanges(std::move(changes)); });
-       })) {
-    options.push_back(std::move(option));
-  }
-  return options;
+std::optional<int> handlePracticeCommandLine(int argc, char** argv, PracticeStart& start) {
+  PracticeCommand command;
+  const std::vector<console::CommandOption> options = optionTable(command);
+  return console::handleCommandLine(
+      argc, argv, practiceIdentity(), options,
+      [&](std::span<const std::string> operands, std::ostream& out, std::ostream& err) {
+        return act(command, operands, out, err, start);
+      });
 }
 
 }  // namespace practice

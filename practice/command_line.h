@@ -1,13 +1,28 @@
 #pragma once
-// ditdah1's command line: what --help and --version say, and its options with work of their own.
+// ditdah1's command line: what --help and --version say, the table of its options, and what
+// they ask for: a render, the progress report, or the practice program in the chosen band
+// conditions (with the weakest characters to drill, for --weak).
 
-#include <vector>
+#include <functional>
+#include <optional>
 
 #include "console/command_line.h"
+#include "practice/band_choice.h"
+#include "practice/setup.h"
 
 namespace practice {
 
 console::ProgramIdentity practiceIdentity();
-std::vector<console::CommandOption> practiceOptions();
+
+// How the full-screen program is to start: its band conditions, and changes to its start-up
+// setup.
+struct PracticeStart {
+  BandChoice band;
+  std::function<void(Setup&)> setupChanges;
+};
+
+// Nothing when the practice program is to start (as `start` says), else the exit status to
+// end with at once.
+std::optional<int> handlePracticeCommandLine(int argc, char** argv, PracticeStart& start);
 
 }  // namespace practice

@@ -10,6 +10,7 @@
 
 #include "console/machine.h"
 #include "practice/answer_recorder.h"
+#include "practice/band_choice.h"
 #include "practice/loop_state.h"
 #include "practice/morse_table.h"
 #include "practice/run_state.h"
@@ -85,6 +86,8 @@ class PracticeProgram {
   const RunState& runState() const { return run_; }
   const SetupFileState& setupFile() const { return setupFile_; }
   console::Machine& machine() { return machine_; }
+  // The band conditions every practice run is heard in (none unless the command line chose).
+  void setBandChoice(BandChoice choice) { band_ = std::move(choice); }
 
   // Where the scored answers go; nothing is kept unless a recorder is given. It must outlive
   // the program.
@@ -123,6 +126,7 @@ class PracticeProgram {
   SetupFileState setupFile_;
   AnswerRecorder* recorder_ = &nullAnswerRecorder();
   std::function<void(Setup&)> startUpChanges_;
+  BandChoice band_;
 
   // The score screen's tests set the counts of answers directly (tests/practice).
   friend struct RunStateForTests;

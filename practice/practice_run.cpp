@@ -82,6 +82,12 @@ void PracticeProgram::startRun() {
   const bool keysWait = run_.savedSource == "KEYBOARD" || isOn(setup_.keyboardResponse);
   machine_.setToneUrgency(keysWait ? console::ToneUrgency::Prompt : console::ToneUrgency::Relaxed);
   if (isOn(setup_.printerOutput)) openPrinterFor(run_.savedSource);
+  if (band_.conditions.any()) {
+    // Each run is a new stretch of band: a seed of its own.
+    machine_.startBandConditions([choice = band_, setup = setup_](double rate) {
+      return makeReceiver(choice, setup, rate, freshSeed());
+    });
+  }
   machine_.clearScreen();
   PRACTICEHEADER();
   machine_.setWindow(kWindowTop, kWindowBottom);
@@ -121,6 +127,7 @@ bool PracticeProgram::personPacesRun() const {
 }
 
 void PracticeProgram::endRun() {
+  if (band_.conditions.any()) machine_.endBandConditions();
   machine_.setToneUrgency(console::ToneUrgency::Prompt);  // the menus' tests sound at once
   recorder_->runEnded();
   setup_.characterSource = run_.savedSource;
@@ -142,6 +149,7 @@ void PracticeProgram::abandonRun(const console::DeviceError& error) {
   run_.repeatsLeft = 0;
   machine_.sound(loop_.restFrequency, 0);  // nothing of the abandoned run goes on sounding
   machine_.printer().close();
+  if (band_.conditions.any()) machine_.endBandConditions();
   try {
     machine_.files().closeAll();
   } catch (const console::DeviceError&) {

@@ -17,6 +17,8 @@ test_packages+=(libfontconfig-dev)
 test_packages+=(mandoc)
 # `make lint`, part of `make test`: the formatter and clang-tidy, which read the benchmarks too.
 test_packages+=(clang-format clang-tidy libbenchmark-dev)
+# A Morse decoder no one here wrote, which reads a render in band noise.
+test_packages+=(multimon-ng)
 # The Debian package: debhelper and dpkg-buildpackage build it, lintian, hardening-check
 # (devscripts), desktop-file-validate and appstreamcli check it, autopkgtest runs its tests.
 # `make test` builds it too.

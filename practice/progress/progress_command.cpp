@@ -138,45 +138,30 @@ void practiseWeakest(Setup& setup, const std::string& characters) {
   }
 }
 
-std::vector<console::CommandOption> progressOptions(const StartWithChanges& startWith) {
-  return {
-      {.name = "--progress",
-       .arguments = "[--since DAYS] [--chart FILE]",
-       .help = "print what the answers kept say: per character (weakest\n"
-               "first) and per practice day; --since DAYS only the last DAYS\n"
-               "days; --chart FILE also draws them as FILE (.png, .svg, .pdf)",
-       .run = [](std::span<const std::string> arguments, std::ostream& out,
-                 std::ostream& err) { return progressCommand(arguments, out, err); }},
-      {.name = "--weak",
-       .arguments = "[N]",
-       .help = "start with custom group 3 holding the N weakest characters\n"
-               "(2 to 30, default 8), alone selected, keyboard response on",
-       .run =
-           [startWith](std::span<const std::string> arguments, std::ostream&, std::ostream& err) {
-             int count = kWeakDefault;
-             if (arguments.size() > 1) {
-               err << "ditdah1: --weak takes at most one number\n";
-               return console::kUsageError;
-             }
-             if (!arguments.empty()) {
-               const auto n = number(arguments[0], kWeakFewest, kWeakMost);
-               if (!n) {
-                 err << "ditdah1: --weak takes a number from 2 to 30, not \"" << arguments[0] << "\"\n";
-                 return console::kUsageError;
-               }
-               count = *n;
-             }
-             const auto file = progressFileFromEnvironment();
-             if (!file) {
-               err << "ditdah1: --weak: no answers are kept (DITDAH_PROGRESS is \"off\")\n";
-               return 1;
-             }
-             const auto characters = weakestCharacters(file->string(), count, err);
-             if (!characters) return 1;
-             startWith([chars = *characters](Setup& setup) { practiseWeakest(setup, chars); });
-             return 0;
-           }},
-  };
+int weakCommand(std::span<const std::string> arguments, std::ostream& err,
+                const StartWithChanges& startWith) {
+  int count = kWeakDefault;
+  if (arguments.size() > 1) {
+    err << "ditdah1: --weak takes at most one number\n";
+    return console::kUsageError;
+  }
+  if (!arguments.empty()) {
+    const auto n = number(arguments[0], kWeakFewest, kWeakMost);
+    if (!n) {
+      err << "ditdah1: --weak takes a number from 2 to 30, not \"" << arguments[0] << "\"\n";
+      return console::kUsageError;
+    }
+    count = *n;
+  }
+  const auto file = progressFileFromEnvironment();
+  if (!file) {
+    err << "ditdah1: --weak: no answers are kept (DITDAH_PROGRESS is \"off\")\n";
+    return 1;
+  }
+  const auto characters = weakestCharacters(file->string(), count, err);
+  if (!characters) return 1;
+  startWith([chars = *characters](Setup& setup) { practiseWeakest(setup, chars); });
+  return 0;
 }
 
 }  // namespace practice::progress

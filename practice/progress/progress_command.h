@@ -19,12 +19,15 @@ inline constexpr int kWeakDefault = 8;
 inline constexpr int kWeakFewest = 2;
 inline constexpr int kWeakMost = 30;
 
-// Starts the full-screen program with changes to its start-up setup; does not return.
+// Takes the changes to the full-screen program's start-up setup.
 using StartWithChanges = std::function<void(std::function<void(Setup&)>)>;
 
-std::vector<console::CommandOption> progressOptions(const StartWithChanges& startWith);
-
+// --progress with its --since DAYS and --chart FILE: the report on `out`; the exit status.
 int progressCommand(std::span<const std::string> arguments, std::ostream& out, std::ostream& err);
+
+// --weak with its N (none or one): hands `startWith` the weakest characters as custom group 3
+// and returns 0, else says why not on `err` and returns the exit status.
+int weakCommand(std::span<const std::string> arguments, std::ostream& err, const StartWithChanges& startWith);
 
 // The N weakest characters kept in `file`, weakest first; nothing (and one line on `err`) when
 // there are none to practise.

@@ -1,5 +1,5 @@
 #pragma once
-// ditdah1 --render OUTPUT [--setup FILE] [--rate HZ] [INPUT]: a text as a sound file, with the
+// ditdah1 --render OUTPUT [--setup FILE] [--rate HZ] [CONDITIONS] [INPUT]: a text as a sound file, with the
 // Morse, timing and tone of a live practice run from that text. Needs no terminal and no
 // sound device. Exit status 0 when the file was written, 1 when it could not be (nothing is
 // left under its name), 2 for a command line it cannot follow.
@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "practice/band_choice.h"
+
 namespace practice {
 
 struct RenderOptions {
@@ -17,6 +19,7 @@ struct RenderOptions {
   std::string setupFile;  // empty: the built-in defaults
   int sampleRate = 48000;
   std::string input = "-";  // "-": standard input
+  BandChoice band;          // the conditions the signal is heard in; none by default
 };
 
 inline constexpr int kLowestRenderRate = 8000;
@@ -24,16 +27,12 @@ inline constexpr int kHighestRenderRate = 192000;
 // Where the first tone starts in the file, so no player clips its beginning.
 inline constexpr double kRenderLeadIn = 0.1;
 
-// The arguments after "--render"; nothing, with a one-line reason in `error`, when they do
-// not make a render command.
-std::optional<RenderOptions> parseRenderArguments(const std::vector<std::string>& arguments,
-                                                  std::string& error);
-
 // Runs a render; messages go to stderr. Returns the exit status.
 int runRender(const RenderOptions& options);
 
-// The whole command: the arguments after "--render"; usage errors go to `err`.
-int renderCommand(std::span<const std::string> arguments, std::ostream& err);
+// The whole command, once the command line gave its options (practice/command_line.cpp):
+// a format the installed library cannot write at the rate goes to `err` with status 2.
+int renderCommand(const RenderOptions& options, std::ostream& err);
 
 // A name as it may be shown on a terminal: control characters become "?".
 std::string printableName(const std::string& name);

@@ -1,11 +1,16 @@
 #include "practice/render/render_platform.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 namespace practice {
 
 namespace {
+
+// With band conditions the noise goes on a little after the last tone, as the receiver's
+// filter rings out and a decoder sees the end of the last character.
+constexpr double kReceiverTail = 0.5;
 
 console::SynthesizerConfig configFor(double sampleRate) {
   console::SynthesizerConfig config;
@@ -33,6 +38,7 @@ void RenderSink::play(const console::ToneSegment& segment) {
 void RenderSink::finish() {
   renderUntil(synth_.sampleAt(end_));
   while (!synth_.quiet()) renderUntil(synth_.position() + 1);
+  if (receiver_) renderUntil(synth_.position() + std::llround(kReceiverTail * synth_.sampleRate()));
   flush();
 }
 
@@ -51,7 +57,9 @@ void RenderSink::renderUntil(std::int64_t sample) {
 }
 
 void RenderSink::flush() {
-  if (filled_ > 0) output_(block_.data(), filled_);
+  if (filled_ == 0) return;
+  if (receiver_) receiver_->process(block_.data(), filled_);
+  output_(block_.data(), filled_);
   filled_ = 0;
 }
 

@@ -7,7 +7,9 @@
 #include <array>
 #include <cstddef>
 #include <functional>
+#include <memory>
 
+#include "console/band/band_processor.h"
 #include "console/platform.h"
 #include "console/synthesizer.h"
 
@@ -21,6 +23,9 @@ class RenderSink final : public console::ToneSink {
 
   void play(const console::ToneSegment& segment) override;
   void stop(double at) override { synth_.stop(at); }
+  // Band conditions: everything handed on passes through `receiver` first, from the first
+  // sample to a short tail after the last tone. Given before the first tone.
+  void setReceiver(std::unique_ptr<console::BandProcessor> receiver) { receiver_ = std::move(receiver); }
   // Renders the rest of the timeline, to the end of the last segment, and hands it on.
   void finish();
   // Seconds of sound handed on so far.
@@ -31,6 +36,7 @@ class RenderSink final : public console::ToneSink {
   void flush();
 
   console::Synthesizer synth_;
+  std::unique_ptr<console::BandProcessor> receiver_;
   Output output_;
   double end_ = 0;  // end of the timeline so far
   static constexpr std::size_t kBlock = 4096;

@@ -153,6 +153,8 @@ int runRender(const RenderOptions& options) {
       throw NamedFailure{options.output, "is the text being read; choose another name for the sound file"};
     }
     program.SETTIMING();
+    sink.setReceiver(makeReceiver(options.band, program.setup(), options.sampleRate,
+                                  options.band.seed.value_or(freshSeed())));
     writer.emplace(options.output, *soundFormatFor(options.output), options.sampleRate);
     progress.emplace(::isatty(STDERR_FILENO) == 1, printableName(options.output), input.size());
     sendText(program, input, sink, *progress);

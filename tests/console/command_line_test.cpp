@@ -16,7 +16,8 @@ const ProgramIdentity kProgram{.name = "prog",
                                .about = {"It runs full-screen."},
                                .screenVersion = "2.3",
                                .screenDate = "June 4, 1989",
-                               .screenVersionOf = "the screens"};
+                               .screenVersionOf = "the screens",
+                               .usage = {"--write OUTPUT [--level N] [INPUT]"}};
 
 struct Outcome {
   std::optional<int> status;
@@ -24,22 +25,53 @@ struct Outcome {
   std::string err;
 };
 
-// A program with one option of its own that takes arguments, as a file-writing mode would.
+// A program with a table of options, as ditdah1's: a file-writing mode, a value checked for
+// its range, a value that may be left out; the action sees what they chose and the rest.
 struct CommandLine {
+  std::string output;
+  int level = 0;
+  std::optional<std::string> weak;
   std::vector<std::string> seen;
+  bool acted = false;
   std::vector<CommandOption> options{
       {.name = "--write",
-       .arguments = "OUTPUT [INPUT]",
+       .value = "OUTPUT",
        .help = "write a file",
-       .run = [this](std::span<const std::string> arguments, std::ostream& out, std::ostream&) {
-         seen.assign(arguments.begin(), arguments.end());
-         out << "written\n";
-         return 5;
-       }}};
+       .take = [this](const std::string& value) -> std::string {
+         if (value.empty()) return "--write needs a file name";
+         output = value;
+         return {};
+       }},
+      {.name = "--level",
+       .value = "N",
+       .help = "a level of 1 to 9",
+       .take = [this](const std::string& value) -> std::string {
+         if (value.size() != 1 || value[0] < '1' || value[0] > '9') return "--level takes 1 to 9";
+         level = value[0] - '0';
+         return {};
+       }},
+      {.name = "--weak",
+       .value = "N",
+       .help = "the weak ones",
+       .take = [this](const std::string& value) -> std::string {
+         weak = value;
+         return {};
+       },
+       .valueOptional = true},
+  };
+  CommandAction action = [this](std::span<const std::string> operands, std::ostream& out,
+                                std::ostream&) -> std::optional<int> {
+    acted = true;
+    seen.assign(operands.begin(), operands.end());
+    if (output.empty()) return std::nullopt;
+    out << "written\n";
+    return 5;
+  };
 
-  Outcome handle(std::vector<std::string> arguments) {
+  Outcome handle(std::vector<std::string> arguments, bool withAction = true) {
     std::ostringstream out, err;
-    const auto status = handleCommandLine(arguments, kProgram, options, out, err);
+    const auto status =
+        handleCommandLine(arguments, kProgram, options, withAction ? action : CommandAction{}, out, err);
     return {status, out.str(), err.str()};
   }
 };
@@ -59,7 +91,6 @@ TEST(CommandLine, EachArgumentEndsOrStartsTheProgramAsTheConventionsSay) {
       {{"--he"}, 0, "Usage: prog\n", ""},
       {{"--version"}, 0, "prog (ditdah) ", ""},
       {{"--v"}, 0, "prog (ditdah) ", ""},
-      {{"--write", "a.flac"}, 5, "written\n", ""},
       {{"--bogus"}, 2, "", "prog: unknown option '--bogus'; try 'prog --help'\n"},
       {{"-h"}, 2, "", "prog: unexpected argument '-h'; try 'prog --help'\n"},
       {{"--"}, 2, "", "prog: unexpected argument '--'; try 'prog --help'\n"},
@@ -75,7 +106,8 @@ TEST(CommandLine, EachArgumentEndsOrStartsTheProgramAsTheConventionsSay) {
   };
   for (const auto& c : cases) {
     const std::string shown = c.arguments.empty() ? "(none)" : c.arguments[0];
-    const Outcome outcome = CommandLine{}.handle(c.arguments);
+    // Without an action, as ditdah2: any word that is not an option is refused.
+    const Outcome outcome = CommandLine{}.handle(c.arguments, false);
     EXPECT_EQ(outcome.status, c.status) << shown;
     EXPECT_EQ(outcome.out.substr(0, std::string(c.outStart).size()), c.outStart) << shown;
     if (*c.outStart == 0) {
@@ -85,18 +117,67 @@ TEST(CommandLine, EachArgumentEndsOrStartsTheProgramAsTheConventionsSay) {
   }
 }
 
-TEST(CommandLine, AnOptionOfTheProgramGetsTheArgumentsAfterItsName) {
+TEST(CommandLine, OptionsMayStandInAnyOrderAndTheRestGoesToTheAction) {
+  const std::vector<std::vector<std::string>> orders{
+      {"--write", "out.flac", "--level", "3", "in.txt"},
+      {"--level", "3", "--write", "out.flac", "in.txt"},
+      {"in.txt", "--level=3", "--wr=out.flac"},
+      {"--level", "3", "--write", "out.flac", "--", "in.txt"},
+  };
+  for (const auto& order : orders) {
+    CommandLine line;
+    EXPECT_EQ(line.handle(order).status, 5) << order[0];
+    EXPECT_EQ(line.output, "out.flac");
+    EXPECT_EQ(line.level, 3);
+    EXPECT_EQ(line.seen, (std::vector<std::string>{"in.txt"}));
+  }
+  // No mode chosen: the action starts the program with what the options chose.
   CommandLine line;
-  EXPECT_EQ(line.handle({"--write", "out.flac", "--setup", "A.CFG", "in.txt"}).status, 5);
-  EXPECT_EQ(line.seen, (std::vector<std::string>{"out.flac", "--setup", "A.CFG", "in.txt"}));
-  // --name=VALUE is --name VALUE; an abbreviation that fits one option names it.
-  EXPECT_EQ(line.handle({"--wr=out.wav", "in.txt"}).status, 5);
-  EXPECT_EQ(line.seen, (std::vector<std::string>{"out.wav", "in.txt"}));
+  EXPECT_EQ(line.handle({"--level", "7"}).status, std::nullopt);
+  EXPECT_EQ(line.level, 7);
+  // "--" ends the options; a word after it that looks like one is the action's.
+  EXPECT_EQ(line.handle({"--write", "o", "--", "--level"}).status, 5);
+  EXPECT_EQ(line.seen, (std::vector<std::string>{"--level"}));
+}
+
+TEST(CommandLine, AValueRefusedOrMissingEndsWithItsReasonAndStatus2) {
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* err;
+  };
+  const Case cases[] = {
+      {{"--level", "0"}, "prog: --level takes 1 to 9; try 'prog --help'\n"},
+      {{"--write", "o", "--level"}, "prog: --level takes 1 to 9; try 'prog --help'\n"},
+      {{"--level=", "--write", "o"}, "prog: --level takes 1 to 9; try 'prog --help'\n"},
+      {{"--write"}, "prog: --write needs a file name; try 'prog --help'\n"},
+      {{"--level", "3", "--bogus"}, "prog: unknown option '--bogus'; try 'prog --help'\n"},
+      {{"--level", "3", "--help"},
+       "prog: unexpected argument '--level' before '--help'; try 'prog --help'\n"},
+  };
+  for (const auto& c : cases) {
+    CommandLine line;
+    const Outcome outcome = line.handle(c.arguments);
+    EXPECT_EQ(outcome.status, 2) << c.arguments[0];
+    EXPECT_EQ(outcome.err, c.err) << c.arguments[0];
+    EXPECT_FALSE(line.acted) << "nothing is done on a refused command line";
+  }
+}
+
+TEST(CommandLine, AnOptionalValueIsTakenOnlyWhenItIsANumberOrGivenWithEquals) {
+  CommandLine line;
+  line.handle({"--weak", "in.txt"});
+  EXPECT_EQ(line.weak, "");
+  EXPECT_EQ(line.seen, (std::vector<std::string>{"in.txt"}));
+  line.handle({"--weak", "12"});
+  EXPECT_EQ(line.weak, "12");
+  EXPECT_TRUE(line.seen.empty());
+  line.handle({"--weak=x"});
+  EXPECT_EQ(line.weak, "x");
 }
 
 TEST(CommandLine, AnAbbreviationThatFitsTwoOptionsIsRefused) {
   CommandLine line;
-  line.options.push_back({.name = "--verbose", .arguments = "", .help = "say more", .run = {}});
+  line.options.push_back({.name = "--verbose", .value = "", .help = "say more", .take = {}});
   const Outcome outcome = line.handle({"--ver"});
   EXPECT_EQ(outcome.status, 2);
   EXPECT_EQ(outcome.err, "prog: option '--ver' is ambiguous; try 'prog --help'\n");
@@ -106,8 +187,14 @@ TEST(CommandLine, AnAbbreviationThatFitsTwoOptionsIsRefused) {
 TEST(CommandLine, HelpListsEveryOptionAndVersionSaysWhichVersionIsWhich) {
   CommandLine line;
   const std::string help = line.handle({"--help"}).out;
-  EXPECT_NE(help.find("  or:  prog --write OUTPUT [INPUT]\n"), std::string::npos) << help;
-  EXPECT_NE(help.find("  --write OUTPUT [INPUT]\n               write a file\n"), std::string::npos) << help;
+  EXPECT_NE(
+      help.find(
+          "Usage: prog\n  or:  prog --write OUTPUT [--level N] [INPUT]\n  or:  prog --help | --version\n"),
+      std::string::npos)
+      << help;
+  EXPECT_NE(help.find("  --write OUTPUT\n               write a file\n"), std::string::npos) << help;
+  EXPECT_NE(help.find("  --level N    a level of 1 to 9\n"), std::string::npos) << help;
+  EXPECT_NE(help.find("  --weak [N]   the weak ones\n"), std::string::npos) << help;
   EXPECT_NE(help.find("  --version    show the versions and exit\n"), std::string::npos) << help;
   EXPECT_NE(help.find("A test program.\n\nIt runs full-screen.\n"), std::string::npos) << help;
 
@@ -124,6 +211,6 @@ TEST(CommandLine, AFailedWriteOfTheHelpIsAFailure) {
   std::ostream closed(nullptr);
   std::ostringstream err;
   const std::vector<std::string> arguments{"--help"};
-  EXPECT_EQ(handleCommandLine(arguments, kProgram, {}, closed, err), 1);
+  EXPECT_EQ(handleCommandLine(arguments, kProgram, {}, {}, closed, err), 1);
   EXPECT_EQ(err.str(), "prog: cannot write to standard output\n");
 }

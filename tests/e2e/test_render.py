@@ -109,7 +109,7 @@ class RenderCommandLine(unittest.TestCase):
             ("another extension", ["new.aiff", "QSO.TXT"], b"", 2,
              r"^ditdah1: new.aiff: unknown sound format; name the file .wav, .flac, .ogg or .mp3", {}),
             ("no extension", ["KEPT", "QSO.TXT"], b"", 2, r"unknown sound format", {}),
-            ("unknown option", ["new.wav", "--loud", "QSO.TXT"], b"", 2, r"unknown option --loud", {}),
+            ("unknown option", ["new.wav", "--loud", "QSO.TXT"], b"", 2, r"unknown option '--loud'", {}),
             ("two texts", ["new.wav", "QSO.TXT", "QSO.TXT"], b"", 2, r"one sound file and one text", {}),
             ("rate too low", ["new.wav", "--rate", "7999", "QSO.TXT"], b"", 2, r"--rate takes .* 8000 to 192000", {}),
             ("rate too high", ["new.wav", "--rate=192001", "QSO.TXT"], b"", 2, r"--rate takes", {}),
@@ -144,7 +144,7 @@ class RenderCommandLine(unittest.TestCase):
                 self.assertEqual(result.stdout, b"")
                 if status == 2:
                     self.assertEqual(err.count("\n"), 1, err)
-                    self.assertIn("(see ditdah1 --help)", err)
+                    self.assertIn("; try 'ditdah1 --help'", err)
                 # Exactly the files made, and nothing else: no temporary, no half file.
                 self.assertEqual(set(os.listdir(self.dir)), self.before | set(made))
                 for name in self.before - set(made):

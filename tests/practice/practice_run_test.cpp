@@ -218,6 +218,32 @@ TEST_F(PracticeRunTest, TheToneUrgencyFollowsWhetherKeysWaitForTheSound) {
   }
 }
 
+// Band conditions sound from a run's start to the end of its last tone, and only in runs:
+// the menus and the tone menu's test stay clean.
+TEST_F(PracticeRunTest, BandConditionsSpanEachRunAndNothingElse) {
+  writeFile("QSO-1.TXT", "EE");
+  program.setup().characterSource = "FILE";
+  platform.type("ee" + kEsc);
+  platform.key(kEsc, platform.now() + 30);
+  practise();
+  EXPECT_TRUE(platform.tones.bands.empty()) << "no conditions chosen";
+
+  practice::BandChoice choice;
+  choice.conditions.noiseSnrDb = 3;
+  choice.conditions.interference = console::Interference{-3, 300};
+  program.setBandChoice(choice);
+  const std::size_t before = platform.tones.segments.size();
+  platform.type("ee" + kEsc);
+  platform.key(kEsc, platform.now() + 30);
+  practise();
+  ASSERT_EQ(platform.tones.bands.size(), 1U);
+  const auto& band = platform.tones.bands[0];
+  EXPECT_TRUE(band.built);
+  ASSERT_GT(platform.tones.segments.size(), before);
+  EXPECT_LE(band.started, platform.tones.segments[before].start);
+  EXPECT_DOUBLE_EQ(band.ended, platform.tones.segments.back().end);
+}
+
 TEST_F(PracticeRunTest, EscWhileAnAnswerIsAwaitedEndsTheRunWithoutScoring) {
   writeFile("QSO-1.TXT", "ABC");
   program.setup().characterSource = "FILE";

@@ -229,13 +229,10 @@ TEST_F(ProgressReportTest, WeakTakesTheWeakestCharactersOrSaysWhyNot) {
        "ditdah1: --weak: no answers kept yet in " + none + "; practise with keyboard response on first\n"},
   };
   bool started = false;
-  const auto options = progressOptions([&started](auto) { started = true; });
-  const auto& weak = options.at(1);
-  ASSERT_EQ(weak.name, "--weak");
   setenv("DITDAH_PROGRESS", none.c_str(), 1);
   for (const Case& c : cases) {
-    std::ostringstream out, errors;
-    EXPECT_EQ(weak.run(c.arguments, out, errors), c.status);
+    std::ostringstream errors;
+    EXPECT_EQ(weakCommand(c.arguments, errors, [&started](auto) { started = true; }), c.status);
     EXPECT_EQ(errors.str(), c.err);
   }
   EXPECT_FALSE(started);

@@ -29,5 +29,43 @@ TEST(TimelineRenderer, SilenceCountsFromTheEndOfTheLastRest) {
   EXPECT_GT(timeline.quietSamples(), 48000 * 4 / 10);  // about 0.5 s less the render lag
 }
 
+std::unique_ptr<BandProcessor> noisyReceiver() {
+  BandSetup setup;
+  setup.conditions.noiseSnrDb = 0;
+  return std::make_unique<BandProcessor>(setup, nullptr);
+}
+
+// A run's band conditions: the noise sounds from their start, between the tones too, keeps
+// the stream from counting as idle however long the run waits, and ends at their end.
+TEST(TimelineRenderer, BandConditionsSoundThroughTheRunAndKeepItFromIdling) {
+  TimelineRenderer timeline;
+  timeline.configure(48000);
+  timeline.restart();
+  std::vector<float> block(480);  // 10 ms
+  double now = 1.0;
+  timeline.render(block.data(), block.size(), now);
+  ASSERT_TRUE(timeline.startReceiver(noisyReceiver(), now));
+  EXPECT_FALSE(timeline.quiet()) << "a stream is wanted for the conditions alone";
+  ASSERT_TRUE(timeline.push({false, {700, now + 0.1, now + 0.2}}));
+  const double end = now + 6;  // a run waiting long after its only tone
+  double quietest = 1;
+  for (now += 0.01; now < end; now += 0.010) {
+    timeline.render(block.data(), block.size(), now);
+    ASSERT_LT(timeline.quietSamples(), 0) << now;
+    if (now > 1.1) {
+      double power = 0;
+      for (const float x : block) power += x * x;
+      quietest = std::min(quietest, power / static_cast<double>(block.size()));
+    }
+  }
+  EXPECT_GT(quietest, 1e-4) << "noise in every block, between the tones too";
+  ASSERT_TRUE(timeline.endReceiver(end));
+  for (int i = 0; i < 10; ++i, now += 0.010) timeline.render(block.data(), block.size(), now);
+  for (const float x : block) ASSERT_EQ(x, 0.0f) << "silent once the conditions ended";
+  EXPECT_TRUE(timeline.quiet());
+  for (int i = 0; i < 10; ++i, now += 0.010) timeline.render(block.data(), block.size(), now);
+  EXPECT_GT(timeline.quietSamples(), 0);
+}
+
 }  // namespace
 }  // namespace console

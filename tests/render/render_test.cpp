@@ -354,5 +354,31 @@ TEST_F(RenderFormats, AFullDiskFailsEveryFormatAndKeepsTheOldFile) {
   }
 }
 
+// Band conditions: the same seed repeats a render sample for sample, another seed does not,
+// and the clean render underneath is the same text at the same moments.
+TEST_F(RenderFormats, BandConditionsRepeatWithTheirSeed) {
+  const auto renderWith = [&](const std::string& name, std::optional<std::uint64_t> seed) {
+    RenderOptions options;
+    options.output = (dir_ / name).string();
+    options.input = (dir_ / "QSO.TXT").string();
+    options.band.conditions.noiseSnrDb = 6;
+    options.band.conditions.fading = console::Fading{10, 8};
+    options.band.conditions.interference = console::Interference{-6, 300};
+    options.band.seed = seed;
+    EXPECT_EQ(runRender(options), 0) << name;
+    return readBack(options.output);
+  };
+  const Sound first = renderWith("A.WAV", 5);
+  const Sound again = renderWith("B.WAV", 5);
+  const Sound other = renderWith("C.WAV", 6);
+  const Sound clean = readBack(render("CLEAN.WAV"));
+  EXPECT_EQ(first.samples, again.samples);
+  EXPECT_NE(first.samples, other.samples);
+  // Noise from the first sample to half a second past the clean render's end.
+  EXPECT_EQ(first.samples.size(), clean.samples.size() + 24000);
+  EXPECT_NE(first.samples.front(), 0);
+  EXPECT_NE(first.samples.back(), 0);
+}
+
 }  // namespace
 }  // namespace practice

@@ -75,6 +75,10 @@ void AlsaSink::setUrgency(ToneUrgency urgency) { engine_->wantShape(urgency); }
 
 void AlsaSink::stop(double at) { engine_->handStop(at); }
 
+void AlsaSink::startBand(const ReceiverFactory& make, double at) { engine_->handBand(make, at); }
+
+void AlsaSink::endBand(double at) { engine_->handBandEnd(at); }
+
 std::string AlsaSink::afterEndNote() const { return engine_->endNote(); }
 
 SoundSilences AlsaSink::silences() const { return engine_->silences(); }

@@ -101,6 +101,19 @@ struct DeviceThreadState {
     }
   }
 
+  // The program's thread: a run's band conditions from `at`; the device is woken to open a
+  // stream for them, so the noise sounds before the first tone and between the tones.
+  void handBand(const ReceiverFactory& make, double at) {
+    std::unique_ptr<BandProcessor> receiver = make(timeline.configuredRate());
+    if (!receiver || !timeline.startReceiver(std::move(receiver), at)) return;
+    if (!streamRunning.load()) {
+      std::lock_guard lock(mutex);
+      wake = true;
+      wakeDevice.notify_one();
+    }
+  }
+  void handBandEnd(double at) { timeline.endReceiver(at); }
+
   // The program's thread: what sounds at `at` stops. With nothing running and nothing waiting
   // there is nothing to stop, and no reason to wake the device.
   void handStop(double at) {

@@ -28,6 +28,8 @@ class PulseOrFallbackSink final : public ToneSink {
   std::string afterEndNote() const override { return decided().afterEndNote(); }
   SoundSilences silences() const override { return decided().silences(); }
   void setUrgency(ToneUrgency urgency) override;
+  void startBand(const ReceiverFactory& make, double at) override { current().startBand(make, at); }
+  void endBand(double at) override { current().endBand(at); }
 
  private:
   ToneSink& current();

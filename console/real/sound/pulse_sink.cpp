@@ -87,6 +87,15 @@ void PulseSink::setUrgency(ToneUrgency urgency) { engine_->wantShape(urgency); }
 
 PulseSink::Connection PulseSink::connection() const { return engine_->connection.load(); }
 
+// Band conditions reach the timeline whatever the server has said so far, as tones do.
+void PulseSink::startBand(const ReceiverFactory& make, double at) {
+  if (engine_->connection.load(std::memory_order_relaxed) != Connection::Refused) engine_->handBand(make, at);
+}
+
+void PulseSink::endBand(double at) {
+  if (engine_->connection.load(std::memory_order_relaxed) != Connection::Refused) engine_->handBandEnd(at);
+}
+
 // Tones handed over while the server is being asked wait for it.
 void PulseSink::play(const ToneSegment& segment) {
   if (engine_->connection.load(std::memory_order_relaxed) != Connection::Refused) engine_->hand(segment);

@@ -43,6 +43,8 @@ class PulseSink final : public SoundDevice {
   std::string afterEndNote() const override;
   SoundSilences silences() const override;
   void setUrgency(ToneUrgency urgency) override;
+  void startBand(const ReceiverFactory& make, double at) override;
+  void endBand(double at) override;
   bool waitUntilOpen(double timeoutSeconds) const override;
   SoundStats stats() const override;
 

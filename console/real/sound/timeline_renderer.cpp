@@ -1,6 +1,7 @@
 #include "console/real/sound/timeline_renderer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "console/real/sound/latency_trace.h"
@@ -20,10 +21,104 @@ constexpr double kMaxCatchUp = 0.2;
 constexpr double kMaxExcess = 3600;
 // The longest rise of a tone, which begins before its nominal start.
 constexpr double kRise = 0.005;
+// Band conditions come in and go out over this long, so the noise never starts with a click.
+constexpr double kReceiverFade = 0.02;
+constexpr std::size_t kMixChunk = 256;
 
 }  // namespace
 
+TimelineRenderer::~TimelineRenderer() {
+  dropRetired();
+  while (const SinkEvent* event = queue_.front()) {
+    delete event->receiverStarts;
+    queue_.pop();
+  }
+}
+
+bool TimelineRenderer::startReceiver(std::unique_ptr<BandProcessor> receiver, double at) {
+  dropRetired();
+  SinkEvent event{false, ToneSegment{kRestFrequency, at, at}};
+  event.receiverStarts = receiver.get();
+  if (!queue_.push(event)) return false;
+  static_cast<void>(receiver.release());  // the event owns it now
+  return true;
+}
+
+bool TimelineRenderer::endReceiver(double at) {
+  dropRetired();
+  SinkEvent event{false, ToneSegment{kRestFrequency, at, at}};
+  event.receiverEnds = true;
+  return queue_.push(event);
+}
+
+void TimelineRenderer::dropRetired() {
+  while (BandProcessor* const* done = retired_.front()) {
+    delete *done;
+    retired_.pop();
+  }
+}
+
+// The device's thread: a receiver that is done goes back to the machine's thread.
+void TimelineRenderer::retireReceiver() {
+  if (!receiver_) return;
+  BandProcessor* done = receiver_.release();
+  if (!retired_.push(done)) delete done;  // only if the machine's thread never collects
+  receiverOn_.store(false, std::memory_order_release);
+}
+
+bool TimelineRenderer::takeReceiverEvent(const SinkEvent& event) {
+  if (event.receiverStarts != nullptr) {
+    retireReceiver();
+    receiver_.reset(event.receiverStarts);
+    receiverFrom_ = event.segment.start;
+    receiverUntil_ = 1e300;
+    receiverOn_.store(true, std::memory_order_release);
+    return true;
+  }
+  if (event.receiverEnds) {
+    receiverUntil_ = event.segment.start;
+    return true;
+  }
+  return false;
+}
+
+// The clean timeline in `out` (its first sample is `first`) gives way to the receiver's
+// output within the run, crossfading at the run's start and end.
+void TimelineRenderer::mixReceiver(float* out, std::size_t frames, std::int64_t first) {
+  if (!receiver_) return;
+  const double rate = synth_->sampleRate();
+  // A receiver built for another rate (a device that came up at its own) stays silent.
+  if (std::abs(receiver_->sampleRate() - rate) > 0.5) {
+    if (synth_->timeOfSample(first) >= receiverUntil_) retireReceiver();
+    return;
+  }
+  const double fade = kReceiverFade * rate;
+  const auto from = static_cast<double>(synth_->sampleAt(receiverFrom_));
+  const auto until = receiverUntil_ > 1e299 ? 1e300 : static_cast<double>(synth_->sampleAt(receiverUntil_));
+  std::array<float, kMixChunk> heard{};
+  for (std::size_t done = 0; done < frames;) {
+    const std::size_t n = std::min(kMixChunk, frames - done);
+    const auto begin = static_cast<double>(first + static_cast<std::int64_t>(done));
+    if (begin >= until) {
+      receiverEndSample_ = static_cast<std::int64_t>(until);
+      retireReceiver();
+      return;
+    }
+    if (begin + static_cast<double>(n) > from) {
+      std::copy_n(out + done, n, heard.begin());
+      receiver_->process(heard.data(), n);
+      for (std::size_t i = 0; i < n; ++i) {
+        const double at = begin + static_cast<double>(i);
+        const double weight = std::clamp(std::min(at - from, until - at) / fade, 0.0, 1.0);
+        out[done + i] += static_cast<float>(weight * (heard[i] - out[done + i]));
+      }
+    }
+    done += n;
+  }
+}
+
 void TimelineRenderer::configure(double sampleRate) {
+  rate_.store(sampleRate, std::memory_order_relaxed);
   SynthesizerConfig config;
   config.sampleRate = sampleRate;
   synth_.emplace(config);
@@ -31,7 +126,11 @@ void TimelineRenderer::configure(double sampleRate) {
 }
 
 void TimelineRenderer::discardWaiting() {
-  while (queue_.front() != nullptr) queue_.pop();
+  // The run's conditions outlast a lost stream: they sound again when it is back.
+  while (const SinkEvent* event = queue_.front()) {
+    takeReceiverEvent(*event);
+    queue_.pop();
+  }
   if (synth_) synth_->stop(synth_->timeOfSample(synth_->position()));
   onsetAsked_.reset();
 }
@@ -79,7 +178,9 @@ void TimelineRenderer::dropExcessLag(const ToneSegment& fresh) {
 void TimelineRenderer::takeEvents() {
   if (held()) return;
   while (const SinkEvent* event = queue_.front()) {
-    if (event->stop) {
+    if (takeReceiverEvent(*event)) {
+      // nothing more: the receiver follows the timeline from its own moments
+    } else if (event->stop) {
       synth_->stop(event->segment.start);
       lastSegmentEnd_ = -1e300;
     } else {
@@ -129,7 +230,9 @@ void TimelineRenderer::render(float* out, std::size_t frames, double now) {
     anchor(now, frames);
   }
   takeEvents();
+  const std::int64_t first = synth_->position();
   synth_->render(out, frames);
+  mixReceiver(out, frames, first);
   if (onsetAsked_ && synth_->position() > synth_->sampleAt(*onsetAsked_)) {
     onsetDelay_.store(now - *onsetAsked_, std::memory_order_relaxed);
     latency_trace::mark(latency_trace::Stage::ToneRendered, now, *onsetAsked_);
@@ -142,7 +245,8 @@ void TimelineRenderer::render(float* out, std::size_t frames, double now) {
   // still running.
   std::int64_t since = synth_->silentSince();
   if (lastSegmentEnd_ > -1e299) since = std::max(since, synth_->sampleAt(lastSegmentEnd_));
-  const bool silent = synth_->quiet() && queue_.empty() && synth_->position() >= since;
+  since = std::max(since, receiverEndSample_);
+  const bool silent = synth_->quiet() && queue_.empty() && !receiver_ && synth_->position() >= since;
   quietSamples_.store(silent ? synth_->position() - since : -1, std::memory_order_release);
 }
 

@@ -7,8 +7,10 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 
+#include "console/band/band_processor.h"
 #include "console/real/sound/spsc_queue.h"
 #include "console/synthesizer.h"
 
@@ -17,6 +19,10 @@ namespace console {
 struct SinkEvent {
   bool stop = false;
   ToneSegment segment;
+  // Band conditions from segment.start: the receiver, whose ownership the event carries; or
+  // their end at segment.start.
+  BandProcessor* receiverStarts = nullptr;
+  bool receiverEnds = false;
 };
 
 class TimelineRenderer {
@@ -28,6 +34,17 @@ class TimelineRenderer {
   // Producer side (the machine's thread).
   bool push(const SinkEvent& event) { return queue_.push(event); }
   bool nothingWaits() const { return queue_.empty(); }
+  // The band conditions of a run from `at` to endReceiver's `at`, rendered at `rate`; false
+  // when the ring is full (the receiver is then dropped).
+  bool startReceiver(std::unique_ptr<BandProcessor> receiver, double at);
+  bool endReceiver(double at);
+  // The rate the device runs at, or will first: the rate a receiver is built for.
+  double configuredRate() const { return rate_.load(std::memory_order_relaxed); }
+
+  TimelineRenderer() = default;
+  ~TimelineRenderer();
+  TimelineRenderer(const TimelineRenderer&) = delete;
+  TimelineRenderer& operator=(const TimelineRenderer&) = delete;
 
   // The device's side, while no stream runs.
   void configure(double sampleRate);
@@ -43,7 +60,9 @@ class TimelineRenderer {
   void hold() { held_.store(true, std::memory_order_release); }
   void release() { held_.store(false, std::memory_order_release); }
   bool held() const { return held_.load(std::memory_order_acquire); }
-  bool quiet() const { return synth_ && synth_->quiet() && queue_.empty(); }
+  bool quiet() const {
+    return synth_ && synth_->quiet() && queue_.empty() && !receiverOn_.load(std::memory_order_acquire);
+  }
 
   // The device's thread, while the stream runs: fills `frames` samples handed to the device
   // at `now`. The first block after restart() ends kMargin before `now`.
@@ -69,6 +88,10 @@ class TimelineRenderer {
   void takeEvents();
   void keepMargin(double now);
   void dropExcessLag(const ToneSegment& fresh);
+  bool takeReceiverEvent(const SinkEvent& event);
+  void mixReceiver(float* out, std::size_t frames, std::int64_t first);
+  void retireReceiver();
+  void dropRetired();
 
   SpscQueue<SinkEvent, 1024> queue_;
   std::optional<Synthesizer> synth_;
@@ -80,6 +103,15 @@ class TimelineRenderer {
   double recentAhead_ = -1e300;
   double windowAhead_ = -1e300;
   std::int64_t windowEnd_ = 0;
+  // Band conditions: the receiver of the run, its machine times, and those it has done with,
+  // for the machine's thread to free (nothing is freed in the device's thread).
+  std::unique_ptr<BandProcessor> receiver_;
+  double receiverFrom_ = 0;
+  double receiverUntil_ = 1e300;
+  std::int64_t receiverEndSample_ = -1;  // where the last receiver's sound ended
+  std::atomic<bool> receiverOn_{false};
+  SpscQueue<BandProcessor*, 16> retired_;
+  std::atomic<double> rate_{48000};
   std::atomic<bool> catchUp_{false};
   std::atomic<bool> held_{false};
 

@@ -1,0 +1,18 @@
+#pragma once
+// Where the second station's keying comes from: an endless sequence of tones and rests on
+// its own clock (seconds from its first sample). The program behind it decides what it
+// sends; the band only sounds it.
+
+#include "console/tone_sink.h"
+
+namespace console {
+
+class ToneSegmentSource {
+ public:
+  virtual ~ToneSegmentSource() = default;
+  // The next segment; each starts where the one before ended. Called from the thread that
+  // renders, so it must not block or allocate.
+  virtual ToneSegment next() = 0;
+};
+
+}  // namespace console

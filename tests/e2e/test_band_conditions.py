@@ -1,0 +1,158 @@
+"""Band conditions as a user gives them: every option in any order, values out of range
+refused with one line and status 2, and a render in noise that a decoder no one here wrote
+(multimon-ng's MORSE_CW) still reads letter for letter."""
+
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+import unittest
+
+from e2e_steps import main_menu
+from test_practice_audio import PulseNullSink
+from test_render import DITDAH1, setup_file
+from tmux_harness import TmuxSession
+
+MULTIMON = shutil.which("multimon-ng")
+TEXT = "CQ CQ DE W1AW W1AW K\nPSE QRS 73 TU\n"
+
+
+def run(args, cwd):
+    return subprocess.run([DITDAH1, *args], cwd=cwd, capture_output=True, timeout=60)
+
+
+@unittest.skipUnless(os.path.exists(DITDAH1), "ditdah1 missing")
+class BandConditions(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="ditdah1-band-")
+        with open(os.path.join(self.dir, "QSO.TXT"), "w") as f:
+            f.write(TEXT)
+        with open(os.path.join(self.dir, "20WPM.CFG"), "wb") as f:
+            f.write(setup_file(20, 20, 700))
+
+    def tearDown(self):
+        shutil.rmtree(self.dir)
+
+    def read(self, name):
+        with open(os.path.join(self.dir, name), "rb") as f:
+            return f.read()
+
+    def test_any_order_gives_the_same_render(self):
+        orders = [
+            ["--render", "a.wav", "--setup", "20WPM.CFG", "--noise", "6", "--qsb", "10", "--qrm", "-6",
+             "--seed", "3", "QSO.TXT"],
+            ["--setup", "20WPM.CFG", "--render", "b.wav", "QSO.TXT", "--qrm=-6", "--seed=3", "--qsb", "10:8",
+             "--noise", "6"],
+            ["QSO.TXT", "--seed", "3", "--qrm", "-6:300", "--noise", "6", "--qsb", "10", "--setup",
+             "20WPM.CFG", "--filter", "500", "--render", "c.wav"],
+        ]
+        for args in orders:
+            result = run(args, self.dir)
+            self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(self.read("a.wav"), self.read("b.wav"))
+        self.assertEqual(self.read("a.wav"), self.read("c.wav"))
+
+    def test_values_out_of_range_are_refused_with_one_line_and_status_2(self):
+        cases = [
+            (["--noise", "41"], "--noise takes a signal-to-noise ratio of -10 to 40 dB"),
+            (["--noise", "-11", "--render", "x.wav", "QSO.TXT"], "--noise takes"),
+            (["--noise"], "--noise takes"),
+            (["--filter", "99"], "--filter takes a bandwidth of 100 to 3000 Hz"),
+            (["--filter=3001"], "--filter takes"),
+            (["--qsb", "31"], "--qsb takes DEPTH[:PERIOD], a depth of 0 to 30 dB and a period of 1 to 60 s"),
+            (["--qsb", "10:0.5"], "--qsb takes"),
+            (["--qsb", "10:61"], "--qsb takes"),
+            (["--qrm", "11"], "--qrm takes LEVEL[:OFFSET], a level of -30 to 10 dB and an offset of 50 to 1000 Hz"),
+            (["--qrm", "-6:49"], "--qrm takes"),
+            (["--qrm", "-6:1001"], "--qrm takes"),
+            (["--qrm", "loud"], "--qrm takes"),
+            (["--seed", "-1", "--render", "x.wav"], "--seed takes a whole number"),
+            (["--qrm-text", "QSO.TXT"], "--qrm-text needs --qrm LEVEL"),
+            (["--noise", "3", "--seed", "5"], "--seed is for --render"),
+            (["--noise", "3", "QSO.TXT"], "unexpected argument 'QSO.TXT'"),
+            (["--setup", "20WPM.CFG"], "--setup is for --render"),
+        ]
+        for args, message in cases:
+            with self.subTest(args=args):
+                result = run(args, self.dir)
+                err = result.stderr.decode()
+                self.assertEqual(result.returncode, 2, err)
+                self.assertTrue(err.startswith("ditdah1: " + message), err)
+                self.assertTrue(err.endswith("; try 'ditdah1 --help'\n"), err)
+                self.assertEqual(err.count("\n"), 1, err)
+                self.assertFalse(os.path.exists(os.path.join(self.dir, "x.wav")))
+
+    def test_a_missing_text_for_the_second_station_is_named(self):
+        result = run(["--qrm", "-6", "--qrm-text", "NOSUCH.TXT"], self.dir)
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(result.stderr.decode(), "ditdah1: NOSUCH.TXT: File not found\n")
+
+    def test_help_lists_every_condition(self):
+        text = run(["--help"], self.dir).stdout.decode()
+        for option in ("--noise SNR", "--filter HZ", "--qsb DEPTH[:PERIOD]", "--qrm LEVEL[:OFFSET]",
+                       "--qrm-text FILE", "--seed N"):
+            self.assertIn("  " + option, text)
+
+    @unittest.skipUnless(MULTIMON, "multimon-ng is not installed (scripts/install-deps.sh installs it)")
+    def test_a_decoder_reads_a_20_wpm_render_at_snr_15_letter_for_letter(self):
+        # multimon-ng reads 22050 Hz; the decoder is told the dot of 20 wpm (60 ms) rather
+        # than left to guess it from the first letters.
+        for seed in ("1", "2", "3"):
+            with self.subTest(seed=seed):
+                result = run(["--render", "noisy.wav", "--rate", "22050", "--setup", "20WPM.CFG", "--noise", "15",
+                              "--seed", seed, "QSO.TXT"], self.dir)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                decoded = subprocess.run([MULTIMON, "-q", "-t", "wav", "-a", "MORSE_CW", "-y", "-d", "60", "-g", "60",
+                                          "noisy.wav"], cwd=self.dir, capture_output=True, timeout=60)
+                letters = "".join(decoded.stdout.decode().split())
+                self.assertEqual(letters, "".join(TEXT.split()), decoded.stdout.decode())
+
+
+def window_powers(samples, start, end, rate=48000, window=0.1):
+    """Mean square of each `window` seconds of samples[start:end] (in seconds)."""
+    size = int(rate * window)
+    powers = []
+    for at in range(int(start * rate), int(end * rate) - size, size):
+        chunk = samples[at:at + size]
+        powers.append(sum(x * x for x in chunk) / size)
+    return powers
+
+
+@unittest.skipUnless(os.path.exists(DITDAH1) and shutil.which("pulseaudio") and shutil.which("parec"),
+                     "ditdah1, pulseaudio or parec missing")
+class BandConditionsLive(unittest.TestCase):
+    def test_the_noise_sounds_through_the_run_and_only_there(self):
+        sink = PulseNullSink()
+        try:
+            with tempfile.TemporaryDirectory(prefix="ditdah1-band-live-") as work:
+                with TmuxSession([DITDAH1, "--noise", "10"], cwd=work, env=sink.env()) as s:
+                    main_menu(s)
+                    t0 = sink.record()
+                    time.sleep(1.0)
+                    started = time.monotonic()
+                    s.send_keys("e")
+                    s.wait_for("Press Esc to exit.")
+                    time.sleep(4.0)
+                    s.send_keys("Escape")
+                    s.wait_for("Practice is over")
+                    escaped = time.monotonic()
+                    s.send_keys("x")
+                    main_menu(s)
+                    time.sleep(2.5)
+                    samples = sink.samples()
+        finally:
+            sink.close()
+        run_start, run_end = started - t0, escaped - t0
+        before = window_powers(samples, 0, run_start - 0.1)
+        during = window_powers(samples, run_start + 0.5, run_end - 0.2)
+        after = window_powers(samples, run_end + 1.5, len(samples) / 48000)
+        self.assertTrue(before and during and after)
+        self.assertEqual(max(before), 0, "the menu before the run is silent")
+        # Every tenth of a second of the run has the noise, between the characters too.
+        self.assertGreater(min(during), 1e-4)
+        self.assertEqual(max(after), 0, "the menu after the run is silent again")
+
+
+if __name__ == "__main__":
+    unittest.main()
