@@ -229,7 +229,7 @@ class PackageTest(unittest.TestCase):
 
     def test_the_package_holds_what_a_user_looks_for(self):
         fields = {name: run("dpkg-deb", "-f", self.deb, name).stdout.strip()
-                  for name in ("Package", "Version", "Section", "Maintainer", "Description")}
+                  for name in ("Package", "Version", "Section", "Maintainer", "Description", "Depends")}
         self.assertEqual(fields["Package"], PACKAGE)
         self.assertEqual(fields["Version"], project_version())
         self.assertEqual(fields["Section"], "hamradio")
