@@ -69,8 +69,9 @@ std::string progressReport(const ProgressSummary& summary, const ReportStyle& st
   std::string out;
   const auto heading = [&](const std::string& text) { out += style.heading + text + style.reset + "\n"; };
   const std::string over = sinceDays > 0 ? format("in the last %d days", sinceDays) : std::string("in all");
-  out += format("%lld answers in %lld runs %s, %.0f%% right.\n", static_cast<long long>(summary.answers),
-                static_cast<long long>(summary.runs), over.c_str(), percent(summary.hits, summary.answers));
+  out += format("%lld %s in %lld %s %s, %.0f%% right.\n", static_cast<long long>(summary.answers),
+                summary.answers == 1 ? "answer" : "answers", static_cast<long long>(summary.runs),
+                summary.runs == 1 ? "run" : "runs", over.c_str(), percent(summary.hits, summary.answers));
   out += "\n";
   heading("Characters, weakest first");
   out += "  char  answers  accuracy  last 50  last 7 days  median time  trend\n";
@@ -95,7 +96,9 @@ std::string progressReport(const ProgressSummary& summary, const ReportStyle& st
   }
   out += "\n";
   const size_t first = summary.days.size() > kReportDays ? summary.days.size() - kReportDays : 0;
-  heading(format("Practice days (the last %zu)", summary.days.size() - first));
+  const std::size_t shownDays = summary.days.size() - first;
+  heading(shownDays == 1 ? std::string("Practice days (the last one)")
+                         : format("Practice days (the last %zu)", shownDays));
   out += "  day             runs  answers  accuracy  median time  wpm\n";
   std::vector<double> accuracies;
   for (size_t i = first; i < summary.days.size(); ++i) {

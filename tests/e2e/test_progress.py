@@ -64,7 +64,7 @@ class ProgressTest(ScratchFolderTest):
         self.assertEqual(plain.stderr, "")
         self.assertNotIn("\x1b", plain.stdout)
         lines = plain.stdout.splitlines()
-        self.assertEqual(lines[0], "4 answers in 1 runs in all, 75% right.")
+        self.assertEqual(lines[0], "4 answers in 1 run in all, 75% right.")
         self.assertRegex(lines[4], r"^  E +2 +50% +50% +50% +\d\.\d\d s +-$")
         self.assertRegex(lines[5], r"^  T +2 +100% +100% +100% +\d\.\d\d s +-$")
         self.assertTrue(all(len(line) < 80 for line in lines))
