@@ -344,11 +344,22 @@ TEST_P(SoundCapture, ANamedDevicePlaysAndAnUnknownOneFallsBackToTheDefault) {
   }
 }
 
-// Beside another program with a short buffer, on a sink that rewinds as a card's does, a
-// practice run from a file (the relaxed stream) sounds every tone whole and on time: the
-// server's rewinds take more of the queue than the clock's pace, and the sink must keep it
-// from running dry, or the stream breaks up and falls silent within seconds.
-TEST(SoundCaptureBesideAnotherClient, EveryToneIsWholeOnARewindingSink) {
+// Beside another program with a short buffer, on a sink that rewinds as a card's does, both
+// stream shapes (a practice run from a file, and the prompt one of the tone menu and the
+// keyboard) sound every tone whole and on time: the server's rewinds take more of the queue
+// than the clock's pace, and the sink must keep it from running dry, or the stream breaks up
+// and falls silent within seconds. Such a null sink also plays up to 0.2 % faster than the
+// machine clock for a while; where that leaves a block too close to the clock, the timeline
+// moves later within one rest, which the sink counts. Every other rest, and every tone, is
+// exactly the model's.
+class SoundCaptureBesideAnotherClient : public ::testing::TestWithParam<ToneUrgency> {};
+
+INSTANTIATE_TEST_SUITE_P(BothShapes, SoundCaptureBesideAnotherClient,
+                         ::testing::Values(ToneUrgency::Relaxed, ToneUrgency::Prompt), [](const auto& param) {
+                           return std::string(param.param == ToneUrgency::Relaxed ? "Relaxed" : "Prompt");
+                         });
+
+TEST_P(SoundCaptureBesideAnotherClient, EveryToneIsWholeOnARewindingSink) {
   PulseNullSink pulse;
   std::string why;
   if (!pulse.start(why, PulseNullSink::Rewinds::Yes)) GTEST_SKIP() << "no sound server: " << why;
@@ -356,9 +367,10 @@ TEST(SoundCaptureBesideAnotherClient, EveryToneIsWholeOnARewindingSink) {
   ASSERT_TRUE(other.start(why)) << why;
   PulseSink sink;
   ASSERT_TRUE(sink.waitUntilOpen(5));
-  sink.setUrgency(ToneUrgency::Relaxed);
+  sink.setUrgency(GetParam());
   primeStream(sink);
   ASSERT_TRUE(pulse.startRecording(why)) << why;
+  const SoundStats before = sink.stats();
   Player player(sink);
   player.send(".--. .- .-. .. ... ", 20, 4);  // 12 s: the stream used to drain within 8 s
   player.finish();
@@ -371,20 +383,37 @@ TEST(SoundCaptureBesideAnotherClient, EveryToneIsWholeOnARewindingSink) {
   const std::size_t primer = edges.size() - std::min(edges.size(), player.edges.size());
   ASSERT_TRUE(edges.size() == player.edges.size() + primer && primer % 2 == 0 && primer <= 2)
       << "every tone once, whole:" << at;
-  double longest = 0;
-  for (std::size_t k = 0; k + 1 < player.edges.size(); k += 2) {
-    const double heard = edges[primer + k + 1].at - edges[primer + k].at;
-    longest = std::max(longest, std::abs(heard - (player.edges[k + 1] - player.edges[k]) * kRate));
+  // Each span between two edges against the model's: the tones, and the rests, of which
+  // only those the timeline moved in may be longer, by less than the prompt stream's lag.
+  double tones = 0;
+  double rests = 0;
+  std::size_t moved = 0;
+  for (std::size_t k = 0; k + 1 < player.edges.size(); ++k) {
+    const double error =
+        edges[primer + k + 1].at - edges[primer + k].at - (player.edges[k + 1] - player.edges[k]) * kRate;
+    if (k % 2 == 0) {
+      tones = std::max(tones, std::abs(error));
+    } else if (error > 1.0 && error < 0.030 * kRate) {
+      ++moved;
+    } else {
+      rests = std::max(rests, std::abs(error));
+    }
   }
   const Fit fit = compare(edges, primer, player.edges);
+  const std::uint64_t shifts = end.shifts - before.shifts;
   std::printf(
-      "beside a 5 ms client on a rewinding sink: %zu edges, worst error %.3f samples, drift %.3f samples, "
-      "tone lengths within %.3f samples; shifts %llu, underflows %llu\n",
-      player.edges.size(), fit.worst, fit.drift, longest, static_cast<unsigned long long>(end.shifts),
-      static_cast<unsigned long long>(end.underflows));
-  EXPECT_LE(longest, 1.0) << "every tone as long as the model's";
-  // A rewinding sink's monitor is not sample-exact, and the timeline may move in a rest.
-  EXPECT_LE(fit.worst, 0.025 * kRate);
+      "beside a 5 ms client on a rewinding sink, %s: %zu edges, tones within %.3f samples, rests %.3f, "
+      "%zu rests moved (shifts %llu), worst edge %.3f samples, drift %.3f; underflows %llu\n",
+      GetParam() == ToneUrgency::Relaxed ? "relaxed" : "prompt", player.edges.size(), tones, rests, moved,
+      static_cast<unsigned long long>(shifts), fit.worst, fit.drift,
+      static_cast<unsigned long long>(end.underflows - before.underflows));
+  EXPECT_LE(tones, 1.0) << "every tone as long as the model's";
+  EXPECT_LE(rests, 1.0) << "every rest the timeline did not move as long as the model's";
+  EXPECT_EQ(moved, shifts) << "a rest moved only where the sink says it moved the timeline";
+  EXPECT_LE(shifts, 3u) << "a few milliseconds a shift, for a server at most 0.2 % fast";
+  if (shifts == 0) {
+    EXPECT_LE(fit.worst, 1.0) << "every edge where the model has it";
+  }
   EXPECT_EQ(end.losses, 0u);
   EXPECT_EQ(sink.afterEndNote(), "");
 }
