@@ -2,10 +2,10 @@
 
 #include <unistd.h>
 
-#include <charconv>
 #include <chrono>
 #include <cstdio>
 
+#include "practice/option_values.h"
 #include "practice/progress/chart_module.h"
 #include "practice/progress/progress_chart.h"
 #include "practice/progress/progress_location.h"
@@ -22,13 +22,12 @@ double secondsNow() {
   return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
+// A whole number the option takes, as the command line reads its other numbers.
 std::optional<int> number(const std::string& text, int low, int high) {
-  int value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || value < low || value > high) {
-    return std::nullopt;
-  }
-  return value;
+  const auto value =
+      wholeNumberWithin(text, static_cast<std::uint64_t>(low), static_cast<std::uint64_t>(high));
+  if (!value) return std::nullopt;
+  return static_cast<int>(*value);
 }
 
 // The summary of the kept answers, or the exit status after saying why there is none.
