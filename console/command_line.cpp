@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iostream>
 
+#include "console/glyphs.h"
+
 #ifndef DITDAH_RELEASE_VERSION
 #error "the build gives DITDAH_RELEASE_VERSION, the project's version"
 #endif
@@ -14,7 +16,8 @@ constexpr const char* kHelp = "--help";
 constexpr const char* kVersion = "--version";
 constexpr std::size_t kOptionColumn = 15;
 
-std::string quoted(const std::string& text) { return "'" + text + "'"; }
+// What the user typed, shown as text: no escape sequence in an argument reaches the terminal.
+std::string quoted(const std::string& text) { return "'" + printableName(text) + "'"; }
 
 void printOption(std::ostream& out, const std::string& synopsis, const std::string& help) {
   out << "  " << synopsis;

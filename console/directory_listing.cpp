@@ -33,36 +33,57 @@ bool globMatch(const std::string& pattern, size_t p, const std::string& name, si
 }
 }  // namespace
 
-std::string directoryCell(const DirectoryEntry& entry) {
+ShownText directoryCell(const DirectoryEntry& entry) {
   const std::string marker = entry.isDirectory ? "<DIR> " : "      ";
-  const size_t dot = entry.name.rfind('.');
-  const bool hasExtension = dot != std::string::npos && dot > 0;
-  const std::string stem = hasExtension ? entry.name.substr(0, dot) : entry.name;
-  const std::string extension = hasExtension ? entry.name.substr(dot + 1) : "";
-  if (stem.size() <= 8 && extension.size() <= 3 && stem.find('.') == std::string::npos && !stem.empty()) {
-    std::string cell = stem + std::string(8 - stem.size(), ' ') + "." + extension;
-    cell += std::string(12 - cell.size(), ' ');
-    return cell + marker;
+  const ShownText name = nameCells(entry.name);
+  const auto isPoint = [](const NameCell& cell) { return cell.byte == '.' && cell.glyph == 0; };
+  const auto dot = std::find_if(name.rbegin(), name.rend(), isPoint);
+  const bool hasExtension = dot != name.rend() && dot.base() - 1 != name.begin();
+  const auto stemEnd = hasExtension ? dot.base() - 1 : name.end();
+  const ShownText stem(name.begin(), stemEnd);
+  const ShownText extension(hasExtension ? dot.base() : name.end(), name.end());
+  const auto pad = [](ShownText& text, size_t width) {
+    if (text.size() < width) text.resize(width, NameCell{});
+  };
+  const auto append = [](ShownText& text, std::string_view plain) {
+    for (const char ch : plain) text.push_back({static_cast<unsigned char>(ch), 0});
+  };
+  ShownText cell;
+  if (stem.size() <= 8 && extension.size() <= 3 && std::none_of(stem.begin(), stem.end(), isPoint) &&
+      !stem.empty()) {
+    cell = stem;
+    pad(cell, 8);
+    append(cell, ".");
+    cell.insert(cell.end(), extension.begin(), extension.end());
+    pad(cell, 12);
+    append(cell, marker);
+    return cell;
   }
-  std::string cell = entry.name + " " + marker;
-  const size_t cells = (cell.size() + kCellWidth - 1) / kCellWidth;
-  cell.resize(cells * kCellWidth, ' ');
+  cell = name;
+  append(cell, " " + marker);
+  pad(cell, (cell.size() + kCellWidth - 1) / kCellWidth * kCellWidth);
   return cell;
 }
 
-std::vector<std::string> directoryLines(const std::vector<DirectoryEntry>& entries) {
-  std::vector<std::string> lines;
-  std::string line;
+std::vector<ShownText> directoryLines(const std::vector<DirectoryEntry>& entries) {
+  std::vector<ShownText> lines;
+  ShownText line;
   for (const auto& entry : entries) {
-    const std::string cell = directoryCell(entry);
+    const ShownText cell = directoryCell(entry);
     if (!line.empty() && line.size() + cell.size() > static_cast<size_t>(kColumns)) {
       lines.push_back(line);
       line.clear();
     }
-    line += cell;
+    line.insert(line.end(), cell.begin(), cell.end());
   }
   if (!line.empty()) lines.push_back(line);
   return lines;
+}
+
+std::string shownBytes(const ShownText& text) {
+  std::string bytes;
+  for (const NameCell& cell : text) bytes += static_cast<char>(cell.byte);
+  return bytes;
 }
 
 std::vector<DirectoryEntry> readDirectory(const fs::path& directory, const std::string& pattern) {

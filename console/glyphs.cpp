@@ -1,6 +1,10 @@
 #include "console/glyphs.h"
 
+#include <locale.h>
+#include <wchar.h>
+
 #include <array>
+#include <optional>
 
 namespace console {
 namespace {
@@ -33,6 +37,64 @@ constexpr std::array<char32_t, 128> kUpperHalf{
 };
 
 constexpr char32_t kDeletePicture = U'\u2302';
+constexpr char32_t kReplacement = U'\uFFFD';
+
+// The character a well-formed UTF-8 sequence at `text[at]` encodes, and its length; nothing
+// for a byte that starts none (overlong forms and surrogates included).
+struct Decoded {
+  char32_t character;
+  std::size_t length;
+};
+std::optional<Decoded> decodeAt(std::string_view text, std::size_t at) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[at + i]); };
+  const unsigned char first = byte(0);
+  std::size_t length = 0;
+  char32_t character = 0;
+  char32_t lowest = 0;
+  if (first >= 0xC2 && first <= 0xDF) {
+    length = 2, character = first & 0x1Fu, lowest = 0x80;
+  } else if (first >= 0xE0 && first <= 0xEF) {
+    length = 3, character = first & 0x0Fu, lowest = 0x800;
+  } else if (first >= 0xF0 && first <= 0xF4) {
+    length = 4, character = first & 0x07u, lowest = 0x10000;
+  } else {
+    return std::nullopt;
+  }
+  if (at + length > text.size()) return std::nullopt;
+  for (std::size_t i = 1; i < length; ++i) {
+    if ((byte(i) & 0xC0u) != 0x80u) return std::nullopt;
+    character = (character << 6) | (byte(i) & 0x3Fu);
+  }
+  if (character < lowest || character > 0x10FFFF || (character >= 0xD800 && character <= 0xDFFF)) {
+    return std::nullopt;
+  }
+  return Decoded{character, length};
+}
+
+// Characters that steer the terminal or the text's direction rather than show.
+bool controlling(char32_t character) {
+  return character < 0x20 || (character >= 0x7F && character <= 0x9F) || (character >= 0x202A && character <= 0x202E) ||
+         (character >= 0x2066 && character <= 0x2069);
+}
+
+// Whether a character takes exactly one column, as the C library's UTF-8 tables say;
+// without them, only the letters and signs below the combining marks are taken as such.
+bool oneColumn(char32_t character) {
+  static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+  if (utf8 == static_cast<locale_t>(nullptr)) return character < 0x300;
+  const locale_t before = uselocale(utf8);
+  const int width = wcwidth(static_cast<wchar_t>(character));
+  uselocale(before);
+  return width == 1;
+}
+
+// The PC character whose picture is `character`, if there is one.
+std::optional<unsigned char> pcCharacterFor(char32_t character) {
+  for (std::size_t i = 0; i + 1 < kUpperHalf.size(); ++i) {
+    if (kUpperHalf[i] == character) return static_cast<unsigned char>(128 + i);
+  }
+  return std::nullopt;
+}
 
 }  // namespace
 
@@ -41,6 +103,49 @@ char32_t cellGlyph(unsigned char byte) {
   if (byte < 127) return byte;
   if (byte == 127) return kDeletePicture;
   return kUpperHalf[byte - 128u];
+}
+
+std::string printableName(std::string_view name) {
+  std::string shown;
+  shown.reserve(name.size());
+  for (std::size_t at = 0; at < name.size();) {
+    const auto byte = static_cast<unsigned char>(name[at]);
+    if (byte < 0x80) {
+      shown += controlling(byte) ? '?' : static_cast<char>(byte);
+      ++at;
+    } else if (const auto decoded = decodeAt(name, at); decoded && !controlling(decoded->character)) {
+      shown.append(name.substr(at, decoded->length));
+      at += decoded->length;
+    } else {
+      shown += '?';
+      at += decoded ? decoded->length : 1;
+    }
+  }
+  return shown;
+}
+
+std::vector<NameCell> nameCells(std::string_view name) {
+  std::vector<NameCell> cells;
+  cells.reserve(name.size());
+  for (std::size_t at = 0; at < name.size();) {
+    const auto byte = static_cast<unsigned char>(name[at]);
+    const auto decoded = byte >= 0x80 ? decodeAt(name, at) : std::nullopt;
+    if (!decoded) {
+      cells.push_back({byte, byte == 255 ? kReplacement : 0});
+      ++at;
+      continue;
+    }
+    const char32_t character = decoded->character;
+    if (controlling(character) || !oneColumn(character)) {
+      cells.push_back({'?', kReplacement});
+    } else if (const auto pc = pcCharacterFor(character)) {
+      cells.push_back({*pc, 0});
+    } else {
+      cells.push_back({'?', character});
+    }
+    at += decoded->length;
+  }
+  return cells;
 }
 
 char asciiCellGlyph(unsigned char byte) {

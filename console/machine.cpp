@@ -83,7 +83,7 @@ void Machine::listDirectory(const std::string& pattern) {
   const auto absolute = std::filesystem::absolute(directory, ec).lexically_normal();
   std::string path = (ec ? directory : absolute).string();
   if (path.size() > 1 && path.back() == '/') path.pop_back();
-  grid_.print(path, Ending::NewLine);
+  grid_.print(nameCells(path), Ending::NewLine);
   for (const auto& line : directoryLines(readDirectory(directory, pattern))) {
     grid_.print(line, Ending::NewLine);
   }

@@ -49,6 +49,9 @@ class Platform {
   virtual std::filesystem::path workingDirectory() = 0;
   // A tone queued this little after the previous one ended still joins it seamlessly.
   virtual double toneGrace() const { return 0; }
+  // One line to print once the terminal is restored (what the run had to do without), or
+  // empty.
+  virtual std::string afterEndNote() const { return {}; }
 };
 
 }  // namespace console

@@ -76,9 +76,9 @@ void ScreenGrid::newLine() {
   ++version_;
 }
 
-void ScreenGrid::putChar(unsigned char ch) {
+void ScreenGrid::putChar(unsigned char ch, char32_t glyph) {
   if (pendingWrap_) newLine();
-  cells_[index(row_, column_)] = Cell{ch, foreground_, background_};
+  cells_[index(row_, column_)] = Cell{ch, foreground_, background_, glyph};
   if (column_ == kColumns) {
     pendingWrap_ = true;
   } else {
@@ -88,6 +88,12 @@ void ScreenGrid::putChar(unsigned char ch) {
 
 void ScreenGrid::print(std::string_view text, Ending ending) {
   for (char ch : text) putChar(static_cast<unsigned char>(ch));
+  if (ending == Ending::NewLine) newLine();
+  ++version_;
+}
+
+void ScreenGrid::print(const std::vector<NameCell>& cells, Ending ending) {
+  for (const NameCell& cell : cells) putChar(cell.byte, cell.glyph);
   if (ending == Ending::NewLine) newLine();
   ++version_;
 }

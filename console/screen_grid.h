@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "console/glyphs.h"
 
 namespace console {
 
@@ -19,6 +22,9 @@ struct Cell {
   unsigned char ch = ' ';
   int16_t foreground = 7;
   int16_t background = 0;
+  // A character of a name that the PC had no picture for, drawn in place of `ch`'s (which
+  // is then "?"); 0 for every other cell.
+  char32_t glyph = 0;
   bool operator==(const Cell&) const = default;
 };
 
@@ -39,6 +45,8 @@ class ScreenGrid {
   void resetWindow();
   void moveCursor(int row, int column);
   void print(std::string_view text, Ending ending = Ending::None);
+  // A name's cells (see nameCells), as print does text.
+  void print(const std::vector<NameCell>& cells, Ending ending = Ending::None);
   void newLine();
   void setCursorVisible(bool visible);
 
@@ -60,7 +68,7 @@ class ScreenGrid {
   static size_t index(int row, int column) {
     return static_cast<size_t>(row - 1) * kColumns + static_cast<size_t>(column - 1);
   }
-  void putChar(unsigned char ch);
+  void putChar(unsigned char ch, char32_t glyph = 0);
   void scrollWindow();
   void fillRows(int first, int last);
 

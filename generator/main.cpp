@@ -31,7 +31,9 @@ int main(int argc, char** argv) {
     stopSignal = stop.signal;
   }
   // No note about the sound card: this program never sounds a tone.
+  const std::string logNote = platform->afterEndNote();
   platform.reset();  // restores the terminal
+  if (!logNote.empty()) std::fprintf(stderr, "%s\n", logNote.c_str());
   if (stopSignal != 0) console::endProcessBySignal(stopSignal);
   console::endProcess(status);
 }

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "console/device_error.h"
+#include "console/glyphs.h"
 #include "practice/option_values.h"
 #include "practice/progress/progress_command.h"
 #include "practice/render/render_command.h"
@@ -182,7 +183,7 @@ bool readInterferenceText(const std::string& name, std::string& text) {
   }
   if (error == 0 && static_cast<long>(text.size()) > kLongestInterferenceText) error = EFBIG;
   if (error == 0) return true;
-  std::fprintf(stderr, "ditdah1: %s: %s\n", printableName(name).c_str(),
+  std::fprintf(stderr, "ditdah1: %s: %s\n", console::printableName(name).c_str(),
                console::errnoMessage(error).c_str());
   return false;
 }
@@ -206,7 +207,7 @@ std::optional<int> act(PracticeCommand& command, std::span<const std::string> op
     return refuse("--qrm-text needs --qrm LEVEL, the second station's level");
   }
   if (!command.renderOutput) {
-    if (!operands.empty()) return refuse("unexpected argument '" + printableName(operands[0]) + "'");
+    if (!operands.empty()) return refuse("unexpected argument '" + console::printableName(operands[0]) + "'");
     for (const auto& [given, name] :
          {std::pair{command.setupGiven, "--setup"}, {command.rateGiven, "--rate"}}) {
       if (given) return refuse(std::string(name) + " is for --render");
@@ -216,12 +217,12 @@ std::optional<int> act(PracticeCommand& command, std::span<const std::string> op
     }
   } else {
     if (operands.size() > 1) {
-      return refuse("--render takes one sound file and one text, not " + printableName(operands[1]));
+      return refuse("--render takes one sound file and one text, not " + console::printableName(operands[1]));
     }
     if (!operands.empty()) command.render.input = operands[0];
     command.render.output = *command.renderOutput;
     if (!soundFormatFor(command.render.output)) {
-      return refuse(printableName(command.render.output) +
+      return refuse(console::printableName(command.render.output) +
                     ": unknown sound format; name the file .wav, .flac, .ogg or .mp3");
     }
   }

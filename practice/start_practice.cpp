@@ -33,12 +33,14 @@ void startPractice(const std::function<void(PracticeProgram&)>& prepare) {
     stopSignal = stop.signal;
   }
   const std::string note = platform->toneSink().afterEndNote();
+  const std::string logNote = platform->afterEndNote();
   if (recorder) recorder->runEnded();  // a run a stop signal cut short
   const std::string progressNote = recorder ? recorder->afterEndNote() : "";
   recorder.reset();  // closes the file, folding its log back in: the process ends without unwinding
   platform.reset();  // restores the terminal
   if (!note.empty()) std::fprintf(stderr, "%s\n", note.c_str());
   if (!progressNote.empty()) std::fprintf(stderr, "%s\n", progressNote.c_str());
+  if (!logNote.empty()) std::fprintf(stderr, "%s\n", logNote.c_str());
   if (stopSignal != 0) console::endProcessBySignal(stopSignal);
   console::endProcess(status);
 }

@@ -7,27 +7,44 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <string>
 #include <system_error>
 
+#include "console/glyphs.h"
+
 namespace console {
 
 StderrAway::StderrAway(const char* target) {
+  int fd = ::open(target, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  if (fd < 0) fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  sendTo(fd);
+  if (fd >= 0) ::close(fd);
+}
+
+StderrAway::StderrAway(int fd) {
+  if (fd >= 0) {
+    sendTo(fd);
+    return;
+  }
+  const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  sendTo(null);
+  if (null >= 0) ::close(null);
+}
+
+void StderrAway::sendTo(int fd) {
   std::fflush(stderr);
   saved_ = fcntl(2, F_DUPFD_CLOEXEC, 3);
-  int fd = open(target, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-  if (fd < 0) fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
   if (saved_ >= 0 && fd >= 0) dup2(fd, 2);
-  if (fd >= 0) close(fd);
 }
 
 StderrAway::~StderrAway() {
   std::fflush(stderr);
   if (saved_ >= 0) {
     dup2(saved_, 2);
-    close(saved_);
+    ::close(saved_);
   }
 }
 
@@ -36,13 +53,15 @@ namespace {
 constexpr off_t kLongestLog = off_t{64} * 1024;  // past this, only the newest part is kept
 constexpr size_t kKeptPart = size_t{16} * 1024;
 
-// The program's own name, for its log: ditdah1 and ditdah2 never share one.
-std::string logName() {
-  std::string name = program_invocation_short_name;
-  const bool plain = !name.empty() && name.find_first_not_of(
-                                          "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
-                                          "0123456789._-") == std::string::npos;
-  return (plain && name[0] != '.' ? name : std::string("ditdah")) + ".log";
+// The state folder of the XDG base directories: only absolute names count, as they say.
+std::filesystem::path stateFolder() {
+  if (const char* state = std::getenv("XDG_STATE_HOME"); state != nullptr && state[0] == '/') {
+    return std::filesystem::path(state) / "ditdah";
+  }
+  if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') {
+    return std::filesystem::path(home) / ".local" / "state" / "ditdah";
+  }
+  return {};
 }
 
 // A log that has grown long keeps its newest lines, from a line start.
@@ -59,37 +78,69 @@ void keepShort(int fd) {
   if (write(fd, tail.data(), tail.size()) < 0) return;
 }
 
+// Why an open log is no file to write in, empty when it is one.
+std::string unfitLog(int fd) {
+  struct stat info {};
+  if (fstat(fd, &info) != 0) return std::strerror(errno);
+  if (!S_ISREG(info.st_mode)) return "is not a regular file";
+  if (info.st_uid != geteuid()) return "belongs to another user";
+  if (info.st_nlink != 1) return "has other names (hard links)";
+  return {};
+}
+
 }  // namespace
 
-std::string screenTimeLogPath() {
-  std::filesystem::path folder;
-  if (const char* state = std::getenv("XDG_STATE_HOME"); state != nullptr && state[0] == '/') {
-    folder = std::filesystem::path(state) / "ditdah";
-  } else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') {
-    folder = std::filesystem::path(home) / ".local" / "state" / "ditdah";
-  } else {
-    return {};
-  }
+std::string logProgramName() {
+  const std::string name = program_invocation_short_name;
+  const bool plain = !name.empty() && name.find_first_not_of(
+                                          "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                          "0123456789._-") == std::string::npos;
+  return plain && name[0] != '.' ? name : std::string("ditdah");
+}
+
+ScreenTimeLog::~ScreenTimeLog() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+ScreenTimeLog::ScreenTimeLog(const std::string& program) {
+  const std::filesystem::path folder = stateFolder();
+  if (folder.empty()) return;  // no home to keep a log in: nothing to say
+  const std::filesystem::path file = folder / (program + ".log");
+  path_ = file.string();
   std::error_code error;
-  std::filesystem::create_directories(folder, error);
-  if (error) return {};
-  const std::filesystem::path log = folder / logName();
+  std::filesystem::create_directories(folder.parent_path(), error);
+  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+    without("cannot be made (" + std::string(std::strerror(errno)) + ")");
+    return;
+  }
   // Appended, so a run's chatter is still there when the user looks after the next run; each
   // run begins with a line of its own.
-  const int fd = open(log.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-  if (fd < 0) return {};
-  keepShort(fd);
+  fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0600);
+  if (fd_ < 0) {
+    without(errno == ELOOP ? "is a symbolic link" : "cannot be opened (" + std::string(std::strerror(errno)) + ")");
+    return;
+  }
+  if (const std::string why = unfitLog(fd_); !why.empty()) {
+    without(why);
+    return;
+  }
+  ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+  keepShort(fd_);
   char stamp[64] = "";
   const std::time_t now = std::time(nullptr);
-  std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", std::localtime(&now));
-  const std::string line = "--- " + logName().substr(0, logName().size() - 4) + " started " + stamp +
-                           ", process " + std::to_string(getpid()) + "\n";
-  if (write(fd, line.data(), line.size()) < 0) {
-    close(fd);
-    return {};
+  std::tm local{};
+  localtime_r(&now, &local);
+  std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
+  const std::string line = "--- " + program + " started " + stamp + ", process " + std::to_string(getpid()) + "\n";
+  if (::write(fd_, line.data(), line.size()) < 0) {
+    without("cannot be written (" + std::string(std::strerror(errno)) + ")");
   }
-  close(fd);
-  return log.string();
+}
+
+void ScreenTimeLog::without(const std::string& why) {
+  note_ = logProgramName() + ": ran without its log: " + printableName(path_) + " " + why;
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
 }
 
 }  // namespace console

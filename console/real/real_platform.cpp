@@ -49,7 +49,7 @@ class RealPlatform final : public Platform {
   RealPlatform(SignalPipe signals, std::unique_ptr<Terminal> terminal, SoundUse sound)
       : signals_(std::move(signals)),
         terminal_(std::move(terminal)),
-        stderrAway_(screenTimeLog_.empty() ? "/dev/null" : screenTimeLog_.c_str()),
+        stderrAway_(screenTimeLog_.descriptor()),
         sink_(openSoundOutput(sound)) {}
 
   ~RealPlatform() override {
@@ -121,6 +121,8 @@ class RealPlatform final : public Platform {
 
   double toneGrace() const override { return kToneGrace; }
 
+  std::string afterEndNote() const override { return screenTimeLog_.afterEndNote(); }
+
  private:
   void readTerminal() {
     const size_t before = keys_.size();
@@ -144,7 +146,7 @@ class RealPlatform final : public Platform {
   SignalPipe signals_;
   std::unique_ptr<Terminal> terminal_;
   // While the screen is up nothing may write on it: stderr goes to a log until the end.
-  std::string screenTimeLog_ = screenTimeLogPath();
+  ScreenTimeLog screenTimeLog_{logProgramName()};
   StderrAway stderrAway_;
   std::unique_ptr<ToneSink> sink_;
   TypeAhead keys_;

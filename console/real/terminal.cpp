@@ -93,26 +93,6 @@ TermKey mouseReportStart() {
 
 int writeToStdout(int ch) { return std::fputc(ch, stdout); }
 
-// TERM as it can be shown in a message: control characters as ^X, other bytes outside
-// printable ASCII as \xHH, so the message can never drive the terminal itself.
-std::string visibleName(const char* text) {
-  std::string shown;
-  for (const char* p = text; *p != '\0'; ++p) {
-    const auto byte = static_cast<unsigned char>(*p);
-    if (byte < 0x20 || byte == 0x7F) {
-      shown += '^';
-      shown += static_cast<char>(byte ^ 0x40);
-    } else if (byte > 0x7F) {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X", byte);
-      shown += hex;
-    } else {
-      shown += static_cast<char>(byte);
-    }
-  }
-  return shown;
-}
-
 bool hasString(const char* capability) {
   const char* text = tigetstr(capability);
   return text != nullptr && text != kNotAString && *text != '\0';
@@ -157,13 +137,13 @@ std::unique_ptr<Terminal> Terminal::open(std::string& error) {
   // Ask terminfo first: newterm on an unknown type would fail after touching the terminal.
   int status = 0;
   if (setupterm(type, STDOUT_FILENO, &status) != OK) {
-    error = status == 0 ? "unknown terminal type '" + visibleName(type) + "'" : "no terminfo database found";
+    error = status == 0 ? "unknown terminal type '" + printableName(type) + "'" : "no terminfo database found";
     return nullptr;
   }
   const bool capable = hasString("cup") && hasString("clear");
   del_curterm(cur_term);
   if (!capable) {
-    error = "the terminal type '" + visibleName(type) +
+    error = "the terminal type '" + printableName(type) +
             "' cannot move the cursor or clear the screen: a full-screen terminal is needed";
     return nullptr;
   }
@@ -180,7 +160,7 @@ std::unique_ptr<Terminal> Terminal::open(std::string& error) {
   const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   SCREEN* terminalScreen = newterm(type, stdout, stdin);
   if (terminalScreen == nullptr) {
-    error = "cannot open the terminal '" + visibleName(type) + "'";
+    error = "cannot open the terminal '" + printableName(type) + "'";
     return nullptr;
   }
   set_term(terminalScreen);
@@ -270,12 +250,14 @@ void Terminal::drawCell(int row, int column, const Cell& cell) {
   }
 
   if (utf8_) {
-    const wchar_t text[2] = {static_cast<wchar_t>(cellGlyph(cell.ch)), L'\0'};
+    const char32_t glyph = cell.glyph != 0 ? cell.glyph : cellGlyph(cell.ch);
+    const wchar_t text[2] = {static_cast<wchar_t>(glyph), L'\0'};
     cchar_t drawn;
     setcchar(&drawn, text, attributes, pair, nullptr);
     mvwadd_wch(stdscr, row - 1, column - 1, &drawn);
   } else {
-    const auto ch = static_cast<chtype>(static_cast<unsigned char>(asciiCellGlyph(cell.ch)));
+    const char shown = cell.glyph != 0 ? '?' : asciiCellGlyph(cell.ch);
+    const auto ch = static_cast<chtype>(static_cast<unsigned char>(shown));
     mvwaddch(stdscr, row - 1, column - 1, ch | attributes | static_cast<chtype>(COLOR_PAIR(pair)));
   }
 }

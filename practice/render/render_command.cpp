@@ -7,15 +7,6 @@
 
 namespace practice {
 
-std::string printableName(const std::string& name) {
-  std::string shown = name;
-  for (char& ch : shown) {
-    const auto byte = static_cast<unsigned char>(ch);
-    if (byte < 32 || byte == 127) ch = '?';
-  }
-  return shown;
-}
-
 int renderCommand(const RenderOptions& options, std::ostream& err) {
   if (const std::string problem = soundFormatProblem(*soundFormatFor(options.output), options.sampleRate);
       !problem.empty()) {

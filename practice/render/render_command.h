@@ -34,7 +34,4 @@ int runRender(const RenderOptions& options);
 // a format the installed library cannot write at the rate goes to `err` with status 2.
 int renderCommand(const RenderOptions& options, std::ostream& err);
 
-// A name as it may be shown on a terminal: control characters become "?".
-std::string printableName(const std::string& name);
-
 }  // namespace practice

@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "console/device_error.h"
+#include "console/glyphs.h"
 #include "console/machine.h"
 #include "practice/practice_program.h"
 #include "practice/render/render_command.h"
@@ -32,7 +33,7 @@ struct NamedFailure {
 };
 
 void report(const std::string& name, const std::string& message) {
-  std::fprintf(stderr, "ditdah1: %s: %s\n", printableName(name).c_str(), message.c_str());
+  std::fprintf(stderr, "ditdah1: %s: %s\n", console::printableName(name).c_str(), message.c_str());
 }
 
 // Applies the setup file the way the load screen does: only a complete file of this program
@@ -156,7 +157,7 @@ int runRender(const RenderOptions& options) {
     sink.setReceiver(makeReceiver(options.band, program.setup(), options.sampleRate,
                                   options.band.seed.value_or(freshSeed())));
     writer.emplace(options.output, *soundFormatFor(options.output), options.sampleRate);
-    progress.emplace(::isatty(STDERR_FILENO) == 1, printableName(options.output), input.size());
+    progress.emplace(::isatty(STDERR_FILENO) == 1, console::printableName(options.output), input.size());
     sendText(program, input, sink, *progress);
     sink.finish();
     writer->commit();
@@ -172,7 +173,7 @@ int runRender(const RenderOptions& options) {
       report(options.output, error.message());
     } else {
       std::fprintf(stderr, "ditdah1: %s in %s\n", error.message().c_str(),
-                   printableName(error.where()).c_str());
+                   console::printableName(error.where()).c_str());
     }
   }
   return 1;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
 
 namespace console {
 namespace {
@@ -39,6 +40,29 @@ TEST(Glyphs, ThePcPictures) {
       {196, U'\u2500'}, {219, U'\u2588'}, {224, U'\u03B1'}, {254, U'\u25A0'}, {255, U' '},
   };
   for (const Case& c : cases) EXPECT_EQ(cellGlyph(c.byte), c.glyph) << int{c.byte};
+}
+
+// What a message prints of a name: every character a terminal would obey comes out as "?".
+TEST(Glyphs, PrintableNamesCarryNoControls) {
+  struct Case {
+    std::string name;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"plain.wav", "plain.wav"},
+      {"utf8-\u00e9.txt", "utf8-\u00e9.txt"},                   // UTF-8 stays itself
+      {"\u65e5\u672c.txt", "\u65e5\u672c.txt"},
+      {"--x\x1b]0;owned\x07", "--x?]0;owned?"},                  // a window title
+      {"\x1b[2J", "?[2J"},                                       // a screen clear
+      {std::string("a\0b", 3), "a?b"},
+      {"del\x7f", "del?"},
+      {"c1\xc2\x9b" "31m", "c1?31m"},                            // CSI as a UTF-8 C1 control
+      {"raw\x9b" "31m", "raw?31m"},                               // CSI as an 8-bit byte
+      {"bad\xff\xc3", "bad??"},                                 // not UTF-8
+      {"over\xc0\xaf", "over??"},                               // an overlong slash
+      {"rlo\u202egnp.exe", "rlo?gnp.exe"},                        // a direction override
+  };
+  for (const Case& c : cases) EXPECT_EQ(printableName(c.name), c.shown) << c.shown;
 }
 
 }  // namespace

@@ -288,7 +288,7 @@ class TerminalTest(unittest.TestCase):
         cases = [("dumb", "cannot move the cursor or clear the screen"),
                  ("nocup", "cannot move the cursor or clear the screen"),
                  ("noclear", "cannot move the cursor or clear the screen"),
-                 ("$'evil\\e[31m\\a'", "unknown terminal type 'evil^[[31m^G'")]
+                 ("$'evil\\e[31m\\a'", "unknown terminal type 'evil?[31m?'")]
         programs = [DEMO, build_path("ditdah1"), build_path("ditdah2")]
         with tempfile.TemporaryDirectory() as tmp, ShellSession(tmp) as shell:
             source = os.path.join(tmp, "made-up.ti")

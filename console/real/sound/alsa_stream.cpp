@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 
+#include "console/glyphs.h"
 #include "console/real/quiet_stderr.h"
 #include "console/real/sound/alsa_engine.h"
 #include "console/steady_clock.h"
@@ -60,7 +61,7 @@ bool AlsaSink::Engine::openPcm(std::string& why) {
     useDevice = false;
     {
       std::lock_guard lock(mutex);
-      deviceNote = "ditdah1: no sound device \"" + options.device + "\"; the default one played";
+      deviceNote = "ditdah1: no sound device \"" + printableName(options.device) + "\"";
     }
     error = snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK);
   }

@@ -39,7 +39,7 @@ struct DeviceThreadState {
   bool finished = false;
   std::string failure;     // why it went silent the first time
   SoundSilences silenced;  // after it had played: how often, and why the last time
-  std::string deviceNote;  // an unknown device name, said once after the end
+  std::string deviceNote;  // an unknown device name, said once after the end with what played instead
 
   // The device thread's own.
   bool running = false;   // a stream runs
@@ -238,6 +238,16 @@ struct DeviceThreadState {
   std::string endNote() const {
     std::lock_guard lock(mutex);
     std::string note = deviceNote;
+    // What took the unknown device's place: only a stream that started has played.
+    if (!note.empty()) {
+      if (streamStarts.load() > 0) {
+        note += "; the default one played";
+      } else if (asked.load()) {
+        note += "; the default one did not play either";
+      } else if (opened.load()) {
+        note += "; the default one was opened instead";
+      }
+    }
     if (!asked.load()) return note;
     std::string sound;
     if (everFailed.load() && streamStarts.load() == 0) {

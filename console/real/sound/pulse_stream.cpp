@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "console/glyphs.h"
 #include "console/real/sound/pulse_engine.h"
 #include "console/steady_clock.h"
 
@@ -225,7 +226,7 @@ bool PulseSink::Engine::startStream(std::string& why) {
   const auto unknownDevice = [&] {
     useDevice = false;
     std::lock_guard lock(mutex);
-    deviceNote = "ditdah1: no sound device \"" + options.device + "\" (" + why + "); the default one played";
+    deviceNote = "ditdah1: no sound device \"" + printableName(options.device) + "\" (" + why + ")";
   };
   bool named = useDevice && !options.device.empty();
   if (named && !sinkExists(options.device, why)) {
