@@ -1,7 +1,9 @@
 #include "console/command_line.h"
 
 #include <algorithm>
+#include <deque>
 #include <iostream>
+#include <set>
 
 #include "console/glyphs.h"
 
@@ -105,12 +107,16 @@ int refuseUsage(const ProgramIdentity& program, std::ostream& err, const std::st
   return kUsageError;
 }
 
-std::optional<int> handleCommandLine(std::span<const std::string> arguments, const ProgramIdentity& program,
+CommandOutcome handleCommandLine(std::span<const std::string> arguments, const ProgramIdentity& program,
                                      std::span<const CommandOption> options, const CommandAction& action,
                                      std::ostream& out, std::ostream& err) {
   std::vector<std::string> known{kHelp, kVersion};
   for (const auto& option : options) known.push_back(option.name);
   std::vector<std::string> operands;
+  std::set<std::string> given;
+  // Options written just before "--" ("--render -- out.wav in.txt"): "--" ends the options, and
+  // they take their values from the words after it, in order.
+  std::deque<const CommandOption*> waiting;
   bool optionsEnded = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
@@ -120,6 +126,14 @@ std::optional<int> handleCommandLine(std::span<const std::string> arguments, con
         continue;
       }
       if (!action) return refuseUsage(program, err, "unexpected argument " + quoted(argument));
+      if (!waiting.empty()) {
+        const CommandOption* option = waiting.front();
+        waiting.pop_front();
+        if (const std::string refused = option->take(argument); !refused.empty()) {
+          return refuseUsage(program, err, refused);
+        }
+        continue;
+      }
       operands.push_back(argument);
       continue;
     }
@@ -146,9 +160,17 @@ std::optional<int> handleCommandLine(std::span<const std::string> arguments, con
         return answer(out, err, program, *name == kHelp, options);
       }
     }
+    // A second value would silently win over the first: which one the user meant is theirs to say.
+    if (!given.insert(*name).second) {
+      return refuseUsage(program, err, "option " + quoted(*name) + " is given more than once");
+    }
     std::string value;
     if (equals != std::string::npos) {
       value = argument.substr(equals + 1);
+    } else if (!row->value.empty() && !row->valueOptional && i + 1 < arguments.size() &&
+               arguments[i + 1] == "--" && action) {
+      waiting.push_back(&*row);
+      continue;
     } else if (!row->value.empty() && i + 1 < arguments.size() &&
                (!row->valueOptional || startsWithDigit(arguments[i + 1]))) {
       value = arguments[++i];
@@ -157,11 +179,15 @@ std::optional<int> handleCommandLine(std::span<const std::string> arguments, con
       return refuseUsage(program, err, refused);
     }
   }
+  // An option before "--" with nothing after it has no value.
+  for (const CommandOption* option : waiting) {
+    if (const std::string refused = option->take(""); !refused.empty()) return refuseUsage(program, err, refused);
+  }
   if (!action) return std::nullopt;
   return action(operands, out, err);
 }
 
-std::optional<int> handleCommandLine(int argc, char** argv, const ProgramIdentity& program,
+CommandOutcome handleCommandLine(int argc, char** argv, const ProgramIdentity& program,
                                      std::span<const CommandOption> options, const CommandAction& action) {
   const std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
   return handleCommandLine(arguments, program, options, action, std::cout, std::cerr);

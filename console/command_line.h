@@ -38,10 +38,14 @@ struct CommandOption {
   bool valueOptional = false;  // "--name [N]": a value only when it is a number or given with '='
 };
 
-// What the program does once every option was taken: the other words in order. Nothing to
-// start the full-screen program, else the exit status to end with at once.
-using CommandAction = std::function<std::optional<int>(std::span<const std::string> operands,
-                                                       std::ostream& out, std::ostream& err)>;
+// What a command line comes to, the one way every step of it answers: nothing when the
+// full-screen program is to start, else the exit status to end with at once. Steps below
+// that always end the process (a render, the report) return a plain exit status.
+using CommandOutcome = std::optional<int>;
+
+// What the program does once every option was taken: the other words in order.
+using CommandAction = std::function<CommandOutcome(std::span<const std::string> operands, std::ostream& out,
+                                                   std::ostream& err)>;
 
 inline constexpr int kUsageError = 2;
 
@@ -54,12 +58,12 @@ int refuseUsage(const ProgramIdentity& program, std::ostream& err, const std::st
 // Handles the command line (without the program name): nothing when the program is to start
 // as usual, else the exit status to end with at once. Without an action, any word that is
 // not an option is refused.
-std::optional<int> handleCommandLine(std::span<const std::string> arguments, const ProgramIdentity& program,
+CommandOutcome handleCommandLine(std::span<const std::string> arguments, const ProgramIdentity& program,
                                      std::span<const CommandOption> options, const CommandAction& action,
                                      std::ostream& out, std::ostream& err);
 
 // The same for main's argc and argv, on stdout and stderr.
-std::optional<int> handleCommandLine(int argc, char** argv, const ProgramIdentity& program,
+CommandOutcome handleCommandLine(int argc, char** argv, const ProgramIdentity& program,
                                      std::span<const CommandOption> options = {},
                                      const CommandAction& action = {});
 

@@ -21,6 +21,7 @@ namespace console {
 namespace {
 
 constexpr const char* kUnfinishedSavePrefix = ".ditdah-save-";
+constexpr int kMostSymlinks = 40;  // as the kernel allows in one path
 
 char asciiLower(char ch) { return (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch - 'A' + 'a') : ch; }
 
@@ -152,6 +153,18 @@ void removeDeadSaveLeftovers(const fs::path& folder) {
       ::unlink(entry.c_str());
     }
   }
+}
+
+fs::path followLinks(fs::path path, int& error) {
+  for (int hops = 0; hops < kMostSymlinks; ++hops) {
+    std::error_code ec;
+    if (!fs::is_symlink(fs::symlink_status(path, ec))) return path;
+    const fs::path link = fs::read_symlink(path, ec);
+    if (ec) return path;
+    path = link.is_absolute() ? link : path.parent_path() / link;
+  }
+  error = ELOOP;
+  return path;
 }
 
 }  // namespace console

@@ -15,6 +15,10 @@ namespace console {
 // beside an upper-case twin of one.
 std::filesystem::path caseMatchedPath(const std::filesystem::path& root, const std::string& name);
 
+// The file a write to `path` lands in: symlinks are followed to their target, which a dangling
+// one names too. A loop of links sets `error` to ELOOP.
+std::filesystem::path followLinks(std::filesystem::path path, int& error);
+
 // The hidden name beside `target` that this process's save of it uses while it writes; short,
 // so that a target of the file system's longest name still has one.
 std::filesystem::path unfinishedSavePath(const std::filesystem::path& target);

@@ -15,24 +15,9 @@ namespace console {
 namespace {
 
 constexpr size_t kBufferSize = size_t{64} * 1024;
-constexpr int kMostSymlinks = 40;  // as the kernel allows in one path
-
 bool folderExists(const fs::path& path) {
   std::error_code ec;
   return !path.has_parent_path() || fs::is_directory(path.parent_path(), ec);
-}
-
-// The file a save writes: a symlink is followed to its target, which a dangling one names too.
-fs::path followLinks(fs::path path, int& error) {
-  for (int hops = 0; hops < kMostSymlinks; ++hops) {
-    std::error_code ec;
-    if (!fs::is_symlink(fs::symlink_status(path, ec))) return path;
-    const fs::path link = fs::read_symlink(path, ec);
-    if (ec) return path;
-    path = link.is_absolute() ? link : path.parent_path() / link;
-  }
-  error = ELOOP;
-  return path;
 }
 
 }  // namespace
@@ -120,10 +105,13 @@ int OpenFile::closeFd() {
 }
 
 // For writing, a device such as /dev/null is a fair target; O_NONBLOCK keeps a FIFO without a
-// reader from hanging the open (it fails with ENXIO instead).
+// reader from hanging the open (it fails with ENXIO instead). A FIFO that does open is no file
+// to write a text in either: it is refused as reading one is.
 void OpenFile::openFd(int flags) {
   fd_ = ::open(path_.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
   if (fd_ < 0) fail(errno, path_);
+  struct stat info {};
+  if (::fstat(fd_, &info) == 0 && (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode))) fail(kBadFileName);
   ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
 }
 

@@ -1,12 +1,13 @@
 #include "practice/command_line.h"
 
-#include <cerrno>
-#include <cstdio>
+#include <algorithm>
 #include <iostream>
 #include <limits>
+#include <set>
 
 #include "console/device_error.h"
 #include "console/glyphs.h"
+#include "practice/option_files.h"
 #include "practice/option_values.h"
 #include "practice/progress/progress_command.h"
 #include "practice/render/render_command.h"
@@ -18,10 +19,11 @@ namespace practice {
 namespace {
 
 // A text for the second station longer than this is surely not one.
-constexpr long kLongestInterferenceText = 16L * 1024 * 1024;
+constexpr std::size_t kLongestInterferenceText = std::size_t{16} * 1024 * 1024;
 
 // What the options ask for, filled in by the rows of the table.
 struct PracticeCommand {
+  std::set<std::string> given;  // the options on the command line
   std::optional<std::string> renderOutput;
   RenderOptions render;
   bool setupGiven = false;
@@ -29,6 +31,7 @@ struct PracticeCommand {
   std::string interferenceFile;
   bool progress = false;
   std::vector<std::string> progressArguments;  // --since and --chart, for the report
+  std::string chartFile;
   std::optional<std::string> weak;             // --weak's N, "" when left out
 };
 
@@ -144,6 +147,7 @@ std::vector<console::CommandOption> optionTable(PracticeCommand& command) {
        .help = "with --progress: also draw them as FILE (.png, .svg or .pdf)",
        .take = [&](const std::string& value) -> std::string {
          command.progressArguments.insert(command.progressArguments.end(), {"--chart", value});
+         command.chartFile = value;
          return {};
        }},
       {.name = "--weak",
@@ -167,82 +171,120 @@ std::vector<console::CommandOption> optionTable(PracticeCommand& command) {
   };
 }
 
-// The whole text for the second station; false with the reason on stderr.
-bool readInterferenceText(const std::string& name, std::string& text) {
-  std::FILE* file = std::fopen(name.c_str(), "rb");
-  int error = file == nullptr ? errno : 0;
-  if (file != nullptr) {
-    char buffer[16384];
-    std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-      text.append(buffer, got);
-      if (static_cast<long>(text.size()) > kLongestInterferenceText) break;
-    }
-    if (std::ferror(file) != 0) error = errno != 0 ? errno : EIO;
-    std::fclose(file);
-  }
-  if (error == 0 && static_cast<long>(text.size()) > kLongestInterferenceText) error = EFBIG;
-  if (error == 0) return true;
-  std::fprintf(stderr, "ditdah1: %s: %s\n", console::printableName(name).c_str(),
-               console::errnoMessage(error).c_str());
-  return false;
+// What the command line asks for: the options that choose it (--render, --progress) and the
+// others that may come with it.
+enum class Mode { Practice, Render, Progress };
+
+constexpr const char* kProgressAlone = "--progress takes only --since DAYS and --chart FILE";
+
+// Which options go together: an option may come only with the modes its row names, and only
+// with the option it needs. In --progress's mode every other word is refused as one.
+struct OptionRule {
+  std::string name;
+  std::vector<Mode> with;
+  std::string refusal;  // when it comes with another mode
+  std::string needs = {};
+  std::string needsRefusal = {};
+};
+
+const std::vector<OptionRule>& optionRules() {
+  static const std::vector<OptionRule> rules = {
+      {.name = "--render", .with = {Mode::Render}, .refusal = kProgressAlone},
+      {.name = "--setup", .with = {Mode::Render}, .refusal = "--setup is for --render"},
+      {.name = "--rate", .with = {Mode::Render}, .refusal = "--rate is for --render"},
+      {.name = "--noise", .with = {Mode::Practice, Mode::Render}, .refusal = kProgressAlone},
+      {.name = "--filter", .with = {Mode::Practice, Mode::Render}, .refusal = kProgressAlone},
+      {.name = "--qsb", .with = {Mode::Practice, Mode::Render}, .refusal = kProgressAlone},
+      {.name = "--qrm", .with = {Mode::Practice, Mode::Render}, .refusal = kProgressAlone},
+      {.name = "--qrm-text",
+       .with = {Mode::Practice, Mode::Render},
+       .refusal = kProgressAlone,
+       .needs = "--qrm",
+       .needsRefusal = "--qrm-text needs --qrm LEVEL, the second station's level"},
+      {.name = "--progress", .with = {Mode::Progress}, .refusal = kProgressAlone},
+      {.name = "--since", .with = {Mode::Progress}, .refusal = "--since and --chart are for --progress"},
+      {.name = "--chart", .with = {Mode::Progress}, .refusal = "--since and --chart are for --progress"},
+      {.name = "--weak", .with = {Mode::Practice}, .refusal = "--weak is for a practice run, not --render"},
+      {.name = "--seed",
+       .with = {Mode::Render},
+       .refusal = "--seed is for --render: a practice run draws new band conditions each time"},
+  };
+  return rules;
 }
 
-std::optional<int> act(PracticeCommand& command, std::span<const std::string> operands, std::ostream& out,
-                       std::ostream& err, PracticeStart& start) {
+Mode modeOf(const PracticeCommand& command) {
+  if (command.progress) return Mode::Progress;
+  return command.renderOutput ? Mode::Render : Mode::Practice;
+}
+
+// Why the options given do not go together, empty when they do.
+std::string ruleBroken(const PracticeCommand& command) {
+  const Mode mode = modeOf(command);
+  for (const OptionRule& rule : optionRules()) {
+    if (!command.given.contains(rule.name)) continue;
+    if (std::find(rule.with.begin(), rule.with.end(), mode) == rule.with.end()) {
+      return mode == Mode::Progress ? kProgressAlone : rule.refusal;
+    }
+    if (!rule.needs.empty() && !command.given.contains(rule.needs)) return rule.needsRefusal;
+  }
+  return {};
+}
+
+// A file an option names, refused before any work: "ditdah1: NAME: why" and status 1.
+int refuseFile(std::ostream& err, const std::string& name, const std::string& why) {
+  err << "ditdah1: " << console::printableName(name) << ": " << why << "\n";
+  return 1;
+}
+
+console::CommandOutcome act(PracticeCommand& command, std::span<const std::string> operands, std::ostream& out,
+                            std::ostream& err, PracticeStart& start) {
   const console::ProgramIdentity program = practiceIdentity();
   const auto refuse = [&](const std::string& what) { return console::refuseUsage(program, err, what); };
   BandChoice& band = command.render.band;
-  // The report stands alone: it sounds nothing and starts nothing.
-  if (command.progress) {
-    if (command.renderOutput || command.weak || band.conditions.any() || !command.interferenceFile.empty() ||
-        band.seed || !operands.empty()) {
-      return refuse("--progress takes only --since DAYS and --chart FILE");
-    }
-    return progress::progressCommand(command.progressArguments, out, err);
+  if (const std::string broken = ruleBroken(command); !broken.empty()) return refuse(broken);
+  switch (modeOf(command)) {
+    case Mode::Progress:
+      // The report stands alone: it sounds nothing and starts nothing.
+      if (!operands.empty()) return refuse(kProgressAlone);
+      if (!command.chartFile.empty()) {
+        if (const std::string why = outputFileProblem(command.chartFile); !why.empty()) {
+          return refuseFile(err, command.chartFile, why);
+        }
+      }
+      return progress::progressCommand(command.progressArguments, out, err);
+    case Mode::Practice:
+      if (!operands.empty()) return refuse("unexpected argument '" + console::printableName(operands[0]) + "'");
+      break;
+    case Mode::Render:
+      if (operands.size() > 1) {
+        return refuse("--render takes one sound file and one text, not " + console::printableName(operands[1]));
+      }
+      if (!operands.empty()) command.render.input = operands[0];
+      command.render.output = *command.renderOutput;
+      if (!soundFormatFor(command.render.output)) {
+        return refuse(console::printableName(command.render.output) +
+                      ": unknown sound format; name the file .wav, .flac, .ogg or .mp3");
+      }
+      break;
   }
-  if (!command.progressArguments.empty()) return refuse("--since and --chart are for --progress");
-  if (command.weak && command.renderOutput) return refuse("--weak is for a practice run, not --render");
-  if (!command.interferenceFile.empty() && !band.conditions.interference) {
-    return refuse("--qrm-text needs --qrm LEVEL, the second station's level");
-  }
-  if (!command.renderOutput) {
-    if (!operands.empty()) return refuse("unexpected argument '" + console::printableName(operands[0]) + "'");
-    for (const auto& [given, name] :
-         {std::pair{command.setupGiven, "--setup"}, {command.rateGiven, "--rate"}}) {
-      if (given) return refuse(std::string(name) + " is for --render");
-    }
-    if (band.seed) {
-      return refuse("--seed is for --render: a practice run draws new band conditions each time");
-    }
-  } else {
-    if (operands.size() > 1) {
-      return refuse("--render takes one sound file and one text, not " + console::printableName(operands[1]));
-    }
-    if (!operands.empty()) command.render.input = operands[0];
-    command.render.output = *command.renderOutput;
-    if (!soundFormatFor(command.render.output)) {
-      return refuse(console::printableName(command.render.output) +
-                    ": unknown sound format; name the file .wav, .flac, .ogg or .mp3");
+  if (!command.interferenceFile.empty()) {
+    if (const std::string why =
+            readWholeTextFile(command.interferenceFile, kLongestInterferenceText, band.interferenceText);
+        !why.empty()) {
+      return refuseFile(err, command.interferenceFile, why);
     }
   }
-  if (!command.interferenceFile.empty() &&
-      !readInterferenceText(command.interferenceFile, band.interferenceText)) {
-    return 1;
+  if (command.renderOutput) return renderCommand(command.render, err);
+  if (command.weak) {
+    std::vector<std::string> count;
+    if (!command.weak->empty()) count.push_back(*command.weak);
+    const int status = progress::weakCommand(count, err, [&start](std::function<void(Setup&)> changes) {
+      start.setupChanges = std::move(changes);
+    });
+    if (status != 0) return status;
   }
-  if (!command.renderOutput) {
-    if (command.weak) {
-      std::vector<std::string> count;
-      if (!command.weak->empty()) count.push_back(*command.weak);
-      const int status = progress::weakCommand(count, err, [&start](std::function<void(Setup&)> changes) {
-        start.setupChanges = std::move(changes);
-      });
-      if (status != 0) return status;
-    }
-    start.band = band;
-    return std::nullopt;
-  }
-  return renderCommand(command.render, err);
+  start.band = band;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -267,9 +309,16 @@ console::ProgramIdentity practiceIdentity() {
   };
 }
 
-std::optional<int> handlePracticeCommandLine(int argc, char** argv, PracticeStart& start) {
+console::CommandOutcome handlePracticeCommandLine(int argc, char** argv, PracticeStart& start) {
   PracticeCommand command;
-  const std::vector<console::CommandOption> options = optionTable(command);
+  std::vector<console::CommandOption> options = optionTable(command);
+  // Each option taken is noted, for the rules of what goes together.
+  for (console::CommandOption& option : options) {
+    option.take = [&command, name = option.name, take = std::move(option.take)](const std::string& value) {
+      command.given.insert(name);
+      return take(value);
+    };
+  }
   return console::handleCommandLine(
       argc, argv, practiceIdentity(), options,
       [&](std::span<const std::string> operands, std::ostream& out, std::ostream& err) {

@@ -4,7 +4,6 @@
 // conditions (with the weakest characters to drill, for --weak).
 
 #include <functional>
-#include <optional>
 
 #include "console/command_line.h"
 #include "practice/band_choice.h"
@@ -23,6 +22,6 @@ struct PracticeStart {
 
 // Nothing when the practice program is to start (as `start` says), else the exit status to
 // end with at once.
-std::optional<int> handlePracticeCommandLine(int argc, char** argv, PracticeStart& start);
+console::CommandOutcome handlePracticeCommandLine(int argc, char** argv, PracticeStart& start);
 
 }  // namespace practice

@@ -1,6 +1,7 @@
 #include "console/real/real_platform.h"
 
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,6 +43,18 @@ std::filesystem::path startFolder() {
     return shellFolder;
   }
   return ".";
+}
+
+// A run holds the terminal, its log, the signal pipe, the sound server's connection, the
+// progress store and a text file or two open at once; below this many descriptors some of
+// them would fail one by one, each with a message that hides the cause.
+constexpr rlim_t kFewestDescriptors = 64;
+
+std::string descriptorLimitProblem() {
+  struct rlimit limit {};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= kFewestDescriptors) return {};
+  return "too few file descriptors: the limit is " + std::to_string(limit.rlim_cur) + " (ulimit -n), and " +
+         std::to_string(kFewestDescriptors) + " are needed";
 }
 
 class RealPlatform final : public Platform {
@@ -160,9 +173,15 @@ std::unique_ptr<Platform> openRealPlatform(std::string& error, SoundUse sound) {
     return nullptr;
   }
   // The handlers go in before curses starts, so curses leaves these signals to us.
+  if (const std::string limit = descriptorLimitProblem(); !limit.empty()) {
+    error = limit;
+    return nullptr;
+  }
+  errno = 0;
   auto signals = SignalPipe::install();
   if (!signals) {
-    error = "cannot set up signal handling (is the terminal already in use?)";
+    error = errno == EMFILE || errno == ENFILE ? "no file descriptor left for the signal pipe"
+                                               : "cannot set up signal handling (is the terminal already in use?)";
     return nullptr;
   }
   auto terminal = Terminal::open(error);

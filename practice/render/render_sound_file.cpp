@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "console/device_error.h"
+#include "console/file_paths.h"
 
 namespace fs = std::filesystem;
 
@@ -147,10 +148,11 @@ std::string soundFormatProblem(SoundFormat format, int rate) {
 SoundFileWriter::SoundFileWriter(const std::string& target, SoundFormat format, int rate,
                                  std::uint64_t largestPlainWav)
     : shownName_(target) {
-  // Through a symlink to the file it names, so the link survives.
-  std::error_code ec;
-  const fs::path resolved = fs::canonical(target, ec);
-  const fs::path path = ec ? fs::path(target) : resolved;
+  // Through a symlink to the file it names, so the link survives; a dangling one names the
+  // file to make, as a save makes it.
+  int linkError = 0;
+  const fs::path path = console::followLinks(target, linkError);
+  if (linkError != 0) fail(console::errnoMessage(linkError));
   struct stat old {};
   replacing_ = ::stat(path.c_str(), &old) == 0;
   if (replacing_ && S_ISDIR(old.st_mode)) fail(console::errnoMessage(EISDIR));
