@@ -138,7 +138,7 @@ ScreenTimeLog::ScreenTimeLog(const std::string& program) {
 }
 
 void ScreenTimeLog::without(const std::string& why) {
-  note_ = logProgramName() + ": ran without its log: " + printableName(path_) + " " + why;
+  note_ = logProgramName() + ": no log kept: " + printableName(path_) + " " + why;
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
 }

@@ -45,10 +45,11 @@ std::filesystem::path startFolder() {
   return ".";
 }
 
-// A run holds the terminal, its log, the signal pipe, the sound server's connection, the
-// progress store and a text file or two open at once; below this many descriptors some of
-// them would fail one by one, each with a message that hides the cause.
-constexpr rlim_t kFewestDescriptors = 64;
+// A run holds the terminal, its log, the signal pipe, the sound server's connection and its
+// wake-ups, the progress store and its journal, and text, setup and printer files: about two
+// dozen at most. Below this limit some of them would fail one by one, each with a message
+// that hides the cause, so the program refuses to start and names the limit instead.
+constexpr rlim_t kFewestDescriptors = 32;
 
 std::string descriptorLimitProblem() {
   struct rlimit limit {};
