@@ -103,6 +103,9 @@ TEST(CommandLine, EachArgumentEndsOrStartsTheProgramAsTheConventionsSay) {
        "prog: unexpected argument '--help' after '--version'; try 'prog --help'\n"},
       {{"--help=yes"}, 2, "", "prog: option '--help' takes no value; try 'prog --help'\n"},
       {{"--HELP"}, 2, "", "prog: unknown option '--HELP'; try 'prog --help'\n"},
+      // What the user typed is quoted as text: no escape sequence reaches the terminal.
+      {{"--x\x1b]0;title\x07"}, 2, "", "prog: unknown option '--x?]0;title?'; try 'prog --help'\n"},
+      {{"\x1b[2J"}, 2, "", "prog: unexpected argument '?[2J'; try 'prog --help'\n"},
   };
   for (const auto& c : cases) {
     const std::string shown = c.arguments.empty() ? "(none)" : c.arguments[0];
@@ -123,6 +126,8 @@ TEST(CommandLine, OptionsMayStandInAnyOrderAndTheRestGoesToTheAction) {
       {"--level", "3", "--write", "out.flac", "in.txt"},
       {"in.txt", "--level=3", "--wr=out.flac"},
       {"--level", "3", "--write", "out.flac", "--", "in.txt"},
+      // An option just before "--" takes its value from the first word after it.
+      {"--level", "3", "--write", "--", "out.flac", "in.txt"},
   };
   for (const auto& order : orders) {
     CommandLine line;
@@ -153,6 +158,11 @@ TEST(CommandLine, AValueRefusedOrMissingEndsWithItsReasonAndStatus2) {
       {{"--level", "3", "--bogus"}, "prog: unknown option '--bogus'; try 'prog --help'\n"},
       {{"--level", "3", "--help"},
        "prog: unexpected argument '--level' before '--help'; try 'prog --help'\n"},
+      {{"--write", "--"}, "prog: --write needs a file name; try 'prog --help'\n"},
+      // A second value would silently win: the user says which one is meant.
+      {{"--write", "a", "--write", "b"}, "prog: option '--write' is given more than once; try 'prog --help'\n"},
+      {{"--level=3", "--lev", "4", "x"}, "prog: option '--level' is given more than once; try 'prog --help'\n"},
+      {{"--weak", "--weak=2"}, "prog: option '--weak' is given more than once; try 'prog --help'\n"},
   };
   for (const auto& c : cases) {
     CommandLine line;
