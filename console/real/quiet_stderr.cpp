@@ -102,7 +102,7 @@ ScreenTimeLog::~ScreenTimeLog() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-ScreenTimeLog::ScreenTimeLog(const std::string& program) {
+ScreenTimeLog::ScreenTimeLog(const std::string& program) : program_(program) {
   const std::filesystem::path folder = stateFolder();
   if (folder.empty()) return;  // no home to keep a log in: nothing to say
   const std::filesystem::path file = folder / (program + ".log");
@@ -138,7 +138,7 @@ ScreenTimeLog::ScreenTimeLog(const std::string& program) {
 }
 
 void ScreenTimeLog::without(const std::string& why) {
-  note_ = logProgramName() + ": no log kept: " + printableName(path_) + " " + why;
+  note_ = program_ + ": no log kept: " + printableName(path_) + " " + why;
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
 }

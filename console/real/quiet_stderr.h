@@ -54,6 +54,7 @@ class ScreenTimeLog {
  private:
   void without(const std::string& why);
 
+  std::string program_;
   int fd_ = -1;
   std::string path_;
   std::string note_;
