@@ -108,8 +108,8 @@ int refuseUsage(const ProgramIdentity& program, std::ostream& err, const std::st
 }
 
 CommandOutcome handleCommandLine(std::span<const std::string> arguments, const ProgramIdentity& program,
-                                     std::span<const CommandOption> options, const CommandAction& action,
-                                     std::ostream& out, std::ostream& err) {
+                                 std::span<const CommandOption> options, const CommandAction& action,
+                                 std::ostream& out, std::ostream& err) {
   std::vector<std::string> known{kHelp, kVersion};
   for (const auto& option : options) known.push_back(option.name);
   std::vector<std::string> operands;
@@ -181,14 +181,16 @@ CommandOutcome handleCommandLine(std::span<const std::string> arguments, const P
   }
   // An option before "--" with nothing after it has no value.
   for (const CommandOption* option : waiting) {
-    if (const std::string refused = option->take(""); !refused.empty()) return refuseUsage(program, err, refused);
+    if (const std::string refused = option->take(""); !refused.empty()) {
+      return refuseUsage(program, err, refused);
+    }
   }
   if (!action) return std::nullopt;
   return action(operands, out, err);
 }
 
 CommandOutcome handleCommandLine(int argc, char** argv, const ProgramIdentity& program,
-                                     std::span<const CommandOption> options, const CommandAction& action) {
+                                 std::span<const CommandOption> options, const CommandAction& action) {
   const std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
   return handleCommandLine(arguments, program, options, action, std::cout, std::cerr);
 }

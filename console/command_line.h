@@ -59,12 +59,12 @@ int refuseUsage(const ProgramIdentity& program, std::ostream& err, const std::st
 // as usual, else the exit status to end with at once. Without an action, any word that is
 // not an option is refused.
 CommandOutcome handleCommandLine(std::span<const std::string> arguments, const ProgramIdentity& program,
-                                     std::span<const CommandOption> options, const CommandAction& action,
-                                     std::ostream& out, std::ostream& err);
+                                 std::span<const CommandOption> options, const CommandAction& action,
+                                 std::ostream& out, std::ostream& err);
 
 // The same for main's argc and argv, on stdout and stderr.
 CommandOutcome handleCommandLine(int argc, char** argv, const ProgramIdentity& program,
-                                     std::span<const CommandOption> options = {},
-                                     const CommandAction& action = {});
+                                 std::span<const CommandOption> options = {},
+                                 const CommandAction& action = {});
 
 }  // namespace console

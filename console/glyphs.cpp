@@ -73,8 +73,8 @@ std::optional<Decoded> decodeAt(std::string_view text, std::size_t at) {
 
 // Characters that steer the terminal or the text's direction rather than show.
 bool controlling(char32_t character) {
-  return character < 0x20 || (character >= 0x7F && character <= 0x9F) || (character >= 0x202A && character <= 0x202E) ||
-         (character >= 0x2066 && character <= 0x2069);
+  return character < 0x20 || (character >= 0x7F && character <= 0x9F) ||
+         (character >= 0x202A && character <= 0x202E) || (character >= 0x2066 && character <= 0x2069);
 }
 
 // Whether a character takes exactly one column, as the C library's UTF-8 tables say;

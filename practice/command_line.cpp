@@ -32,7 +32,7 @@ struct PracticeCommand {
   bool progress = false;
   std::vector<std::string> progressArguments;  // --since and --chart, for the report
   std::string chartFile;
-  std::optional<std::string> weak;             // --weak's N, "" when left out
+  std::optional<std::string> weak;  // --weak's N, "" when left out
 };
 
 std::string inRange(const char* option, const char* what) { return std::string(option) + " takes " + what; }
@@ -236,8 +236,8 @@ int refuseFile(std::ostream& err, const std::string& name, const std::string& wh
   return 1;
 }
 
-console::CommandOutcome act(PracticeCommand& command, std::span<const std::string> operands, std::ostream& out,
-                            std::ostream& err, PracticeStart& start) {
+console::CommandOutcome act(PracticeCommand& command, std::span<const std::string> operands,
+                            std::ostream& out, std::ostream& err, PracticeStart& start) {
   const console::ProgramIdentity program = practiceIdentity();
   const auto refuse = [&](const std::string& what) { return console::refuseUsage(program, err, what); };
   BandChoice& band = command.render.band;
@@ -253,11 +253,14 @@ console::CommandOutcome act(PracticeCommand& command, std::span<const std::strin
       }
       return progress::progressCommand(command.progressArguments, out, err);
     case Mode::Practice:
-      if (!operands.empty()) return refuse("unexpected argument '" + console::printableName(operands[0]) + "'");
+      if (!operands.empty()) {
+        return refuse("unexpected argument '" + console::printableName(operands[0]) + "'");
+      }
       break;
     case Mode::Render:
       if (operands.size() > 1) {
-        return refuse("--render takes one sound file and one text, not " + console::printableName(operands[1]));
+        return refuse("--render takes one sound file and one text, not " +
+                      console::printableName(operands[1]));
       }
       if (!operands.empty()) command.render.input = operands[0];
       command.render.output = *command.renderOutput;

@@ -26,7 +26,7 @@ std::string missingMessage(int error, const fs::path& path) {
 }
 
 std::string tooLarge(std::size_t longest) {
-  return "too large for a text (more than " + std::to_string(longest / (1024 * 1024)) + " MiB)";
+  return "too large for a text (more than " + std::to_string(longest / (std::size_t{1024} * 1024)) + " MiB)";
 }
 
 class Descriptor {

@@ -115,9 +115,11 @@ ScreenTimeLog::ScreenTimeLog(const std::string& program) : program_(program) {
   }
   // Appended, so a run's chatter is still there when the user looks after the next run; each
   // run begins with a line of its own.
-  fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0600);
+  fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY,
+               0600);
   if (fd_ < 0) {
-    without(errno == ELOOP ? "is a symbolic link" : "cannot be opened (" + std::string(std::strerror(errno)) + ")");
+    without(errno == ELOOP ? "is a symbolic link"
+                           : "cannot be opened (" + std::string(std::strerror(errno)) + ")");
     return;
   }
   if (const std::string why = unfitLog(fd_); !why.empty()) {
@@ -131,7 +133,8 @@ ScreenTimeLog::ScreenTimeLog(const std::string& program) : program_(program) {
   std::tm local{};
   localtime_r(&now, &local);
   std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
-  const std::string line = "--- " + program + " started " + stamp + ", process " + std::to_string(getpid()) + "\n";
+  const std::string line =
+      "--- " + program + " started " + stamp + ", process " + std::to_string(getpid()) + "\n";
   if (::write(fd_, line.data(), line.size()) < 0) {
     without("cannot be written (" + std::string(std::strerror(errno)) + ")");
   }

@@ -181,8 +181,9 @@ std::unique_ptr<Platform> openRealPlatform(std::string& error, SoundUse sound) {
   errno = 0;
   auto signals = SignalPipe::install();
   if (!signals) {
-    error = errno == EMFILE || errno == ENFILE ? "no file descriptor left for the signal pipe"
-                                               : "cannot set up signal handling (is the terminal already in use?)";
+    error = errno == EMFILE || errno == ENFILE
+                ? "no file descriptor left for the signal pipe"
+                : "cannot set up signal handling (is the terminal already in use?)";
     return nullptr;
   }
   auto terminal = Terminal::open(error);

@@ -137,7 +137,8 @@ std::unique_ptr<Terminal> Terminal::open(std::string& error) {
   // Ask terminfo first: newterm on an unknown type would fail after touching the terminal.
   int status = 0;
   if (setupterm(type, STDOUT_FILENO, &status) != OK) {
-    error = status == 0 ? "unknown terminal type '" + printableName(type) + "'" : "no terminfo database found";
+    error =
+        status == 0 ? "unknown terminal type '" + printableName(type) + "'" : "no terminfo database found";
     return nullptr;
   }
   const bool capable = hasString("cup") && hasString("clear");

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "console/glyphs.h"
 #include "practice/option_values.h"
 #include "practice/progress/chart_module.h"
 #include "practice/progress/progress_chart.h"
@@ -44,7 +45,7 @@ Read readKept(const std::filesystem::path& file, int sinceDays, std::ostream& er
     if (summary.answers == 0) return {std::nullopt, 0};
     return {std::move(summary), 0};
   } catch (const SqliteError& error) {
-    err << "ditdah1: cannot read " << file.string() << ": " << error.what() << "\n";
+    err << "ditdah1: cannot read " << console::printableName(file.string()) << ": " << error.what() << "\n";
     return {std::nullopt, 1};
   }
 }
@@ -60,19 +61,21 @@ int progressCommand(std::span<const std::string> arguments, std::ostream& out, s
     if (option == "--since" && hasValue) {
       const auto days = number(arguments[++i], 1, kMostDays);
       if (!days) {
-        err << "ditdah1: --since takes a number of days from 1 to " << kMostDays << ", not \"" << arguments[i]
-            << "\"\n";
+        err << "ditdah1: --since takes a number of days from 1 to " << kMostDays << ", not \""
+            << console::printableName(arguments[i]) << "\"\n";
         return console::kUsageError;
       }
       sinceDays = *days;
     } else if (option == "--chart" && hasValue) {
       chart = arguments[++i];
       if (chartFormat(chart) == ChartFormat::Unknown) {
-        err << "ditdah1: the chart's file must end in .png, .svg or .pdf: " << chart << "\n";
+        err << "ditdah1: the chart's file must end in .png, .svg or .pdf: " << console::printableName(chart)
+            << "\n";
         return console::kUsageError;
       }
     } else {
-      err << "ditdah1: --progress takes --since DAYS and --chart FILE, not \"" << option << "\"\n";
+      err << "ditdah1: --progress takes --since DAYS and --chart FILE, not \""
+          << console::printableName(option) << "\"\n";
       return console::kUsageError;
     }
   }
@@ -91,7 +94,7 @@ int progressCommand(std::span<const std::string> arguments, std::ostream& out, s
     out.flush();
     const std::string error = drawChartThroughModule(*read.summary, chart);
     if (!error.empty()) {
-      err << "ditdah1: cannot draw the chart " << chart << ": " << error << "\n";
+      err << "ditdah1: cannot draw the chart " << console::printableName(chart) << ": " << error << "\n";
       return 1;
     }
   }
@@ -102,7 +105,7 @@ std::optional<std::string> weakestCharacters(const std::string& file, int count,
   Read read = readKept(file, 0, err);
   if (!read.summary) {
     if (read.status == 0) {
-      err << "ditdah1: --weak: no answers kept yet in " << file
+      err << "ditdah1: --weak: no answers kept yet in " << console::printableName(file)
           << "; practise with keyboard response on first\n";
     }
     return std::nullopt;
@@ -147,7 +150,8 @@ int weakCommand(std::span<const std::string> arguments, std::ostream& err,
   if (!arguments.empty()) {
     const auto n = number(arguments[0], kWeakFewest, kWeakMost);
     if (!n) {
-      err << "ditdah1: --weak takes a number from 2 to 30, not \"" << arguments[0] << "\"\n";
+      err << "ditdah1: --weak takes a number from 2 to 30, not \"" << console::printableName(arguments[0])
+          << "\"\n";
       return console::kUsageError;
     }
     count = *n;

@@ -160,8 +160,10 @@ TEST(CommandLine, AValueRefusedOrMissingEndsWithItsReasonAndStatus2) {
        "prog: unexpected argument '--level' before '--help'; try 'prog --help'\n"},
       {{"--write", "--"}, "prog: --write needs a file name; try 'prog --help'\n"},
       // A second value would silently win: the user says which one is meant.
-      {{"--write", "a", "--write", "b"}, "prog: option '--write' is given more than once; try 'prog --help'\n"},
-      {{"--level=3", "--lev", "4", "x"}, "prog: option '--level' is given more than once; try 'prog --help'\n"},
+      {{"--write", "a", "--write", "b"},
+       "prog: option '--write' is given more than once; try 'prog --help'\n"},
+      {{"--level=3", "--lev", "4", "x"},
+       "prog: option '--level' is given more than once; try 'prog --help'\n"},
       {{"--weak", "--weak=2"}, "prog: option '--weak' is given more than once; try 'prog --help'\n"},
   };
   for (const auto& c : cases) {

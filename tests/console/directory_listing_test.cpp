@@ -58,16 +58,18 @@ TEST(DirectoryListing, NamesShowAsTheirCharacters) {
     std::string drawn;
   };
   const Case cases[] = {
-      {"utf8-\u00e9.txt", "utf8-\u00e9  .txt      "},                 // a PC character
+      {"utf8-\u00e9.txt", "utf8-\u00e9  .txt      "},                    // a PC character
       {"\u0142\u00f3d\u017a.txt", "\u0142\u00f3d\u017a    .txt      "},  // no PC picture
       {"\u0444\u0430\u0439\u043b.txt", "\u0444\u0430\u0439\u043b    .txt      "},
-      {"\u65e5\u672c.txt", "\ufffd\ufffd      .txt      "},           // two columns each
-      {"e\u0301.txt", "e\ufffd      .txt      "},                    // a combining accent
+      {"\u65e5\u672c.txt", "\ufffd\ufffd      .txt      "},  // two columns each
+      {"e\u0301.txt", "e\ufffd      .txt      "},            // a combining accent
       {"rlo\u202e.txt", "rlo\ufffd    .txt      "},
       {"c1\xc2\x9b.txt", "c1\ufffd     .txt      "},
-      {"a\xff" "b.txt", "a\ufffdb     .txt      "},                     // the PC's blank
-      {"a\x01\x1b", "a\u263a\u2190     .         "},                  // controls as their pictures
-      {"old\xe9.txt", "old\u0398    .txt      "},                     // not UTF-8: the PC's byte
+      {"a\xff"
+       "b.txt",
+       "a\ufffdb     .txt      "},                    // the PC's blank
+      {"a\x01\x1b", "a\u263a\u2190     .         "},  // controls as their pictures
+      {"old\xe9.txt", "old\u0398    .txt      "},     // not UTF-8: the PC's byte
       {"caf\u00e9-au-lait.text", "caf\u00e9-au-lait.text" + std::string(19, ' ')},
   };
   for (const Case& c : cases) {

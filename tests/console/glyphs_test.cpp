@@ -50,17 +50,21 @@ TEST(Glyphs, PrintableNamesCarryNoControls) {
   };
   const Case cases[] = {
       {"plain.wav", "plain.wav"},
-      {"utf8-\u00e9.txt", "utf8-\u00e9.txt"},                   // UTF-8 stays itself
+      {"utf8-\u00e9.txt", "utf8-\u00e9.txt"},  // UTF-8 stays itself
       {"\u65e5\u672c.txt", "\u65e5\u672c.txt"},
-      {"--x\x1b]0;owned\x07", "--x?]0;owned?"},                  // a window title
-      {"\x1b[2J", "?[2J"},                                       // a screen clear
+      {"--x\x1b]0;owned\x07", "--x?]0;owned?"},  // a window title
+      {"\x1b[2J", "?[2J"},                       // a screen clear
       {std::string("a\0b", 3), "a?b"},
       {"del\x7f", "del?"},
-      {"c1\xc2\x9b" "31m", "c1?31m"},                            // CSI as a UTF-8 C1 control
-      {"raw\x9b" "31m", "raw?31m"},                               // CSI as an 8-bit byte
-      {"bad\xff\xc3", "bad??"},                                 // not UTF-8
-      {"over\xc0\xaf", "over??"},                               // an overlong slash
-      {"rlo\u202egnp.exe", "rlo?gnp.exe"},                        // a direction override
+      {"c1\xc2\x9b"
+       "31m",
+       "c1?31m"},  // CSI as a UTF-8 C1 control
+      {"raw\x9b"
+       "31m",
+       "raw?31m"},                          // CSI as an 8-bit byte
+      {"bad\xff\xc3", "bad??"},             // not UTF-8
+      {"over\xc0\xaf", "over??"},           // an overlong slash
+      {"rlo\u202egnp.exe", "rlo?gnp.exe"},  // a direction override
   };
   for (const Case& c : cases) EXPECT_EQ(printableName(c.name), c.shown) << c.shown;
 }

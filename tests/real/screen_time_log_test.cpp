@@ -1,10 +1,9 @@
 // The program's own log: kept only when it is a regular file of this user's own with one name;
 // anything else planted in its place is left exactly as it was, and said once.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -58,7 +57,7 @@ TEST_F(ScreenTimeLogTest, AnythingButAFileOfOurOwnIsLeftAloneAndSaid) {
       {"folder", [](const fs::path& log, const fs::path&) { fs::create_directory(log); },
        "cannot be opened (Is a directory)"},
   };
-  const std::string content(70 * 1024, 'v');  // past the length at which a log is cut short
+  const std::string content(std::size_t{70} * 1024, 'v');  // past the length at which a log is cut short
   for (const Case& c : cases) {
     std::ofstream(victim(), std::ios::binary) << content;
     c.plant(logPath(), victim());
@@ -84,7 +83,9 @@ TEST_F(ScreenTimeLogTest, AnotherUsersFileIsNotWrittenIn) {
 
 TEST_F(ScreenTimeLogTest, ItsOwnLogIsAppendedAndKeptShort) {
   std::string lines;
-  for (int n = 0; lines.size() <= 70 * 1024; ++n) lines += "chatter line " + std::to_string(n) + "\n";
+  for (int n = 0; lines.size() <= std::size_t{70} * 1024; ++n) {
+    lines += "chatter line " + std::to_string(n) + "\n";
+  }
   std::ofstream(logPath(), std::ios::binary) << lines;
   {
     const console::ScreenTimeLog log("prog");
