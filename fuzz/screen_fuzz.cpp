@@ -13,8 +13,12 @@ namespace {
 void checkCells(const console::ScreenGrid& grid) {
   for (int row = 1; row <= console::kRows; ++row) {
     for (int column = 1; column <= console::kColumns; ++column) {
-      const unsigned char ch = grid.cell(row, column).ch;
-      if (fuzzing::isControl(console::cellGlyph(ch))) {
+      const console::Cell& cell = grid.cell(row, column);
+      const unsigned char ch = cell.ch;
+      // A name's own character, where the cell holds one, is what a UTF-8 terminal draws.
+      const char32_t drawn = cell.glyph != 0 ? cell.glyph : console::cellGlyph(ch);
+      if (fuzzing::isControl(drawn) || (drawn >= 0x202A && drawn <= 0x202E) ||
+          (drawn >= 0x2066 && drawn <= 0x2069)) {
         fuzzing::broken("byte " + std::to_string(ch) + " is drawn raw");
       }
       const auto ascii = static_cast<unsigned char>(console::asciiCellGlyph(ch));
