@@ -4,6 +4,7 @@
 #include <iostream>
 #include <limits>
 #include <set>
+#include <stdexcept>
 
 #include "console/device_error.h"
 #include "console/glyphs.h"
@@ -315,8 +316,14 @@ console::ProgramIdentity practiceIdentity() {
 console::CommandOutcome handlePracticeCommandLine(int argc, char** argv, PracticeStart& start) {
   PracticeCommand command;
   std::vector<console::CommandOption> options = optionTable(command);
-  // Each option taken is noted, for the rules of what goes together.
+  // Each option taken is noted, for the rules of what goes together; an option without a rule
+  // would go with anything, so the two tables are kept in step here.
   for (console::CommandOption& option : options) {
+    const auto& rules = optionRules();
+    if (std::none_of(rules.begin(), rules.end(),
+                     [&](const OptionRule& rule) { return rule.name == option.name; })) {
+      throw std::logic_error("the option " + option.name + " has no row in optionRules");
+    }
     option.take = [&command, name = option.name, take = std::move(option.take)](const std::string& value) {
       command.given.insert(name);
       return take(value);
