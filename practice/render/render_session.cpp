@@ -26,7 +26,9 @@ namespace practice {
 namespace {
 
 // A failure that concerns one named file: "ditdah1: NAME: message".
-struct NamedFailure {
+struct NamedFailure : console::ControlFlow {
+  NamedFailure(std::string fileName, std::string text)
+      : name(std::move(fileName)), message(std::move(text)) {}
   std::string name;
   std::string message;
 };
