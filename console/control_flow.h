@@ -2,8 +2,8 @@
 // How each layer fails, one way per layer:
 // - Control flow: an exception derived from ControlFlow unwinds to the one place that handles
 //   it (SignalStop to main, ProgramExit to the program's run, the render's NamedFailure to
-//   runRender, ScriptExhausted to the test). They are not std::exception, so no handler of
-//   ordinary errors can swallow one on the way.
+//   runRender, ScriptExhausted to the test). None of the program's is a std::exception, so
+//   no handler of ordinary errors can swallow one on the way.
 // - What the user is told: a failing file or device operation throws DeviceError
 //   (device_error.h) with the user's message, shown where the operation was started.
 // - The sound libraries (console/real/sound/): a call returns false and says why in a string
