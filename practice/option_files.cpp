@@ -9,6 +9,7 @@
 
 #include "console/device_error.h"
 #include "console/file_paths.h"
+#include "console/unique_fd.h"
 
 namespace fs = std::filesystem;
 
@@ -29,25 +30,11 @@ std::string tooLarge(std::size_t longest) {
   return "too large for a text (more than " + std::to_string(longest / (std::size_t{1024} * 1024)) + " MiB)";
 }
 
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 }  // namespace
 
 std::string readWholeTextFile(const std::string& name, std::size_t longest, std::string& text) {
   // Without blocking, so that a FIFO without a writer cannot hold the open up.
-  const Descriptor file(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  const console::UniqueFd file(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (file.get() < 0) return missingMessage(errno, name);
   struct stat info {};
   if (::fstat(file.get(), &info) != 0) return console::errnoMessage(errno);

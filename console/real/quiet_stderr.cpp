@@ -98,10 +98,6 @@ std::string logProgramName() {
   return plain && name[0] != '.' ? name : std::string("ditdah");
 }
 
-ScreenTimeLog::~ScreenTimeLog() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
 ScreenTimeLog::ScreenTimeLog(const std::string& program) : program_(program) {
   const std::filesystem::path folder = stateFolder();
   if (folder.empty()) return;  // no home to keep a log in: nothing to say
@@ -115,19 +111,19 @@ ScreenTimeLog::ScreenTimeLog(const std::string& program) : program_(program) {
   }
   // Appended, so a run's chatter is still there when the user looks after the next run; each
   // run begins with a line of its own.
-  fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY,
-               0600);
-  if (fd_ < 0) {
+  fd_.reset(::open(file.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY,
+                   0600));
+  if (!fd_.isOpen()) {
     without(errno == ELOOP ? "is a symbolic link"
                            : "cannot be opened (" + std::string(std::strerror(errno)) + ")");
     return;
   }
-  if (const std::string why = unfitLog(fd_); !why.empty()) {
+  if (const std::string why = unfitLog(fd_.get()); !why.empty()) {
     without(why);
     return;
   }
-  ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
-  keepShort(fd_);
+  ::fcntl(fd_.get(), F_SETFL, ::fcntl(fd_.get(), F_GETFL) & ~O_NONBLOCK);
+  keepShort(fd_.get());
   char stamp[64] = "";
   const std::time_t now = std::time(nullptr);
   std::tm local{};
@@ -135,15 +131,14 @@ ScreenTimeLog::ScreenTimeLog(const std::string& program) : program_(program) {
   std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
   const std::string line =
       "--- " + program + " started " + stamp + ", process " + std::to_string(getpid()) + "\n";
-  if (::write(fd_, line.data(), line.size()) < 0) {
+  if (::write(fd_.get(), line.data(), line.size()) < 0) {
     without("cannot be written (" + std::string(std::strerror(errno)) + ")");
   }
 }
 
 void ScreenTimeLog::without(const std::string& why) {
   note_ = program_ + ": no log kept: " + printableName(path_) + " " + why;
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
+  fd_.reset();
 }
 
 }  // namespace console

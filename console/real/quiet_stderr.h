@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "console/unique_fd.h"
+
 namespace console {
 
 // For as long as it lives, descriptor 2 goes to `target` (a file, appended; /dev/null when
@@ -40,12 +42,11 @@ class ScreenTimeLog {
  public:
   // Opens (or makes) the log of the program called `program`.
   explicit ScreenTimeLog(const std::string& program);
-  ~ScreenTimeLog();
   ScreenTimeLog(const ScreenTimeLog&) = delete;
   ScreenTimeLog& operator=(const ScreenTimeLog&) = delete;
 
   // The open log, -1 when there is none.
-  int descriptor() const { return fd_; }
+  int descriptor() const { return fd_.get(); }
   // The file's path, empty when there is no state folder to be had.
   const std::string& path() const { return path_; }
   // One line for after the end when a log was to be had and could not be used, else empty.
@@ -55,7 +56,7 @@ class ScreenTimeLog {
   void without(const std::string& why);
 
   std::string program_;
-  int fd_ = -1;
+  UniqueFd fd_;
   std::string path_;
   std::string note_;
 };
