@@ -13,6 +13,7 @@
 
 #include "console/real/sound/alsa_sink.h"
 #include "console/real/sound/device_thread.h"
+#include "console/thread_annotations.h"
 
 namespace console {
 namespace alsa_detail {
@@ -67,19 +68,20 @@ struct AlsaSink::Engine : DeviceThreadState {
   std::atomic<long> framesPerBuffer{0};
   std::atomic<double> deviceLatency{0};
 
-  void run();
-  bool probe(std::string& why);
-  bool startStream(std::string& why);
+  // What calls into ALSA, which may block, runs without `mutex`.
+  void run() EXCLUDES(mutex);
+  bool probe(std::string& why) EXCLUDES(mutex);
+  bool startStream(std::string& why) EXCLUDES(mutex);
   std::string lossNow(double now) const;
-  void dropStream();
-  void lose(const std::string& reason);
+  void dropStream() EXCLUDES(mutex);
+  void lose(const std::string& reason) EXCLUDES(mutex);
 
-  bool openPcm(std::string& why);
+  bool openPcm(std::string& why) EXCLUDES(mutex);
   bool configure(std::string& why);
   bool fillAndStart(std::string& why);
   const void* inDeviceFormat();
-  void pump(std::unique_lock<std::mutex>& lock, double seconds);
-  bool pumpOnce(double until);
+  void pump(double seconds) REQUIRES(mutex);
+  bool pumpOnce(double until) EXCLUDES(mutex);
   snd_pcm_uframes_t writable(snd_pcm_sframes_t avail, double now) const;
   bool writeBlock(double now);
   bool writeOut(const void* data, snd_pcm_uframes_t frames);

@@ -8,9 +8,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
-#include <mutex>
 #include <string>
 
+#include "console/annotated_mutex.h"
 #include "console/real/sound/latency_trace.h"
 #include "console/real/sound/sound_device.h"
 #include "console/real/sound/timeline_renderer.h"
@@ -31,15 +31,18 @@ struct DeviceThreadState {
   std::atomic<std::uint64_t> losses{0};
   std::atomic<bool> relaxedWanted{false};  // the shape the program asks for (ToneUrgency)
 
-  mutable std::mutex mutex;
+  // The lock between the program's thread, the device thread and (for libpulse) the
+  // server's callbacks. Never held while a device call may block; libpulse's loop lock, when
+  // both are held, is taken first (PulseSink::Engine::loopLock).
+  mutable Mutex mutex;
   mutable std::condition_variable wakeDevice;
   mutable std::condition_variable stateChanged;
-  bool wake = false;
-  bool quit = false;
-  bool finished = false;
-  std::string failure;     // why it went silent the first time
-  SoundSilences silenced;  // after it had played: how often, and why the last time
-  std::string deviceNote;  // an unknown device name, said once after the end
+  bool wake GUARDED_BY(mutex) = false;
+  bool quit GUARDED_BY(mutex) = false;
+  bool finished GUARDED_BY(mutex) = false;
+  std::string failure GUARDED_BY(mutex);     // why it went silent the first time
+  SoundSilences silenced GUARDED_BY(mutex);  // after it had played: how often, and why the last time
+  std::string deviceNote GUARDED_BY(mutex);  // an unknown device name, said once after the end
 
   // The device thread's own.
   bool running = false;   // a stream runs
@@ -55,14 +58,15 @@ struct DeviceThreadState {
   // debugger): the device did not fail to ask for sound, it was us who could not run, so
   // `resumed(now)` lets the sink say so before `service` judges the stream.
   template <typename Pump, typename Service, typename Resumed>
-  void runLoop(double checkSeconds, double stallSeconds, Pump pump, Service service, Resumed resumed) {
-    std::unique_lock lock(mutex);
+  void runLoop(double checkSeconds, double stallSeconds, Pump pump, Service service, Resumed resumed)
+      EXCLUDES(mutex) {
+    MutexLock lock(mutex);
     double lastLook = steadySeconds();
     while (!quit) {
       if (running) {
         pump(lock, checkSeconds);
       } else {
-        wakeDevice.wait(lock, [&] { return quit || wake; });
+        wakeDevice.wait(lock.waitable(), [&]() REQUIRES(mutex) { return quit || wake; });
       }
       wake = false;
       if (quit) break;
@@ -77,25 +81,26 @@ struct DeviceThreadState {
 
   // The loop of a device that calls back on a thread of its own: a running stream only waits.
   template <typename Service, typename Resumed>
-  void runLoop(double checkSeconds, double stallSeconds, Service service, Resumed resumed) {
+  void runLoop(double checkSeconds, double stallSeconds, Service service, Resumed resumed) EXCLUDES(mutex) {
     runLoop(
         checkSeconds, stallSeconds,
-        [this](std::unique_lock<std::mutex>& lock, double seconds) {
-          wakeDevice.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return quit || wake; });
+        [this](MutexLock& lock, double seconds) REQUIRES(mutex) {
+          wakeDevice.wait_for(lock.waitable(), std::chrono::duration<double>(seconds),
+                              [&]() REQUIRES(mutex) { return quit || wake; });
         },
         service, resumed);
   }
 
   // The program's thread: a segment for the render side, and the device thread woken when no
   // stream runs to take it.
-  void hand(const ToneSegment& segment) {
+  void hand(const ToneSegment& segment) EXCLUDES(mutex) {
     if (segment.frequency != kRestFrequency) {
       asked.store(true, std::memory_order_relaxed);
       latency_trace::mark(latency_trace::Stage::ToneHanded, steadySeconds(), segment.start);
     }
     if (!timeline.push(SinkEvent{false, segment})) return;
     if (!streamRunning.load()) {
-      std::lock_guard lock(mutex);
+      MutexLock lock(mutex);
       wake = true;
       wakeDevice.notify_one();
     }
@@ -103,11 +108,11 @@ struct DeviceThreadState {
 
   // The program's thread: a run's band conditions from `at`; the device is woken to open a
   // stream for them, so the noise sounds before the first tone and between the tones.
-  void handBand(const ReceiverFactory& make, double at) {
+  void handBand(const ReceiverFactory& make, double at) EXCLUDES(mutex) {
     std::unique_ptr<BandProcessor> receiver = make(timeline.configuredRate());
     if (!receiver || !timeline.startReceiver(std::move(receiver), at)) return;
     if (!streamRunning.load()) {
-      std::lock_guard lock(mutex);
+      MutexLock lock(mutex);
       wake = true;
       wakeDevice.notify_one();
     }
@@ -126,11 +131,11 @@ struct DeviceThreadState {
   // without a silence, so a stream that is silent now holds the tones to come until the
   // device thread has replaced it: once one of them had started on it, the whole run would
   // keep the old shape.
-  void wantShape(ToneUrgency urgency) {
+  void wantShape(ToneUrgency urgency) EXCLUDES(mutex) {
     const bool wanted = urgency == ToneUrgency::Relaxed;
     if (relaxedWanted.exchange(wanted) == wanted || !streamRunning.load()) return;
     if (timeline.quietSamples() >= 0) timeline.hold();
-    std::lock_guard lock(mutex);
+    MutexLock lock(mutex);
     wake = true;
     wakeDevice.notify_one();
   }
@@ -213,8 +218,8 @@ struct DeviceThreadState {
 
   // The device thread: the sound is gone for now, for `reason`. Only the fall from sound to
   // silence counts: retries that fail while it is silent are not new silences.
-  void noteFailure(const std::string& reason) {
-    std::lock_guard lock(mutex);
+  void noteFailure(const std::string& reason) EXCLUDES(mutex) {
+    MutexLock lock(mutex);
     if (failure.empty()) failure = reason;
     if (streamStarts.load() > 0 && !failed.load()) {
       ++silenced.count;
@@ -225,7 +230,7 @@ struct DeviceThreadState {
 
   // The device thread, once the device has been let go: silent until the next tone after
   // `retrySeconds`, never for good.
-  void markLost(const std::string& reason, double retrySeconds) {
+  void markLost(const std::string& reason, double retrySeconds) EXCLUDES(mutex) {
     losses.fetch_add(1);
     retryAt = steadySeconds() + retrySeconds;
     noteFailure(reason);
@@ -235,8 +240,8 @@ struct DeviceThreadState {
 
   // Said after the end, one line each: a device name that was not found, and, once the
   // program had asked for sound, that it had none or lost it for a while.
-  std::string endNote() const {
-    std::lock_guard lock(mutex);
+  std::string endNote() const EXCLUDES(mutex) {
+    MutexLock lock(mutex);
     std::string note = deviceNote;
     if (!asked.load()) return note;
     std::string sound;
@@ -251,8 +256,8 @@ struct DeviceThreadState {
     return note + sound;
   }
 
-  SoundSilences silences() const {
-    std::lock_guard lock(mutex);
+  SoundSilences silences() const EXCLUDES(mutex) {
+    MutexLock lock(mutex);
     return silenced;
   }
 
@@ -275,8 +280,8 @@ struct DeviceThreadState {
   }
 
   // The device thread's last word, once its device is let go.
-  void finish() {
-    std::lock_guard lock(mutex);
+  void finish() EXCLUDES(mutex) {
+    MutexLock lock(mutex);
     finished = true;
     stateChanged.notify_all();
   }
