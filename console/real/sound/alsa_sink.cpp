@@ -30,9 +30,9 @@ void AlsaSink::Engine::run() {
   }
   runLoop(
       kCheckSeconds, options.stallSeconds,
-      [this](MutexLock&, double seconds) REQUIRES(mutex) { pump(seconds); },
-      [this] { serviceStream(*this, options.idleStopSeconds * rate); },
-      [this](double now) {
+      [this](MutexLock&, double seconds) REQUIRES(deviceThread, mutex) { pump(seconds); },
+      [this]() REQUIRES(deviceThread) { serviceStream(*this, options.idleStopSeconds * rate); },
+      [this](double now) REQUIRES(deviceThread) {
         lastProgress = now;
         timeline.catchUp();
       });
@@ -60,6 +60,7 @@ AlsaSink::AlsaSink(const SoundOptions& options) : engine_(std::make_shared<Engin
   engine_->timeline.configure(kPreferredRate);
   std::thread([engine = engine_] {
     nameThisThread("ditdah-alsa");
+    engine->deviceThread.assume();
     engine->run();
   }).detach();
 }

@@ -15,6 +15,7 @@
 #include "console/real/sound/sound_device.h"
 #include "console/real/sound/timeline_renderer.h"
 #include "console/steady_clock.h"
+#include "console/thread_role.h"
 
 namespace console {
 
@@ -44,11 +45,13 @@ struct DeviceThreadState {
   SoundSilences silenced GUARDED_BY(mutex);  // after it had played: how often, and why the last time
   std::string deviceNote GUARDED_BY(mutex);  // an unknown device name, said once after the end
 
-  // The device thread's own.
-  bool running = false;   // a stream runs
-  bool relaxed = false;   // the shape of the stream that runs
-  bool useDevice = true;  // false once the named device proved unknown
-  double retryAt = 0;     // after a loss, the next tone tries again from this moment
+  // The device thread's own: it takes this role as it starts, and what is guarded by it, or
+  // requires it, is for the device thread alone.
+  ThreadRole deviceThread;
+  bool running GUARDED_BY(deviceThread) = false;   // a stream runs
+  bool relaxed GUARDED_BY(deviceThread) = false;   // the shape of the stream that runs
+  bool useDevice GUARDED_BY(deviceThread) = true;  // false once the named device proved unknown
+  double retryAt GUARDED_BY(deviceThread) = 0;     // after a loss, the next tone tries again from this moment
 
   // Runs until `quit`: `service()` after every wake and, while a stream runs, at least every
   // `checkSeconds`, without the lock held. While no stream runs the thread sleeps until woken;
@@ -59,7 +62,7 @@ struct DeviceThreadState {
   // `resumed(now)` lets the sink say so before `service` judges the stream.
   template <typename Pump, typename Service, typename Resumed>
   void runLoop(double checkSeconds, double stallSeconds, Pump pump, Service service, Resumed resumed)
-      EXCLUDES(mutex) {
+      REQUIRES(deviceThread) EXCLUDES(mutex) {
     MutexLock lock(mutex);
     double lastLook = steadySeconds();
     while (!quit) {
@@ -81,7 +84,8 @@ struct DeviceThreadState {
 
   // The loop of a device that calls back on a thread of its own: a running stream only waits.
   template <typename Service, typename Resumed>
-  void runLoop(double checkSeconds, double stallSeconds, Service service, Resumed resumed) EXCLUDES(mutex) {
+  void runLoop(double checkSeconds, double stallSeconds, Service service, Resumed resumed)
+      REQUIRES(deviceThread) EXCLUDES(mutex) {
     runLoop(
         checkSeconds, stallSeconds,
         [this](MutexLock& lock, double seconds) REQUIRES(mutex) {
@@ -145,7 +149,7 @@ struct DeviceThreadState {
   // after silence may start a few milliseconds later, as at any start, and the edges within
   // what follows stay exact. A hold that is no longer needed (the program asked for the
   // running shape again) is let go.
-  bool shapeChangeDue() {
+  bool shapeChangeDue() REQUIRES(deviceThread) {
     if (relaxed == relaxedWanted.load()) {
       if (timeline.held()) timeline.release();
       return false;
@@ -157,7 +161,7 @@ struct DeviceThreadState {
   // way, and tones that already wait open the new one at once; one silent for `idleSamples`
   // closes, so an idle menu costs nothing.
   template <typename Close, typename Open>
-  void closeWhenDone(double idleSamples, Close close, Open open) {
+  void closeWhenDone(double idleSamples, Close close, Open open) REQUIRES(deviceThread) {
     if (shapeChangeDue()) {
       streamRunning.store(false);
       close();
@@ -178,7 +182,7 @@ struct DeviceThreadState {
 
   // With no stream running: whether a tone waits for one. After a loss, tones that come
   // before the retry are dropped: they would only sound late.
-  bool streamWanted(double now) {
+  bool streamWanted(double now) REQUIRES(deviceThread) {
     if (timeline.nothingWaits() && timeline.quiet()) return false;
     if (failed.load() && now < retryAt) {
       timeline.discardWaiting();
@@ -192,7 +196,7 @@ struct DeviceThreadState {
   // running one is gone (empty while it plays), `dropStream()` lets it go while it is done,
   // and `lose(reason)` lets the device go and calls markLost.
   template <typename Device>
-  void serviceStream(Device& device, double idleSamples) {
+  void serviceStream(Device& device, double idleSamples) REQUIRES(deviceThread, device.deviceThread) {
     const double now = steadySeconds();
     if (!running) {
       if (streamWanted(now)) openStream(device);
@@ -202,12 +206,15 @@ struct DeviceThreadState {
       device.lose(why);
       return;
     }
+    // `device` is this very state (the engine derives from it); named so, the analysis sees
+    // the one role it holds.
     closeWhenDone(
-        idleSamples, [&] { device.dropStream(); }, [&] { openStream(device); });
+        idleSamples, [&]() REQUIRES(deviceThread) { static_cast<Device&>(*this).dropStream(); },
+        [&]() REQUIRES(deviceThread) { openStream(static_cast<Device&>(*this)); });
   }
 
   template <typename Device>
-  void openStream(Device& device) {
+  void openStream(Device& device) REQUIRES(deviceThread, device.deviceThread) {
     std::string why;
     if (device.startStream(why)) {
       failed.store(false);
@@ -230,7 +237,7 @@ struct DeviceThreadState {
 
   // The device thread, once the device has been let go: silent until the next tone after
   // `retrySeconds`, never for good.
-  void markLost(const std::string& reason, double retrySeconds) EXCLUDES(mutex) {
+  void markLost(const std::string& reason, double retrySeconds) REQUIRES(deviceThread) EXCLUDES(mutex) {
     losses.fetch_add(1);
     retryAt = steadySeconds() + retrySeconds;
     noteFailure(reason);

@@ -64,8 +64,7 @@ struct PulseSink::Engine : DeviceThreadState {
   // The request of the stream that runs, in frames.
   std::size_t requestFrames GUARDED_BY(loopLock) = 0;
 
-  // The device thread's own.
-  double startedAt = 0;
+  double startedAt GUARDED_BY(deviceThread) = 0;
 
   std::atomic<Connection> connection{Connection::Asking};
   bool threadStarted = false;  // set before the device thread starts
@@ -78,15 +77,15 @@ struct PulseSink::Engine : DeviceThreadState {
   std::atomic<std::uint64_t> requestBytes{0};
   std::atomic<double> latency{0};
 
-  bool connectContext(double timeout) EXCLUDES(mutex, loopLock);
-  void dropContext() EXCLUDES(mutex, loopLock);
+  bool connectContext(double timeout) REQUIRES(deviceThread) EXCLUDES(mutex, loopLock);
+  void dropContext() REQUIRES(deviceThread) EXCLUDES(mutex, loopLock);
   bool sinkExists(const std::string& name, std::string& why) EXCLUDES(mutex, loopLock);
-  bool startStream(std::string& why) EXCLUDES(mutex, loopLock);
-  bool connectStream(const char* device, std::string& why) EXCLUDES(mutex, loopLock);
-  void dropStream() EXCLUDES(mutex, loopLock);
-  void run(double connectSeconds) EXCLUDES(mutex, loopLock);
+  bool startStream(std::string& why) REQUIRES(deviceThread) EXCLUDES(mutex, loopLock);
+  bool connectStream(const char* device, std::string& why) REQUIRES(deviceThread) EXCLUDES(mutex, loopLock);
+  void dropStream() REQUIRES(deviceThread) EXCLUDES(mutex, loopLock);
+  void run(double connectSeconds) REQUIRES(deviceThread) EXCLUDES(mutex, loopLock);
   std::string lossNow(double now) const;
-  void lose(const std::string& reason) EXCLUDES(mutex, loopLock);
+  void lose(const std::string& reason) REQUIRES(deviceThread) EXCLUDES(mutex, loopLock);
   void notifyState() EXCLUDES(mutex);
   std::size_t framesToWrite(double now, std::size_t wanted) REQUIRES(loopLock);
   template <typename Done>

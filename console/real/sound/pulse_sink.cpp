@@ -46,7 +46,8 @@ void PulseSink::Engine::run(double connectSeconds) {
     stateChanged.notify_all();
   }
   runLoop(
-      kCheckSeconds, options.stallSeconds, [this] { serviceStream(*this, options.idleStopSeconds * kRate); },
+      kCheckSeconds, options.stallSeconds,
+      [this]() REQUIRES(deviceThread) { serviceStream(*this, options.idleStopSeconds * kRate); },
       // The server's requests catch the timeline up (framesToWrite): the stop may have left
       // it a hole to fill, not a delay to drop.
       [this](double now) { lastRequestNs.store(nanos(now)); });
@@ -73,6 +74,7 @@ PulseSink::PulseSink(const SoundOptions& options, const PulseStreamShapes& shape
   e.threadStarted = true;
   std::thread([engine = engine_, connectSeconds] {
     nameThisThread("ditdah-pulse");
+    engine->deviceThread.assume();
     engine->run(connectSeconds);
   }).detach();
 }

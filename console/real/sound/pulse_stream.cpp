@@ -224,7 +224,7 @@ bool PulseSink::Engine::startStream(std::string& why) {
     }
   }
   // An unknown sink: the default one plays, and the user is told after the end.
-  const auto unknownDevice = [&] {
+  const auto unknownDevice = [&]() REQUIRES(deviceThread) {
     useDevice = false;
     MutexLock lock(mutex);
     deviceNote = "ditdah1: no sound device \"" + options.device + "\" (" + why + "); the default one played";
