@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """docs/ARCHITECTURE.md names only what exists: every path it gives (a file, a folder, a
-pattern such as latency_trace.*), every bare file name, every `Name::member` (the member
+pattern such as latency_trace.*), every bare file name, every Name::member (the member
 declared in the class or one of its bases, or defined as Name::member), every plain `Name`
-in backticks (a word of the sources), every `make` target, and, in the table of routines,
-each routine in one of the files its row gives.
+in backticks and every TypeName or camelCase name in the prose (a word of the sources), every
+`make` target, and, in the table of routines, each routine in one of the files its row gives.
 
     check_architecture_map.py [--root DIR] [--map FILE]   check the map; one line per fault
     check_architecture_map.py --self-test                 a map with known faults must fail
@@ -19,6 +19,8 @@ SOURCE_DIRS = ("console", "practice", "generator", "bench", "tests", "fuzz")
 SOURCE_EXTENSIONS = (".cpp", ".h", ".c")
 FILE_EXTENSIONS = r"(?:cpp|h|c|py|sh|md|txt|json|cmake|in|1)"
 CPP_WORDS = {"std", "const", "override", "bool", "int", "double", "void", "char", "true", "false"}
+# Words of the prose that look like identifiers but name a habit, not code.
+PROSE_WORDS = {"lowerCamelCase", "UpperCamelCase"}
 
 
 def strip_comments(text):
@@ -183,6 +185,13 @@ def check(tree, text):
             if fault:
                 faults.append(fault)
 
+    # Identifiers named bare in the prose and the diagrams: TypeNames and camelCase names.
+    bare_names = re.findall(r"(?<![\w:/.\-])([A-Z][a-z0-9]+(?:[A-Z][a-z0-9]+)+|[a-z][a-z0-9]+(?:[A-Z][a-z0-9]*)+)\b",
+                            prose)
+    for name in sorted(set(bare_names) - PROSE_WORDS):
+        if name not in tree.words:
+            faults.append(f"{name}: no such name in the sources")
+
     targets = make_targets(tree)
     for span in sorted(set(spans)):
         span = span.strip()
@@ -214,12 +223,12 @@ def check(tree, text):
 def self_test(root):
     """A map made of right and wrong names: exactly the wrong ones are reported."""
     tree = Tree(root)
-    good = ("The map: Machine::sound -> ToneQueue::queue, console/machine.h, console/real/sound/, console/real/sound/latency_trace.*,\n"
+    good = ("The map: Machine::sound -> ToneQueue::queue, a ToneRecorder, console/machine.h, console/real/sound/, console/real/sound/latency_trace.*,\n"
             "pulse_stream.cpp, `PulseSink::Engine::onWrite`, `Engine::markLost`, `console::Machine`,\n"
             "`Machine::sound`, `runRender`, `make bench`, `DITDAH_LATENCY_TRACE=file`.\n\n"
             "## Where each routine lives\n\n| Routine | File |\n|---|---|\n"
             "| LOADMENU, SAVEMENU | practice/setupfiles/load_menu.cpp, save_menu.cpp |\n\n## Next\n")
-    bad = ("The map: Machine::soundOff, console/no_such_file.h, console/real/nowhere/, missing_piece.cpp,\n"
+    bad = ("The map: Machine::soundOff, a ToneRecorders, console/no_such_file.h, console/real/nowhere/, missing_piece.cpp,\n"
            "`Engine::service`, `NoSuchClass::run`, `runNowhere`, `make no-such-target`.\n\n"
            "## Where each routine lives\n\n| Routine | File |\n|---|---|\n"
            "| MAINMENU | practice/setupfiles/load_menu.cpp |\n\n## Next\n")
@@ -227,13 +236,13 @@ def self_test(root):
     if check(tree, good):
         failures.append("a map of right names was faulted: " + "; ".join(check(tree, good)))
     found = check(tree, bad)
-    for expected in ("Machine::soundOff", "console/no_such_file.h", "console/real/nowhere", "missing_piece.cpp",
+    for expected in ("Machine::soundOff", "ToneRecorders", "console/no_such_file.h", "console/real/nowhere", "missing_piece.cpp",
                      "`Engine::service`", "`NoSuchClass::run`", "`runNowhere`", "no-such-target",
                      "routine MAINMENU"):
         if not any(expected in fault for fault in found):
             failures.append(f"a wrong name went unnoticed: {expected}")
-    if len(found) != 9:
-        failures.append(f"expected 9 faults, found {len(found)}: " + "; ".join(found))
+    if len(found) != 10:
+        failures.append(f"expected 10 faults, found {len(found)}: " + "; ".join(found))
     for failure in failures:
         print(failure)
     return 1 if failures else 0
