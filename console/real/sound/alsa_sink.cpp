@@ -58,6 +58,8 @@ void AlsaSink::Engine::lose(const std::string& reason) {
 AlsaSink::AlsaSink(const SoundOptions& options) : engine_(std::make_shared<Engine>(options)) {
   steadySeconds();  // the clock's origin is set here, never first on the device thread
   engine_->timeline.configure(kPreferredRate);
+  // Detached: the destructor asks it to end and waits a little; one stuck in the device ends
+  // with the process (endProcess), holding the engine until then.
   std::thread([engine = engine_] {
     nameThisThread("ditdah-alsa");
     engine->deviceThread.assume();

@@ -72,6 +72,8 @@ PulseSink::PulseSink(const SoundOptions& options, const PulseStreamShapes& shape
     return;
   }
   e.threadStarted = true;
+  // Detached: the destructor asks it to end and waits a little; one stuck in the device ends
+  // with the process (endProcess), holding the engine until then.
   std::thread([engine = engine_, connectSeconds] {
     nameThisThread("ditdah-pulse");
     engine->deviceThread.assume();
