@@ -6,8 +6,8 @@ namespace {
 constexpr char kGroupCharacters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
 constexpr int kGroupLength = 5;
 
-// The table's code of a character as a practice run takes it from a text file, but for the
-// text's line breaks and tabs: those part words here.
+// A character's code as FINDCODE folds a byte of a text file, except that the text's line
+// breaks and tabs part words.
 int codeOf(char character) {
   const int low = static_cast<unsigned char>(character) & 0x7F;
   if (low == '\n' || low == '\r' || low == '\t') return ' ';
