@@ -43,8 +43,7 @@ struct DeviceThreadState {
   bool finished GUARDED_BY(mutex) = false;
   std::string failure GUARDED_BY(mutex);     // why it went silent the first time
   SoundSilences silenced GUARDED_BY(mutex);  // after it had played: how often, and why the last time
-  std::string deviceNote
-      GUARDED_BY(mutex);  // an unknown device name, said after the end with what played instead
+  std::string deviceNote GUARDED_BY(mutex);  // an unknown device name, said once after the end
 
   // The device thread's own: it takes this role as it starts, and what is guarded by it, or
   // requires it, is for the device thread alone.
