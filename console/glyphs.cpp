@@ -148,6 +148,11 @@ std::vector<NameCell> nameCells(std::string_view name) {
   return cells;
 }
 
+char asciiNameGlyph(const NameCell& cell) {
+  if (cell.glyph == 0) return asciiCellGlyph(cell.byte);
+  return cell.glyph == kReplacement ? '?' : '.';
+}
+
 char asciiCellGlyph(unsigned char byte) {
   if (byte >= 32 && byte < 127) return static_cast<char>(byte);
   if (byte == 0 || byte == 255) return ' ';

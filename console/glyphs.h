@@ -33,6 +33,10 @@ struct NameCell {
   char32_t glyph = 0;
 };
 
+// What a terminal that takes ASCII only draws for a name's cell: as asciiCellGlyph draws the
+// byte, a point for a character it cannot show, and "?" where U+FFFD stands.
+char asciiNameGlyph(const NameCell& cell);
+
 // A name as the screen shows it, one cell a character: a UTF-8 character that takes one
 // column as itself; one that takes none or two as U+FFFD; any other byte as its PC picture,
 // but 255, the PC's blank, as U+FFFD, so that no byte of a name goes unseen.

@@ -23,7 +23,7 @@ struct Cell {
   int16_t foreground = 7;
   int16_t background = 0;
   // A character of a name that the PC had no picture for, drawn in place of `ch`'s (which
-  // is then "?"); 0 for every other cell.
+  // is then "?"); 0 for every other cell. See nameCells and asciiNameGlyph.
   char32_t glyph = 0;
   bool operator==(const Cell&) const = default;
 };

@@ -257,7 +257,7 @@ void Terminal::drawCell(int row, int column, const Cell& cell) {
     setcchar(&drawn, text, attributes, pair, nullptr);
     mvwadd_wch(stdscr, row - 1, column - 1, &drawn);
   } else {
-    const char shown = cell.glyph != 0 ? '?' : asciiCellGlyph(cell.ch);
+    const char shown = asciiNameGlyph({cell.ch, cell.glyph});
     const auto ch = static_cast<chtype>(static_cast<unsigned char>(shown));
     mvwaddch(stdscr, row - 1, column - 1, ch | attributes | static_cast<chtype>(COLOR_PAIR(pair)));
   }

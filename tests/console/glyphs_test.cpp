@@ -69,5 +69,13 @@ TEST(Glyphs, PrintableNamesCarryNoControls) {
   for (const Case& c : cases) EXPECT_EQ(printableName(c.name), c.shown) << c.shown;
 }
 
+// A terminal that takes ASCII only: no byte of a name goes unseen, and what stands for no
+// character at all looks unlike a character it merely cannot show.
+TEST(Glyphs, NameCellsOnAnAsciiTerminal) {
+  std::string drawn;
+  for (const NameCell& cell : nameCells("a\u00e9\u0142\u65e5\xff\x01.")) drawn += asciiNameGlyph(cell);
+  EXPECT_EQ(drawn, "a..??..");
+}
+
 }  // namespace
 }  // namespace console
