@@ -9,6 +9,7 @@
 #include "console/device_error.h"
 #include "console/glyphs.h"
 #include "practice/option_files.h"
+#include "practice/option_rules.h"
 #include "practice/option_values.h"
 #include "practice/progress/progress_command.h"
 #include "practice/render/render_command.h"
@@ -172,63 +173,9 @@ std::vector<console::CommandOption> optionTable(PracticeCommand& command) {
   };
 }
 
-// What the command line asks for: the options that choose it (--render, --progress) and the
-// others that may come with it.
-enum class Mode { Practice, Render, Progress };
-
-constexpr const char* kProgressAlone = "--progress takes only --since DAYS and --chart FILE";
-
-// Which options go together: an option may come only with the modes its row names, and only
-// with the option it needs. In --progress's mode every other word is refused as one.
-struct OptionRule {
-  std::string name;
-  std::vector<Mode> with;
-  std::string refusal;  // when it comes with another mode
-  std::string needs = {};
-  std::string needsRefusal = {};
-};
-
-const std::vector<OptionRule>& optionRules() {
-  static const std::vector<OptionRule> rules = {
-      {.name = "--render", .with = {Mode::Render}, .refusal = kProgressAlone},
-      {.name = "--setup", .with = {Mode::Render}, .refusal = "--setup is for --render"},
-      {.name = "--rate", .with = {Mode::Render}, .refusal = "--rate is for --render"},
-      {.name = "--noise", .with = {Mode::Practice, Mode::Render}, .refusal = kProgressAlone},
-      {.name = "--filter", .with = {Mode::Practice, Mode::Render}, .refusal = kProgressAlone},
-      {.name = "--qsb", .with = {Mode::Practice, Mode::Render}, .refusal = kProgressAlone},
-      {.name = "--qrm", .with = {Mode::Practice, Mode::Render}, .refusal = kProgressAlone},
-      {.name = "--qrm-text",
-       .with = {Mode::Practice, Mode::Render},
-       .refusal = kProgressAlone,
-       .needs = "--qrm",
-       .needsRefusal = "--qrm-text needs --qrm LEVEL, the second station's level"},
-      {.name = "--progress", .with = {Mode::Progress}, .refusal = kProgressAlone},
-      {.name = "--since", .with = {Mode::Progress}, .refusal = "--since and --chart are for --progress"},
-      {.name = "--chart", .with = {Mode::Progress}, .refusal = "--since and --chart are for --progress"},
-      {.name = "--weak", .with = {Mode::Practice}, .refusal = "--weak is for a practice run, not --render"},
-      {.name = "--seed",
-       .with = {Mode::Render},
-       .refusal = "--seed is for --render: a practice run draws new band conditions each time"},
-  };
-  return rules;
-}
-
 Mode modeOf(const PracticeCommand& command) {
   if (command.progress) return Mode::Progress;
   return command.renderOutput ? Mode::Render : Mode::Practice;
-}
-
-// Why the options given do not go together, empty when they do.
-std::string ruleBroken(const PracticeCommand& command) {
-  const Mode mode = modeOf(command);
-  for (const OptionRule& rule : optionRules()) {
-    if (!command.given.contains(rule.name)) continue;
-    if (std::find(rule.with.begin(), rule.with.end(), mode) == rule.with.end()) {
-      return mode == Mode::Progress ? kProgressAlone : rule.refusal;
-    }
-    if (!rule.needs.empty() && !command.given.contains(rule.needs)) return rule.needsRefusal;
-  }
-  return {};
 }
 
 // A file an option names, refused before any work: "ditdah1: NAME: why" and status 1.
@@ -242,7 +189,9 @@ console::CommandOutcome act(PracticeCommand& command, std::span<const std::strin
   const console::ProgramIdentity program = practiceIdentity();
   const auto refuse = [&](const std::string& what) { return console::refuseUsage(program, err, what); };
   BandChoice& band = command.render.band;
-  if (const std::string broken = ruleBroken(command); !broken.empty()) return refuse(broken);
+  if (const std::string broken = ruleBroken(command.given, modeOf(command)); !broken.empty()) {
+    return refuse(broken);
+  }
   switch (modeOf(command)) {
     case Mode::Progress:
       // The report stands alone: it sounds nothing and starts nothing.
