@@ -1,5 +1,5 @@
 // The receiver's cost in multiples of real time: every band condition at once (noise, the
-// filter, fading, a second station), and each alone, on a steady stream of Morse-like
+// filter, fading, static, a second station), and each alone, on a steady stream of Morse-like
 // blocks. "x_realtime" is seconds of audio per second of CPU, the synthesizer not included.
 
 #include <benchmark/benchmark.h>
@@ -49,7 +49,8 @@ void receive(benchmark::State& state, const BandConditions& conditions) {
 void receiveEveryCondition(benchmark::State& state) {
   BandConditions c;
   c.noiseSnrDb = 6;
-  c.fading = Fading{10, 8};
+  c.fading = kFlutterPath;
+  c.staticLevelDb = 20;
   c.interference = Interference{-6, 300};
   receive(state, c);
 }
@@ -71,10 +72,18 @@ BENCHMARK(receiveFilterOnly);
 
 void receiveFading(benchmark::State& state) {
   BandConditions c;
-  c.fading = Fading{10, 8};
+  c.fading = kModeratePath;
   receive(state, c);
 }
 BENCHMARK(receiveFading);
+
+void receiveStatic(benchmark::State& state) {
+  BandConditions c;
+  c.noiseSnrDb = 6;
+  c.staticLevelDb = 20;
+  receive(state, c);
+}
+BENCHMARK(receiveStatic);
 
 void receiveInterference(benchmark::State& state) {
   BandConditions c;

@@ -1,7 +1,10 @@
 #pragma once
-// A receiver's CW filter: a 4th-order Butterworth band-pass (two biquad sections), its
-// -3 dB edges `width` apart and geometrically centred on `centre`, so the tone at the
-// centre passes at exactly unity gain. Pure: no allocation after construction.
+// A receiver's CW filter: an 8-pole Butterworth low-pass prototype turned into a 16th-order
+// band-pass (eight biquad sections), geometrically centred on `centre` with its -6 dB edges
+// `width` apart, so the tone passes at exactly unity gain. The Butterworth is flat across
+// the passband and keeps the shape factor of a good crystal filter (-60 dB about 2.1 times
+// as wide as -6 dB) at every width; its modest ringing is the one narrow filters have, and
+// a mark's rise and fall go through it alike. Pure: no allocation after construction.
 
 #include <array>
 
@@ -9,6 +12,8 @@ namespace console {
 
 class BandPassFilter {
  public:
+  static constexpr int kPrototypePoles = 8;
+
   BandPassFilter(double centre, double width, double sampleRate);
 
   double process(double x) {
@@ -23,6 +28,7 @@ class BandPassFilter {
 
   // The magnitude of the response at `frequency` (1 at the centre).
   double magnitudeAt(double frequency) const;
+  // The -6 dB edges.
   double lowEdge() const { return lowEdge_; }
   double highEdge() const { return highEdge_; }
   // The integral of the squared magnitude over [from, to] Hz: the power that white noise of
@@ -35,11 +41,12 @@ class BandPassFilter {
     double b0 = 1, b2 = -1, a1 = 0, a2 = 0;
     double z1 = 0, z2 = 0;
   };
-  std::array<Section, 2> sections_{};
+  void design(double centre, double analogWidth);
+  std::array<Section, kPrototypePoles> sections_{};
   double gain_ = 1;
   double sampleRate_;
-  double lowEdge_;
-  double highEdge_;
+  double lowEdge_ = 0;
+  double highEdge_ = 0;
 };
 
 }  // namespace console

@@ -362,7 +362,7 @@ TEST_F(RenderFormats, BandConditionsRepeatWithTheirSeed) {
     options.output = (dir_ / name).string();
     options.input = (dir_ / "QSO.TXT").string();
     options.band.conditions.noiseSnrDb = 6;
-    options.band.conditions.fading = console::Fading{10, 8};
+    options.band.conditions.fading = console::kModeratePath;
     options.band.conditions.interference = console::Interference{-6, 300};
     options.band.seed = seed;
     EXPECT_EQ(runRender(options), 0) << name;
@@ -374,10 +374,11 @@ TEST_F(RenderFormats, BandConditionsRepeatWithTheirSeed) {
   const Sound clean = readBack(render("CLEAN.WAV"));
   EXPECT_EQ(first.samples, again.samples);
   EXPECT_NE(first.samples, other.samples);
-  // Noise from the first sample to half a second past the clean render's end.
-  EXPECT_EQ(first.samples.size(), clean.samples.size() + 24000);
+  // Noise from the first sample to half a second past the clean render's end, then the
+  // second station's last character and the receiver's 20 ms fade.
+  EXPECT_GE(first.samples.size(), clean.samples.size() + 24000 + 960);
+  EXPECT_LE(first.samples.size(), clean.samples.size() + 24000 + 72000 + 960 + 64);
   EXPECT_NE(first.samples.front(), 0);
-  EXPECT_NE(first.samples.back(), 0);
 }
 
 }  // namespace
