@@ -67,5 +67,42 @@ TEST(TimelineRenderer, BandConditionsSoundThroughTheRunAndKeepItFromIdling) {
   EXPECT_GT(timeline.quietSamples(), 0);
 }
 
+// News of the run's start and end that comes after their moments were rendered (a stream
+// that started late, an Esc handled late): the noise still comes in over 20 ms from the
+// first sample it sounds in and goes out over 20 ms, never a step at either end.
+TEST(TimelineRenderer, BandConditionsFadeInAndOutHoweverLateTheyAreTold) {
+  TimelineRenderer timeline;
+  timeline.configure(48000);
+  timeline.restart();
+  std::vector<float> block(480);
+  std::vector<float> heard;
+  double now = 1.0;
+  const auto renderFor = [&](double seconds) {
+    for (const double until = now + seconds; now < until; now += 0.010) {
+      timeline.render(block.data(), block.size(), now);
+      heard.insert(heard.end(), block.begin(), block.end());
+    }
+  };
+  renderFor(0.2);
+  ASSERT_TRUE(timeline.startReceiver(noisyReceiver(), now - 0.5));
+  const std::size_t started = heard.size();
+  renderFor(1);
+  ASSERT_TRUE(timeline.endReceiver(now - 0.5));
+  const std::size_t ended = heard.size();
+  renderFor(0.5);
+  const auto power = [&](std::size_t from, std::size_t to) {
+    double sum = 0;
+    for (std::size_t i = from; i < to; ++i) sum += static_cast<double>(heard[i]) * heard[i];
+    return sum / static_cast<double>(to - from);
+  };
+  const double steady = power(started + 4800, ended);
+  EXPECT_LT(power(started, started + 96), steady / 20);
+  EXPECT_GT(power(started + 960, started + 1920), steady / 2);
+  EXPECT_GT(power(ended, ended + 96), steady / 2);
+  EXPECT_LT(power(ended + 864, ended + 960), steady / 20);
+  EXPECT_EQ(power(ended + 961, heard.size()), 0);
+  EXPECT_TRUE(timeline.quiet());
+}
+
 }  // namespace
 }  // namespace console

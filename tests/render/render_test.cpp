@@ -378,7 +378,19 @@ TEST_F(RenderFormats, BandConditionsRepeatWithTheirSeed) {
   // second station's last character and the receiver's 20 ms fade.
   EXPECT_GE(first.samples.size(), clean.samples.size() + 24000 + 960);
   EXPECT_LE(first.samples.size(), clean.samples.size() + 24000 + 72000 + 960 + 64);
-  EXPECT_NE(first.samples.front(), 0);
+  // It comes in over 20 ms from the first sample and goes out over 20 ms at the end: the
+  // first and last 2 ms are far quieter than the noise before the first tone (at 100 ms).
+  const auto power = [&](std::size_t from, std::size_t to) {
+    double sum = 0;
+    for (std::size_t i = from; i < to; ++i) sum += static_cast<double>(first.samples[i]) * first.samples[i];
+    return sum / static_cast<double>(to - from);
+  };
+  const std::size_t n = first.samples.size();
+  const double band = power(960, 3840);
+  EXPECT_GT(band, 1e4);
+  EXPECT_LT(power(0, 96), band / 20);
+  EXPECT_LT(power(n - 96, n), band / 20);
+  EXPECT_GT(power(n - 2880, n - 1920), band / 2);
 }
 
 }  // namespace
