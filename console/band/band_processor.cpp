@@ -46,6 +46,8 @@ BandProcessor::BandProcessor(const BandSetup& setup, std::unique_ptr<ToneSegment
       filter_(setup.toneFrequency, setup.conditions.filterWidth(), setup.sampleRate),
       noise_(setup.seed),
       fadeSamples_(std::max<std::int64_t>(1, std::llround(kFadeSeconds * setup.sampleRate))),
+      // The filter's ringing dies away 80 dB within about ten times its inverse width.
+      settleSamples_(std::llround(10 / setup.conditions.filterWidth() * setup.sampleRate)),
       interference_(std::move(interference)) {
   const BandConditions& c = setup.conditions;
   const double nyquist = setup.sampleRate / 2;
@@ -122,10 +124,10 @@ void BandProcessor::decideFadeOut(std::int64_t chunkEnd) {
       return;
     }
   }
-  finishedAt_ = *fadeOutFrom_ + fadeSamples_;
+  finishedAt_ = *fadeOutFrom_ + fadeSamples_ + settleSamples_;
 }
 
-// 0 is the clean signal, 1 the receiver's output; raised cosines between.
+// The band's share of what the receiver hears: raised cosines from 0 to 1 and back.
 double BandProcessor::weightAt(std::int64_t sample) const {
   double x = 1;
   if (sample < fadeSamples_) x = static_cast<double>(sample) / static_cast<double>(fadeSamples_);
@@ -156,14 +158,18 @@ void BandProcessor::process(float* samples, std::size_t frames) {
       decideFadeOut(end);
     }
     for (std::size_t i = 0; i < n; ++i) {
-      double x = static_cast<double>(samples[i]) + static_cast<double>(other[i]);
-      if (noiseDeviation_ > 0) x += noiseDeviation_ * noise_.next();
-      if (crashes_) x += crashes_->next();
-      const double heard = limit(filter_.process(x) * gain_);
       const auto at = position_ + static_cast<std::int64_t>(i);
       const bool steady = at >= fadeSamples_ && (!fadeOutFrom_ || at < *fadeOutFrom_);
-      const double weight = steady ? 1 : weightAt(at);
-      samples[i] = static_cast<float>(clean[i] + weight * (heard - clean[i]));
+      double band = static_cast<double>(other[i]);
+      if (noiseDeviation_ > 0) band += noiseDeviation_ * noise_.next();
+      if (crashes_) band += crashes_->next();
+      if (!steady) band *= weightAt(at);
+      if (finishedAt_ && at >= *finishedAt_) {
+        samples[i] = clean[i];
+      } else {
+        samples[i] =
+            static_cast<float>(limit(filter_.process(static_cast<double>(samples[i]) + band) * gain_));
+      }
     }
     samples += n;
     frames -= n;

@@ -5,9 +5,10 @@
 // allocation, no locking, no I/O. The same seed gives the same samples whatever the sizes
 // of the blocks.
 //
-// The receiver comes in over kFadeSeconds from the first sample it is given; after finish()
-// the second station ends its character and the receiver goes out over as long, leaving
-// the clean signal as it came.
+// The signal goes through the receiver from the first sample it is given, and the band
+// (noise, static, the neighbour) comes in over kFadeSeconds; after finish() the second
+// station ends its character, the band goes out over as long, and once the filter has
+// rung out the clean signal passes as it came.
 
 #include <array>
 #include <cstddef>
@@ -46,7 +47,7 @@ class BandProcessor {
   void process(float* samples, std::size_t frames);
   // The conditions end from the next sample processed.
   void finish();
-  // Faded out: from here on the samples pass unchanged.
+  // Faded out and rung out: from here on the samples pass unchanged.
   bool finished() const { return finishedAt_ && position_ >= *finishedAt_; }
 
   const BandPassFilter& filter() const { return filter_; }
@@ -65,6 +66,7 @@ class BandProcessor {
   double noiseDeviation_ = 0;
   double gain_ = 1;
   std::int64_t fadeSamples_;
+  std::int64_t settleSamples_;
   std::optional<PathFading> fading_;
   std::optional<StaticCrashes> crashes_;
   std::optional<Synthesizer> interferenceTone_;

@@ -86,8 +86,9 @@ TEST(BandProcessor, TheSameSeedGivesTheSameSamplesInBlocksOfAnySize) {
 }
 
 // The noise comes in over 20 ms from the first sample and goes out over 20 ms from
-// finish(), along raised cosines (the power averaged over many seeds follows their square),
-// and after the fade the clean signal passes unchanged.
+// finish(), along raised cosines (the power averaged over many seeds follows their square,
+// a little late by the wide filter's delay), and once the filter has rung out the clean
+// signal passes unchanged.
 TEST(BandProcessor, FadesInAndOutOverTwentyMilliseconds) {
   BandConditions conditions;
   conditions.noiseSnrDb = -10;
@@ -129,8 +130,8 @@ TEST(BandProcessor, FadesInAndOutOverTwentyMilliseconds) {
       expectOut += std::pow(raisedCosine(BandProcessor::kFadeSeconds - t), 2) / 8;
     }
     SCOPED_TRACE(testing::Message() << w * 2 << " ms");
-    EXPECT_NEAR(in[w] / steady, expectIn, 0.03 + 0.1 * expectIn);
-    EXPECT_NEAR(out[w] / steady, expectOut, 0.03 + 0.1 * expectOut);
+    EXPECT_NEAR(in[w] / steady, expectIn, 0.05 + 0.1 * expectIn);
+    EXPECT_NEAR(out[w] / steady, expectOut, 0.05 + 0.1 * expectOut);
   }
 }
 

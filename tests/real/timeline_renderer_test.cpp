@@ -100,7 +100,8 @@ TEST(TimelineRenderer, BandConditionsFadeInAndOutHoweverLateTheyAreTold) {
   EXPECT_GT(power(started + 960, started + 1920), steady / 2);
   EXPECT_GT(power(ended, ended + 96), steady / 2);
   EXPECT_LT(power(ended + 864, ended + 960), steady / 20);
-  EXPECT_EQ(power(ended + 961, heard.size()), 0);
+  // The filter rings out for 20 ms more, then the receiver is gone.
+  EXPECT_EQ(power(ended + 1921, heard.size()), 0);
   EXPECT_TRUE(timeline.quiet());
 }
 
