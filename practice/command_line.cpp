@@ -89,8 +89,8 @@ std::vector<console::CommandOption> optionTable(PracticeCommand& command) {
       {.name = "--noise",
        .value = "SNR",
        .help = "band noise: the signal SNR dB above the noise in 2500 Hz, as\n"
-               "signal reports quote it, -20 to 40; the filter keeps only its\n"
-               "own width of the noise: 500 Hz hears it 7 dB better, 250 Hz 10",
+               "signal reports quote it, -20 to 40; a filter lets only its own\n"
+               "width of it through: 500 Hz gives about 7 dB more, 250 Hz 10",
        .take = [&](const std::string& value) -> std::string {
          conditions.noiseSnrDb = numberWithin(value, -20, 40);
          if (!conditions.noiseSnrDb) return inRange("--noise", "a signal-to-noise ratio of -20 to 40 dB");
@@ -295,8 +295,9 @@ console::ProgramIdentity practiceIdentity() {
       .about = {"Without arguments ditdah1 opens its menus full-screen on the terminal (80 x 25",
                 "or larger); every choice there is a single key. Setup files, text input and",
                 "output files and the printer file LPT1.PRN are in the working directory.",
-                "CONDITIONS (--noise, --filter, --qsb, --qrn, --qrm, --qrm-text) put every practice",
-                "run, or the render, on the air: in noise, fading, with a neighbour."},
+                "CONDITIONS (--noise, --filter, --qsb, --qrn, --qrm, --qrm-text) put every",
+                "practice run, or the render, on the air: in noise, static and fading, with a",
+                "neighbour, through a receiver's CW filter."},
       .screenVersion = defaults.programVersion,
       .screenDate = defaults.releaseDate,
       .screenVersionOf = "the screens and of the setup file format (setup files carry it)",
