@@ -41,7 +41,8 @@ class BandPassFilter {
     double b0 = 1, b2 = -1, a1 = 0, a2 = 0;
     double z1 = 0, z2 = 0;
   };
-  void design(double centre, double analogWidth);
+  // The sections for the pre-warped centre `w0` and the prototype's bandwidth, in rad/s.
+  void design(double w0, double bandwidth);
   std::array<Section, kPrototypePoles> sections_{};
   double gain_ = 1;
   double sampleRate_;

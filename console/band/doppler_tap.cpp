@@ -17,7 +17,8 @@ DopplerTap::DopplerTap(double dopplerHz, double power, double sampleRate, std::u
   const double step = static_cast<double>(stepSamples_) / sampleRate;
   double sum = 0;
   for (int i = 0; i < kTaps; ++i) {
-    const double t = (i - kTaps / 2) * step;
+    constexpr int kMiddle = kTaps / 2;  // the response's peak
+    const double t = (i - kMiddle) * step;
     response_[static_cast<std::size_t>(i)] = std::exp(-t * t / (2 * s * s));
     sum += response_[static_cast<std::size_t>(i)] * response_[static_cast<std::size_t>(i)];
   }

@@ -57,7 +57,8 @@ TEST(PathFading, FadesLikeRayleighAtIrregularIntervalsInAmplitudeAndPhase) {
       const double db = decibels(std::norm(z[i]) / mean);
       under10 += db < -10 ? 1 : 0;
       under20 += db < -20 ? 1 : 0;
-      quadrants[static_cast<std::size_t>((z[i].real() < 0 ? 1 : 0) + (z[i].imag() < 0 ? 2 : 0))]++;
+      const std::size_t quadrant = (z[i].real() < 0 ? 1U : 0U) + (z[i].imag() < 0 ? 2U : 0U);
+      ++quadrants[quadrant];
       if (!inFade && db < -10) fadeStarts.push_back(static_cast<double>(i));
       // A fade is over once the signal is back within 3 dB of its mean.
       if (db < -10) inFade = true;
