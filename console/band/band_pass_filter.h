@@ -7,6 +7,7 @@
 // a mark's rise and fall go through it alike. Pure: no allocation after construction.
 
 #include <array>
+#include <cmath>
 
 namespace console {
 
@@ -26,6 +27,15 @@ class BandPassFilter {
     return x * gain_;
   }
 
+  // Clears what is left of a sound long gone before it decays into subnormal numbers, which
+  // would make every sample of a long rest many times slower. Call at least every few
+  // thousand samples: far below any sample's resolution, nothing is heard of it.
+  void dropVanishingState() {
+    for (Section& s : sections_) {
+      if (std::abs(s.z1) < kVanishing && std::abs(s.z2) < kVanishing) s.z1 = s.z2 = 0;
+    }
+  }
+
   // The magnitude of the response at `frequency` (1 at the centre).
   double magnitudeAt(double frequency) const;
   // The -6 dB edges.
@@ -37,6 +47,7 @@ class BandPassFilter {
 
  private:
   // y = b0 x + b2 x[-2] - a1 y[-1] - a2 y[-2], in transposed direct form II.
+  static constexpr double kVanishing = 1e-25;
   struct Section {
     double b0 = 1, b2 = -1, a1 = 0, a2 = 0;
     double z1 = 0, z2 = 0;

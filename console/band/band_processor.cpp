@@ -171,6 +171,7 @@ void BandProcessor::process(float* samples, std::size_t frames) {
             static_cast<float>(limit(filter_.process(static_cast<double>(samples[i]) + band) * gain_));
       }
     }
+    filter_.dropVanishingState();
     samples += n;
     frames -= n;
     position_ = end;

@@ -187,6 +187,10 @@ class BandConditionsLive(unittest.TestCase):
         self.assertGreater(steady, 1e-4)
         self.assertLess(power_at(samples, first, first + 96), steady / 10)
         self.assertLess(power_at(samples, last - 96, last + 1), steady / 10)
+        # Nor a step at either end: band-limited noise moves a small part of its level a sample.
+        for start in (first, last - 96):
+            step = max(abs(samples[i] - samples[i - 1]) for i in range(start, start + 97))
+            self.assertLess(step, 0.5 * steady ** 0.5, start)
 
 
 if __name__ == "__main__":

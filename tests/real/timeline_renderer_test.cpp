@@ -105,5 +105,35 @@ TEST(TimelineRenderer, BandConditionsFadeInAndOutHoweverLateTheyAreTold) {
   EXPECT_TRUE(timeline.quiet());
 }
 
+// A run's first tone starts with its conditions, its rise a little before: the receiver
+// takes the whole tone, never its first samples clean and then the rest through the filter.
+TEST(TimelineRenderer, ATonePutOnWithTheConditionsIsNotCutIntoTwo) {
+  TimelineRenderer timeline;
+  timeline.configure(48000);
+  timeline.restart();
+  std::vector<float> block(480);
+  std::vector<float> heard;
+  double now = 1.0;
+  timeline.render(block.data(), block.size(), now);
+  BandSetup setup;
+  setup.conditions.filterWidthHz = 500;
+  ASSERT_TRUE(timeline.startReceiver(std::make_unique<BandProcessor>(setup, nullptr), now + 0.1));
+  ASSERT_TRUE(timeline.push({false, {700, now + 0.1, now + 0.2}}));
+  for (int i = 0; i < 40; ++i) {
+    now += 0.010;
+    timeline.render(block.data(), block.size(), now);
+    heard.insert(heard.end(), block.begin(), block.end());
+  }
+  float largestStep = 0;
+  float loudest = 0;
+  for (std::size_t i = 1; i < heard.size(); ++i) {
+    largestStep = std::max(largestStep, std::abs(heard[i] - heard[i - 1]));
+    loudest = std::max(loudest, std::abs(heard[i]));
+  }
+  EXPECT_GT(loudest, 0.1f);
+  // A 700 Hz tone of amplitude a moves at most 2 pi 700 a / 48000 = 0.09 a a sample.
+  EXPECT_LT(largestStep, 0.1f * loudest);
+}
+
 }  // namespace
 }  // namespace console

@@ -91,7 +91,8 @@ void TimelineRenderer::mixReceiver(float* out, std::size_t frames, std::int64_t 
     if (synth_->timeOfSample(first) >= receiverUntil_) retireReceiver();
     return;
   }
-  const std::int64_t from = synth_->sampleAt(receiverFrom_);
+  // From the beginning of the rise of a tone that starts with the run.
+  const std::int64_t from = synth_->sampleAt(receiverFrom_ - kRise);
   const std::int64_t until =
       receiverUntil_ > 1e299 ? std::numeric_limits<std::int64_t>::max() : synth_->sampleAt(receiverUntil_);
   const std::int64_t last = first + static_cast<std::int64_t>(frames);
