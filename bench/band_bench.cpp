@@ -44,7 +44,8 @@ void receive(benchmark::State& state, const BandConditions& conditions) {
   Synthesizer synth(config);
   std::vector<float> signal(static_cast<std::size_t>(kRate) * 10);
   std::size_t done = 0;
-  for (double t = 0; t < 9.9; t += 0.12) {
+  for (int dot = 0; dot < 80; ++dot) {
+    const double t = dot * 0.12;
     while (!synth.play({700, t, t + 0.06})) {
       synth.render(signal.data() + done, kBlock);
       done += kBlock;

@@ -13,7 +13,7 @@ namespace {
 using Complex = std::complex<double>;
 
 // Where the prototype's squared magnitude 1 / (1 + x^16) is a quarter: its -6 dB point.
-const double kSixDbPoint = std::pow(3.0, 1.0 / (2 * BandPassFilter::kPrototypePoles));
+const double kSixDbPoint = std::pow(3.0, 1.0 / (2.0 * BandPassFilter::kPrototypePoles));
 
 }  // namespace
 
@@ -49,16 +49,17 @@ BandPassFilter::BandPassFilter(double centre, double width, double sampleRate) :
 void BandPassFilter::design(double w0, double bandwidth) {
   const double k = 2 * sampleRate_;
   std::size_t section = 0;
-  for (int i = 0; i < kPrototypePoles / 2; ++i) {
+  for (std::size_t i = 0; i < kPrototypePoles / 2; ++i) {
     // The prototype's poles in the upper left quarter; their conjugates give the rest.
     const Complex lowPassPole =
-        std::polar(1.0, std::numbers::pi / 2 + std::numbers::pi * (2 * i + 1) / (2 * kPrototypePoles));
+        std::polar(1.0, std::numbers::pi / 2 + std::numbers::pi * static_cast<double>(2 * i + 1) /
+                                                   static_cast<double>(2 * kPrototypePoles));
     const Complex half = lowPassPole * bandwidth / 2.0;
     const Complex root = std::sqrt(half * half - w0 * w0);
     for (const Complex pole : {half + root, half - root}) {
       const Complex z = (k + pole) / (k - pole);
-      sections_[section].a1 = -2 * z.real();
-      sections_[section].a2 = std::norm(z);
+      a1_[section / 4][static_cast<int>(section % 4)] = -2 * z.real();
+      a2_[section / 4][static_cast<int>(section % 4)] = std::norm(z);
       ++section;
     }
   }
@@ -70,8 +71,10 @@ double BandPassFilter::magnitudeAt(double frequency) const {
   const Complex z = std::polar(1.0, 2 * std::numbers::pi * frequency / sampleRate_);
   const Complex zi = 1.0 / z;
   Complex h = gain_;
-  for (const Section& s : sections_) {
-    h *= (s.b0 + s.b2 * zi * zi) / (1.0 + s.a1 * zi + s.a2 * zi * zi);
+  for (std::size_t k = 0; k < kPrototypePoles; ++k) {
+    const double a1 = a1_[k / 4][static_cast<int>(k % 4)];
+    const double a2 = a2_[k / 4][static_cast<int>(k % 4)];
+    h *= (1.0 - zi * zi) / (1.0 + a1 * zi + a2 * zi * zi);
   }
   return std::abs(h);
 }

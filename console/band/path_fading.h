@@ -24,15 +24,26 @@ class PathFading {
   void apply(float* samples, std::size_t n);
 
  private:
-  double delayed(double samplesAgo) const;
+  // A moment between two samples of the history, as whole samples ago and a fraction.
+  struct Ago {
+    std::size_t whole = 0;
+    double fraction = 0;
+  };
+  static Ago agoOf(double samples);
+  double delayed(const Ago& ago) const {
+    const double a = history_[(newest_ - ago.whole) & mask_];
+    const double b = history_[(newest_ - ago.whole - 1) & mask_];
+    return a + ago.fraction * (b - a);
+  }
 
   DopplerTap first_;
   DopplerTap second_;
   std::vector<float> history_;  // a power of two long
   std::size_t mask_;
   std::size_t newest_ = 0;
-  double quarterPeriod_;  // in samples
-  double delay_;          // the second ray's, in samples
+  Ago quarterPeriod_;
+  Ago delay_;  // the second ray's
+  Ago delayAndQuarter_;
 };
 
 }  // namespace console

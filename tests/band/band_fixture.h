@@ -34,7 +34,9 @@ inline std::vector<float> keyedTone(double seconds, double mark, double rest, do
   console::Synthesizer synth(config);
   std::vector<float> x(static_cast<std::size_t>(seconds * rate));
   std::size_t done = 0;
-  for (double t = 0.1; t + mark < seconds - 0.1; t += mark + rest) {
+  for (int element = 0;; ++element) {
+    const double t = 0.1 + element * (mark + rest);
+    if (t + mark >= seconds - 0.1) break;
     while (!synth.play({frequency, t, t + mark})) {
       const std::size_t n = std::min<std::size_t>(4096, x.size() - done);
       synth.render(x.data() + done, n);

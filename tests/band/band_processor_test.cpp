@@ -87,20 +87,23 @@ TEST(BandProcessor, TheSameSeedGivesTheSameSamplesInBlocksOfAnySize) {
 
 // The noise comes in over 20 ms from the first sample and goes out over 20 ms from
 // finish(), along raised cosines (the power averaged over many seeds follows their square,
-// a little late by the wide filter's delay), and once the filter has rung out the clean
-// signal passes unchanged.
+// late by the wide filter's delay), and once the filter has rung out the clean signal
+// passes unchanged.
 TEST(BandProcessor, FadesInAndOutOverTwentyMilliseconds) {
   BandConditions conditions;
   conditions.noiseSnrDb = -10;
   conditions.filterWidthHz = 3000;
-  const auto n = static_cast<std::size_t>(kRate / 2);
-  const auto window = static_cast<std::size_t>(kRate * 0.002);
+  constexpr double rate = 48000;
+  // What the 3000 Hz filter delays everything by, as measured on a mark's edges.
+  constexpr double filterDelay = 0.0008;
+  const auto n = static_cast<std::size_t>(rate / 2);
+  const auto window = static_cast<std::size_t>(rate * 0.002);
   const std::size_t windows = 14;
   std::vector<double> in(windows, 0.0);
   std::vector<double> out(windows, 0.0);
   double steady = 0;
   for (std::uint64_t seed = 1; seed <= 200; ++seed) {
-    BandProcessor receiver(setupWith(conditions, seed), nullptr);
+    BandProcessor receiver(setupWith(conditions, seed, rate), nullptr);
     std::vector<float> x(2 * n, 0.0f);
     receiver.process(x.data(), n);
     receiver.finish();
@@ -111,7 +114,7 @@ TEST(BandProcessor, FadesInAndOutOverTwentyMilliseconds) {
       in[w] += meanSquare(x, w * window, (w + 1) * window);
       out[w] += meanSquare(x, n + w * window, n + (w + 1) * window);
     }
-    const std::vector<float> tone = steadyTone(n);
+    const std::vector<float> tone = steadyTone(n, rate);
     std::vector<float> after = tone;
     receiver.process(after.data(), n);
     ASSERT_EQ(after, tone) << "clean after the fade";
@@ -125,7 +128,7 @@ TEST(BandProcessor, FadesInAndOutOverTwentyMilliseconds) {
     double expectIn = 0;
     double expectOut = 0;
     for (int k = 0; k < 8; ++k) {
-      const double t = (static_cast<double>(w) + (k + 0.5) / 8) * 0.002;
+      const double t = (static_cast<double>(w) + (k + 0.5) / 8) * 0.002 - filterDelay;
       expectIn += std::pow(raisedCosine(t), 2) / 8;
       expectOut += std::pow(raisedCosine(BandProcessor::kFadeSeconds - t), 2) / 8;
     }
