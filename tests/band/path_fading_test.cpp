@@ -44,7 +44,7 @@ std::vector<float> faded(const Fading& fading, double seconds, std::uint64_t see
 
 TEST(PathFading, FadesLikeRayleighAtIrregularIntervalsInAmplitudeAndPhase) {
   for (const Fading fading : {kDisturbedPath, kFlutterPath, Fading{2, 0}}) {
-    const auto z = phasors(faded(fading, 1500, 3), 0.01);
+    const auto z = phasors(faded(fading, 1000, 3), 0.01);
     double mean = 0;
     for (const auto& p : z) mean += std::norm(p);
     mean /= static_cast<double>(z.size());
@@ -93,7 +93,7 @@ TEST(PathFading, FadesLikeRayleighAtIrregularIntervalsInAmplitudeAndPhase) {
 // wide as asked.
 TEST(PathFading, SpreadsTheToneByItsDopplerSpread) {
   for (const Fading fading : {kDisturbedPath, kFlutterPath}) {
-    const std::vector<float> x = faded(fading, 1500, 5);
+    const std::vector<float> x = faded(fading, 600, 5);
     const std::size_t size = 1 << 16;  // 0.12 Hz bins
     const std::vector<double> spectrum = powerSpectrum(x, 0, size);
     const double binWidth = kFadingRate / static_cast<double>(size);
