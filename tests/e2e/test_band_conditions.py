@@ -2,12 +2,15 @@
 refused with one line and status 2, and a render in noise that a decoder no one here wrote
 (multimon-ng's MORSE_CW) still reads letter for letter."""
 
+import array
+import math
 import os
 import shutil
 import subprocess
 import tempfile
 import time
 import unittest
+import wave
 
 from e2e_steps import main_menu
 from test_practice_audio import PulseNullSink
@@ -129,6 +132,50 @@ class BandConditions(unittest.TestCase):
                                           "-x", "-o", "2500", "noisy.wav"], cwd=self.dir, capture_output=True, timeout=60)
                 letters = "".join(decoded.stdout.decode().split())
                 self.assertEqual(letters, "".join(TEXT.split()), decoded.stdout.decode())
+
+    def test_a_narrower_filter_digs_the_signal_out_of_the_same_band(self):
+        # The same seed draws the same noise from the first sample whatever is sent, so a
+        # render of dashes less a render of as many word spaces is the signal alone, and the
+        # spaces' render is the noise alone, both through the same filter.
+        with open(os.path.join(self.dir, "T.TXT"), "w") as f:
+            f.write("T " * 100)
+        with open(os.path.join(self.dir, "SPACES.TXT"), "w") as f:
+            f.write(" " * 300)
+        common = ["--rate", "8000", "--setup", "20WPM.CFG"]
+        self.assertEqual(run(["--render", "clean.wav", *common, "T.TXT"], self.dir).returncode, 0)
+        clean = wav_samples(os.path.join(self.dir, "clean.wav"))
+        # The signal's mean power against a steady mark's (amplitude 0.5): the share of marks.
+        duty = sum(x * x for x in clean) / len(clean) / (0.5 ** 2 / 2)
+        in_band = {}
+        for width in ("2400", "250"):
+            heard = {}
+            for text in ("T.TXT", "SPACES.TXT"):
+                result = run(["--render", "x.wav", "--noise", "-10", "--filter", width, "--seed", "4", *common, text],
+                             self.dir)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                heard[text] = wav_samples(os.path.join(self.dir, "x.wav"))
+            dashes, noise = heard["T.TXT"], heard["SPACES.TXT"]
+            self.assertGreater(len(noise), len(dashes))
+            steady = range(8000, len(dashes) - 8000)
+            signal = sum((dashes[i] - noise[i]) ** 2 for i in steady)
+            marks = sum(1 for i in steady if abs(dashes[i] - noise[i]) > 1e-3)
+            in_band[width] = 10 * math.log10(signal / len(steady) / (sum(noise[i] ** 2 for i in steady) / len(steady)))
+            self.assertGreater(marks, len(steady) / 10)
+        # -10 dB in 2500 Hz for a steady mark, the marks' share of the time, and the 2400 Hz
+        # filter's noise bandwidth (2255 Hz: the -6 dB width of an 8-pole Butterworth is 7 %
+        # over its -3 dB width, its noise bandwidth 0.6 % over that); 10 log(2400 / 250) =
+        # 9.8 dB better again in 250 Hz.
+        expected = -10 + 10 * math.log10(duty * 2500 / 2255)
+        self.assertAlmostEqual(in_band["2400"], expected, delta=0.3, msg=(in_band, expected))
+        self.assertAlmostEqual(in_band["250"] - in_band["2400"], 9.8, delta=0.3, msg=in_band)
+
+
+def wav_samples(path):
+    """The samples of a 16-bit mono WAV file, as numbers of full scale."""
+    with wave.open(path) as w:
+        data = array.array("h")
+        data.frombytes(w.readframes(w.getnframes()))
+    return [x / 32768 for x in data]
 
 
 def power_at(samples, start, end):
