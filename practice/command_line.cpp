@@ -8,6 +8,7 @@
 
 #include "console/device_error.h"
 #include "console/glyphs.h"
+#include "practice/interference_keyer.h"
 #include "practice/option_files.h"
 #include "practice/option_rules.h"
 #include "practice/option_values.h"
@@ -38,6 +39,21 @@ struct PracticeCommand {
 };
 
 std::string inRange(const char* option, const char* what) { return std::string(option) + " takes " + what; }
+
+// --qsb's MODEL: a named path, or a Doppler spread in Hz and a delay in ms.
+std::optional<console::Fading> fadingModel(const std::string& text) {
+  for (const auto& [name, path] : {std::pair{"quiet", console::kQuietPath},
+                                   {"moderate", console::kModeratePath},
+                                   {"disturbed", console::kDisturbedPath},
+                                   {"flutter", console::kFlutterPath}}) {
+    if (text == name) return path;
+  }
+  const auto [dopplerText, delayText] = splitAtColon(text);
+  const auto doppler = numberWithin(dopplerText, 0.01, 20);
+  const auto delay = delayText ? numberWithin(*delayText, 0, 10) : std::optional<double>(1);
+  if (!doppler || !delay) return std::nullopt;
+  return console::Fading{*doppler, *delay / 1000};
+}
 
 // One row per option; --help lists them in this order.
 std::vector<console::CommandOption> optionTable(PracticeCommand& command) {
@@ -76,33 +92,45 @@ std::vector<console::CommandOption> optionTable(PracticeCommand& command) {
        }},
       {.name = "--noise",
        .value = "SNR",
-       .help = "band noise: the signal SNR dB above the noise in the receiver's\n"
-               "filter, -10 to 40 (a practice run and --render alike)",
+       .help = "band noise: the signal SNR dB above the noise in 2500 Hz, as\n"
+               "signal reports quote it, -20 to 40; a filter lets only its own\n"
+               "width of it through: 500 Hz gives about 7 dB more, 250 Hz 10",
        .take = [&](const std::string& value) -> std::string {
-         conditions.noiseSnrDb = numberWithin(value, -10, 40);
-         if (!conditions.noiseSnrDb) return inRange("--noise", "a signal-to-noise ratio of -10 to 40 dB");
+         conditions.noiseSnrDb = numberWithin(value, -20, 40);
+         if (!conditions.noiseSnrDb) return inRange("--noise", "a signal-to-noise ratio of -20 to 40 dB");
          return {};
        }},
       {.name = "--filter",
        .value = "HZ",
-       .help = "the receiver's CW filter around the tone: 100 to 3000 Hz wide\n(default 500)",
+       .help = "the receiver's CW filter around the tone: 100 to 3000 Hz wide at\n"
+               "-6 dB (default 500); narrower lets less noise and neighbour in",
        .take = [&](const std::string& value) -> std::string {
          conditions.filterWidthHz = numberWithin(value, 100, 3000);
          if (!conditions.filterWidthHz) return inRange("--filter", "a bandwidth of 100 to 3000 Hz");
          return {};
        }},
       {.name = "--qsb",
-       .value = "DEPTH[:PERIOD]",
-       .help = "fading: the signal fades DEPTH dB (0 to 30) and back, a fade\n"
-               "lasting about PERIOD seconds (1 to 60, default 8)",
+       .value = "MODEL",
+       .help = "fading over an HF path of two rays: quiet, moderate, disturbed\n"
+               "or flutter (Doppler spread 0.1, 0.5, 1 or 10 Hz), or\n"
+               "DOPPLER[:DELAY], a spread of 0.01 to 20 Hz and the second ray\n"
+               "DELAY ms late (0 to 10, default 1)",
        .take = [&](const std::string& value) -> std::string {
-         const auto [depthText, periodText] = splitAtColon(value);
-         const auto depth = numberWithin(depthText, 0, 30);
-         const auto period = periodText ? numberWithin(*periodText, 1, 60) : std::optional<double>(8);
-         if (!depth || !period) {
-           return inRange("--qsb", "DEPTH[:PERIOD], a depth of 0 to 30 dB and a period of 1 to 60 s");
+         conditions.fading = fadingModel(value);
+         if (!conditions.fading) {
+           return inRange("--qsb",
+                          "quiet, moderate, disturbed, flutter or DOPPLER[:DELAY], a spread of 0.01 to "
+                          "20 Hz and a delay of 0 to 10 ms");
          }
-         conditions.fading = console::Fading{*depth, *period};
+         return {};
+       }},
+      {.name = "--qrn",
+       .value = "LEVEL",
+       .help = "static crashes at random, about two a second, their peaks LEVEL\n"
+               "dB (0 to 30) above the band noise of --noise",
+       .take = [&](const std::string& value) -> std::string {
+         conditions.staticLevelDb = numberWithin(value, 0, 30);
+         if (!conditions.staticLevelDb) return inRange("--qrn", "a level of 0 to 30 dB above the noise");
          return {};
        }},
       {.name = "--qrm",
@@ -113,11 +141,13 @@ std::vector<console::CommandOption> optionTable(PracticeCommand& command) {
        .take = [&](const std::string& value) -> std::string {
          const auto [levelText, offsetText] = splitAtColon(value);
          const auto level = numberWithin(levelText, -30, 10);
-         const auto offset = offsetText ? numberWithin(*offsetText, 50, 1000) : std::optional<double>(300);
+         const auto offset =
+             offsetText ? wholeNumberWithin(*offsetText, 50, 1000) : std::optional<std::uint64_t>(300);
          if (!level || !offset) {
-           return inRange("--qrm", "LEVEL[:OFFSET], a level of -30 to 10 dB and an offset of 50 to 1000 Hz");
+           return inRange("--qrm",
+                          "LEVEL[:OFFSET], a level of -30 to 10 dB and an offset of 50 to 1000 whole Hz");
          }
-         conditions.interference = console::Interference{*level, *offset};
+         conditions.interference = console::Interference{*level, static_cast<double>(*offset)};
          return {};
        }},
       {.name = "--qrm-text",
@@ -226,6 +256,10 @@ console::CommandOutcome act(PracticeCommand& command, std::span<const std::strin
         !why.empty()) {
       return refuseFile(err, command.interferenceFile, why);
     }
+    // Else the second station would send random groups, which is not what was asked.
+    if (!InterferenceKeyer::canSend(band.interferenceText)) {
+      return refuseFile(err, command.interferenceFile, "holds nothing to send in Morse code");
+    }
   }
   if (command.renderOutput) return renderCommand(command.render, err);
   if (command.weak) {
@@ -250,8 +284,9 @@ console::ProgramIdentity practiceIdentity() {
       .about = {"Without arguments ditdah1 opens its menus full-screen on the terminal (80 x 25",
                 "or larger); every choice there is a single key. Setup files, text input and",
                 "output files and the printer file LPT1.PRN are in the working directory.",
-                "CONDITIONS (--noise, --filter, --qsb, --qrm, --qrm-text) put every practice",
-                "run, or the render, on the air: in noise, fading, with a neighbour."},
+                "CONDITIONS (--noise, --filter, --qsb, --qrn, --qrm, --qrm-text) put every",
+                "practice run, or the render, on the air: in noise, static and fading, with a",
+                "neighbour, through a receiver's CW filter."},
       .screenVersion = defaults.programVersion,
       .screenDate = defaults.releaseDate,
       .screenVersionOf = "the screens and of the setup file format (setup files carry it)",

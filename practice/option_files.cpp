@@ -38,7 +38,7 @@ std::string readWholeTextFile(const std::string& name, std::size_t longest, std:
   if (file.get() < 0) return missingMessage(errno, name);
   struct stat info {};
   if (::fstat(file.get(), &info) != 0) return console::errnoMessage(errno);
-  if (S_ISDIR(info.st_mode)) return console::errnoMessage(EISDIR);
+  if (S_ISDIR(info.st_mode)) return "is a folder";
   if (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode)) return console::kBadFileName;
   if (S_ISREG(info.st_mode) && static_cast<std::uintmax_t>(info.st_size) > longest) return tooLarge(longest);
   ::fcntl(file.get(), F_SETFL, ::fcntl(file.get(), F_GETFL) & ~O_NONBLOCK);

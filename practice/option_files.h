@@ -8,8 +8,9 @@
 
 namespace practice {
 
-// Reads the whole of the file `name` into `text`. A FIFO or socket is refused rather than
-// waited on; a device is read, but no more than `longest` bytes of anything.
+// Reads the whole of the file `name` into `text`. A folder is said to be one; a FIFO or socket
+// is refused rather than waited on; a device is read, but no more than `longest` bytes of
+// anything.
 std::string readWholeTextFile(const std::string& name, std::size_t longest, std::string& text);
 
 // Whether a file can be written at `name` (through a symlink to its target, made when it

@@ -64,7 +64,7 @@ class RefusalsTest(unittest.TestCase):
              "ditdah1: PIPE: Bad file name\n"),
             (["--qrm", "-6", "--qrm-text", "/dev/zero"], 1,
              "ditdah1: /dev/zero: too large for a text (more than 16 MiB)\n"),
-            (["--qrm", "-6", "--qrm-text", "made"], 1, "ditdah1: made: Permission denied\n"),
+            (["--qrm", "-6", "--qrm-text", "made"], 1, "ditdah1: made: is a folder\n"),
             (["--qrm", "-6", "--qrm-text", "nodir/x.txt"], 1, "ditdah1: nodir/x.txt: Path not found\n"),
             (["--progress", "--chart", "nodir/x.png"], 1, "ditdah1: nodir/x.png: Path not found\n"),
             (["--progress", "--chart", "PIPE.png"], 1, "ditdah1: PIPE.png: Bad file name\n"),

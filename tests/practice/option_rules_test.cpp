@@ -29,6 +29,8 @@ TEST(OptionRules, EachOptionComesOnlyWithTheModesItsRowNames) {
       {{"--since"}, Mode::Render, "--since and --chart are for --progress"},
       {{"--chart"}, Mode::Practice, "--since and --chart are for --progress"},
       {{"--qrm-text"}, Mode::Render, "--qrm-text needs --qrm LEVEL, the second station's level"},
+      {{"--qrn", "--qrm"}, Mode::Practice, "--qrn needs --noise SNR, the band noise its crashes rise above"},
+      {{"--qrn", "--noise"}, Mode::Render, ""},
       // With --progress, anything else is refused as one.
       {{"--progress", "--render"}, Mode::Progress, kProgressAlone},
       {{"--progress", "--weak"}, Mode::Progress, kProgressAlone},
