@@ -33,9 +33,6 @@ struct StreamShape {
 inline constexpr StreamShape kPromptShape{256, 3, 1};
 inline constexpr StreamShape kRelaxedShape{1024, 3, 2};
 inline constexpr double kCheckSeconds = 0.1;
-// A device may take blocks at most this much faster than the clock before it counts as one
-// that does not keep time (ALSA's null device takes them at once), which the clock paces.
-inline constexpr double kMaxPace = 1.02;
 
 }  // namespace alsa_detail
 
@@ -56,8 +53,6 @@ struct AlsaSink::Engine : DeviceThreadState {
   std::vector<unsigned char> deviceBlock;      // the same in the device's format, when it differs
   const unsigned char* unwrittenAt = nullptr;  // the end of the last block, not yet taken
   snd_pcm_uframes_t unwritten = 0;             // ... and how many frames of it
-  double startedAt = 0;                        // the clock when the stream started
-  std::uint64_t framesWritten = 0;             // since the start, the silence before it included
   double lastProgress = 0;                     // the clock when the device last took a block
   bool wakesAtOnce = false;                    // its last poll said ready with no room for a block
   std::string fault;                           // why the running stream is gone

@@ -33,7 +33,7 @@ void AlsaSink::Engine::run() {
       [this] { serviceStream(*this, options.idleStopSeconds * rate); },
       [this](double now) {
         lastProgress = now;
-        timeline.catchUp();
+        timeline.lostTime();
       });
   dropStream();
   finish();

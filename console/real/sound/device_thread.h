@@ -269,7 +269,7 @@ struct DeviceThreadState {
     s.streamStarts = streamStarts.load();
     s.losses = losses.load();
     s.closestAhead = timeline.closestAhead();
-    s.shifts = timeline.shifts();
+    s.timelineMoves = timeline.moves();
     s.lastOnsetRenderDelay = timeline.lastOnsetDelay();
     return s;
   }

@@ -63,25 +63,22 @@ void PulseSink::Engine::onWrite(pa_stream* s, std::size_t bytes, void* user) {
   }
 }
 
-// What to write of what the server asks for. It asks a little early now and then (up to a
-// quarter of a request is left for its next one), so a tone asked for at the last moment is
-// never rendered too soon. But it also takes more than the clock's pace at times: a sink that
-// rewinds for another client re-reads our queue, and after this process was stopped (Ctrl-Z)
-// it has played on through silence past everything we wrote. What it asks beyond that is
-// written at once, at most a request ahead of the clock (the timeline makes up for it in its
-// next rest), so the queue never runs dry and no write lands behind the server's read
-// position, where it would never be heard. A server that asks for less than is due (its
-// output was held) leaves the timeline behind the clock: it jumps ahead at the next rest.
+// What to write of what the server asks for: all of it, as long as that keeps the timeline
+// the lag behind the clock, so the server's own clock paces what it gets and a tone asked
+// for at the last moment is never rendered too soon. A server that asks for more (it asks a
+// little early now and then; a sink that rewinds for another client re-reads our queue) gets
+// what the clock allows, and no rest is ever lengthened or shortened to give it more. One
+// that asks for far less than is due (its output was held, or this process was stopped)
+// truly lost that time: the timeline jumps to the clock at its next silence.
 std::size_t PulseSink::Engine::framesToWrite(double now, std::size_t wanted) {
   const std::size_t due = timeline.dueFrames(now, SIZE_MAX);  // all of it before the first block
-  if (due != SIZE_MAX && static_cast<double>(due) > static_cast<double>(wanted) + timeline.lag() * kRate) {
-    timeline.catchUp();
-  }
-  const std::size_t early = requestFrames / 4;
-  const std::size_t owed = wanted > early ? std::min(wanted - early, due + requestFrames) : 0;
-  return std::min(wanted, std::max(due, owed));
+  if (due == SIZE_MAX) return wanted;
+  if (static_cast<double>(due) > static_cast<double>(wanted) + timeline.lag() * kRate) timeline.lostTime();
+  return std::min(wanted, due);
 }
 
+// The server ran out of our sound and played silence: with no pre-buffering it drops what
+// comes late, so the heard timeline has already skipped the lost time.
 void PulseSink::Engine::onUnderflow(pa_stream*, void* user) {
   static_cast<Engine*>(user)->underflows.fetch_add(1, std::memory_order_relaxed);
 }

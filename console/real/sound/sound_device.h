@@ -32,7 +32,9 @@ struct SoundStats {
   // The furthest a block's end reached past the machine clock when it was rendered;
   // negative is the margin left for tones asked for at the last moment.
   double closestAhead = -1;
-  std::uint64_t shifts = 0;  // times the timeline moved later in a rest to keep that margin
+  // Times the timeline jumped to the clock because the device had lost time (an underrun, a
+  // suspended stream, this process stopped): the only moves of a rest there are.
+  std::uint64_t timelineMoves = 0;
   // The last tone that came after silence: from the moment it was asked for to the moment
   // its first sample was handed to the device, seconds.
   double lastOnsetRenderDelay = 0;
