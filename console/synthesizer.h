@@ -18,7 +18,7 @@ namespace console {
 struct SynthesizerConfig {
   double sampleRate = 48000;
   double rampSeconds = 0.005;      // rise and fall, shortened to a third of a short tone
-  double stopFadeSeconds = 0.003;  // fade of a tone cut off by a stop
+  double stopFadeSeconds = 0.005;  // fade of a tone cut off by a stop: the ramp time
   float gain = 0.5f;               // peak amplitude of a tone
 };
 

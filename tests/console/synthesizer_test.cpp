@@ -231,12 +231,12 @@ TEST(Synthesizer, StopFadesOutQuicklyAndDropsWhatWaits) {
   x.insert(x.end(), rest.begin(), rest.end());
 
   EXPECT_NEAR(envelopeAt(x, stopAt - 1), 1.0, 1e-4);
-  const std::int64_t fadeEnd = stopAt + 144;  // 3 ms
+  const std::int64_t fadeEnd = stopAt + 240;  // the ramp time, 5 ms
   double previous = 1.0;
   for (std::int64_t n = stopAt; n < fadeEnd; ++n) {
     const double env = envelopeAt(x, static_cast<std::size_t>(n));
     ASSERT_LE(env, previous + 1e-6) << n;
-    ASSERT_LE(previous - env, std::numbers::pi / 144 / 2 * 1.05) << "a click at " << n;
+    ASSERT_LE(previous - env, std::numbers::pi / 240 / 2 * 1.05) << "a click at " << n;
     previous = env;
   }
   const auto from = x.begin() + fadeEnd + 1;

@@ -253,7 +253,7 @@ TEST_P(SoundCapture, ALostServerSilencesOnlyUntilItAnswersAgain) {
     SCOPED_TRACE(c.what);
     if (c.kill && GetParam() == Path::Alsa) continue;  // ALSA's plug-in keeps its server
     SoundOptions options;
-    options.retrySeconds = 0.3;
+    options.retrySeconds = 0.1;  // the tries while it is gone wait 0.1, 0.2, 0.4 s and so on
     auto owned = openSink(options);
     SoundDevice& sink = *owned;
     ASSERT_TRUE(sink.waitUntilOpen(5));
@@ -275,7 +275,12 @@ TEST_P(SoundCapture, ALostServerSilencesOnlyUntilItAnswersAgain) {
     } else {
       pulse_.thaw();
     }
-    std::this_thread::sleep_for(400ms);  // past the retry delay, and the frozen stream's rest
+    // Tones until one finds the device again, past the frozen stream's rest.
+    std::this_thread::sleep_for(400ms);
+    for (const double until = steadySeconds() + 8; !sink.stats().running && steadySeconds() < until;) {
+      Player(sink).send(".", 25, 1);
+      std::this_thread::sleep_for(100ms);
+    }
     primeStream(sink);
     ASSERT_TRUE(pulse_.startRecording(why)) << why;
     Player again(sink);
@@ -356,7 +361,8 @@ struct SpanFit {
 SpanFit compareSpans(const std::vector<Edge>& captured, std::size_t from, const std::vector<double>& model) {
   SpanFit fit;
   for (std::size_t k = 0; k + 1 < model.size(); ++k) {
-    const double error = captured[from + k + 1].at - captured[from + k].at - (model[k + 1] - model[k]) * kRate;
+    const double error =
+        captured[from + k + 1].at - captured[from + k].at - (model[k + 1] - model[k]) * kRate;
     double& worst = k % 2 == 0 ? fit.tones : fit.rests;
     worst = std::max(worst, std::abs(error));
   }
@@ -596,7 +602,10 @@ TEST(SoundOnPlainAlsa, ADeviceThatDoesNotBlockIsPacedByTheClock) {
       ::testing::ExitedWithCode(0), "");
 }
 
-TEST(SoundWithoutDevice, RunsSilentlyAndSaysWhyAfterTheEnd) {
+// Without any device: tones are taken at once, the program is told why after the end, and
+// the device is looked for at the start of a run and then ever less often, not every second
+// of it.
+TEST(SoundWithoutDevice, RunsSilentlyTriesLessOftenAndSaysWhyAfterTheEnd) {
   // A child process, so that the empty ALSA configuration touches nothing else.
   EXPECT_EXIT(
       {
@@ -607,16 +616,33 @@ TEST(SoundWithoutDevice, RunsSilentlyAndSaysWhyAfterTheEnd) {
         unsetenv("PULSE_SERVER");
         bool quick = false;
         std::string note;
+        std::uint64_t inRun = 0;
+        std::uint64_t nextRun = 0;
         {
-          AlsaSink sink;
+          SoundOptions options;
+          options.retrySeconds = 0.2;
+          options.idleStopSeconds = 0.5;
+          AlsaSink sink(options);
           sink.waitUntilOpen(5);
           const double before = steadySeconds();
           sink.play({700, before, before + 0.05});
           quick = steadySeconds() - before < 0.01;
+          Player player(sink);
+          player.send("-.-. --.- -.-. --.- ", 25, 1);  // 4 s: a try every 0.2 s would be 20
+          waitFor([] { return false; }, 0.3);
+          inRun = sink.stats().tries;
+          waitFor([] { return false; }, 0.5);  // the next tone begins a run
+          Player(sink).send(".", 25, 1);
+          waitFor([&] { return sink.stats().tries > inRun; }, 0.1);
+          nextRun = sink.stats().tries - inRun;
           note = sink.afterEndNote();
         }
         std::fprintf(stderr, "%s\n", note.c_str());
-        std::exit(quick && note.rfind("ditdah1: ran without sound (", 0) == 0 ? 0 : 1);
+        std::printf("without a device: %llu tries in a run of 4 s, %llu at the next run's first tone\n",
+                    static_cast<unsigned long long>(inRun), static_cast<unsigned long long>(nextRun));
+        std::fflush(stdout);
+        const bool tries = inRun >= 2 && inRun <= 6 && nextRun == 1;
+        std::exit(quick && tries && note.rfind("ditdah1: ran without sound (", 0) == 0 ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "ran without sound");
 }

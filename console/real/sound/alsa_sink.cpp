@@ -57,6 +57,7 @@ void AlsaSink::Engine::lose(const std::string& reason) {
 AlsaSink::AlsaSink(const SoundOptions& options) : engine_(std::make_shared<Engine>(options)) {
   steadySeconds();  // the clock's origin is set here, never first on the device thread
   engine_->timeline.configure(kPreferredRate);
+  engine_->runGapSeconds = options.idleStopSeconds;
   std::thread([engine = engine_] { engine->run(); }).detach();
 }
 
@@ -78,6 +79,8 @@ void AlsaSink::stop(double at) { engine_->handStop(at); }
 void AlsaSink::startBand(const ReceiverFactory& make, double at) { engine_->handBand(make, at); }
 
 void AlsaSink::endBand(double at) { engine_->handBandEnd(at); }
+
+void AlsaSink::settle(double timeoutSeconds) { engine_->settle(timeoutSeconds); }
 
 std::string AlsaSink::afterEndNote() const { return engine_->endNote(); }
 

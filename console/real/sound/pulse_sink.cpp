@@ -61,6 +61,7 @@ PulseSink::PulseSink(const SoundOptions& options, const PulseStreamShapes& shape
   steadySeconds();  // the clock's origin is set here, never first on libpulse's thread
   Engine& e = *engine_;
   e.timeline.configure(kRate);
+  e.runGapSeconds = options.idleStopSeconds;
   e.loop = pa_threaded_mainloop_new();
   if (e.loop == nullptr || pa_threaded_mainloop_start(e.loop) < 0) {
     if (e.loop != nullptr) pa_threaded_mainloop_free(e.loop);
@@ -104,6 +105,8 @@ void PulseSink::play(const ToneSegment& segment) {
 void PulseSink::stop(double at) {
   if (engine_->connection.load(std::memory_order_relaxed) != Connection::Refused) engine_->handStop(at);
 }
+
+void PulseSink::settle(double timeoutSeconds) { engine_->settle(timeoutSeconds); }
 
 std::string PulseSink::afterEndNote() const { return engine_->endNote(); }
 

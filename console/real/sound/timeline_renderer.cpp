@@ -211,6 +211,7 @@ void TimelineRenderer::render(float* out, std::size_t frames, double now) {
     onsetAsked_.reset();
   }
   follow(now);
+  renderedUntil_.store(synth_->timeOfSample(synth_->position()), std::memory_order_release);
   lateSegments_.store(synth_->lateSegments(), std::memory_order_relaxed);
   // Silence counts from the end of everything queued, rests included: at slow speeds the
   // rests between two words outlast the idle stop, and the next tone must find the stream

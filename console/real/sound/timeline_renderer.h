@@ -83,6 +83,8 @@ class TimelineRenderer {
   // while something sounds or a rest still runs.
   std::int64_t quietSamples() const { return quietSamples_.load(std::memory_order_acquire); }
   double lag() const { return lag_.load(std::memory_order_relaxed); }
+  // The moment on the clock up to which the timeline has been rendered for the device.
+  double renderedUntil() const { return renderedUntil_.load(std::memory_order_acquire); }
   std::uint64_t lateSegments() const { return lateSegments_.load(std::memory_order_relaxed); }
   std::uint64_t moves() const { return moves_.load(std::memory_order_relaxed); }
   double closestAhead() const { return closestAhead_.load(std::memory_order_relaxed); }
@@ -116,6 +118,7 @@ class TimelineRenderer {
 
   std::atomic<std::int64_t> quietSamples_{-1};
   std::atomic<double> lag_{0};
+  std::atomic<double> renderedUntil_{-1e300};
   std::atomic<std::uint64_t> lateSegments_{0};
   std::atomic<std::uint64_t> moves_{0};
   std::atomic<double> closestAhead_{-1};
