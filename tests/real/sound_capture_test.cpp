@@ -407,6 +407,12 @@ TEST_P(SoundCaptureBesideAnotherClient, EveryToneAndRestAsTimedOnARewindingSink)
   }
   const SoundStats end = sink.stats();
   const std::vector<float> x = pulse.stopRecording();
+  std::printf(
+      "underflows %llu, losses %llu, starts %llu, late tones %llu, timeline moves %llu; closest block end "
+      "%.1f ms ahead of the clock\n",
+      static_cast<unsigned long long>(end.underflows), static_cast<unsigned long long>(end.losses),
+      static_cast<unsigned long long>(end.streamStarts), static_cast<unsigned long long>(end.lateSegments),
+      static_cast<unsigned long long>(end.timelineMoves), end.closestAhead * 1e3);
   const std::vector<Edge> edges = measureEdges(x, 0.5);
   std::string at;
   for (const Edge& e : edges) at += " " + std::to_string(static_cast<long>(e.at));
@@ -425,10 +431,6 @@ TEST_P(SoundCaptureBesideAnotherClient, EveryToneAndRestAsTimedOnARewindingSink)
     EXPECT_LE(fit.worst, 1.0) << "every edge where the model has it";
     from += model.size();
   }
-  std::printf("underflows %llu, losses %llu, starts %llu, late tones %llu\n",
-              static_cast<unsigned long long>(end.underflows), static_cast<unsigned long long>(end.losses),
-              static_cast<unsigned long long>(end.streamStarts),
-              static_cast<unsigned long long>(end.lateSegments));
   EXPECT_EQ(end.streamStarts, 3u);
   EXPECT_EQ(end.losses, 0u);
   EXPECT_EQ(sink.afterEndNote(), "");

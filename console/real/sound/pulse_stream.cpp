@@ -74,7 +74,10 @@ std::size_t PulseSink::Engine::framesToWrite(double now, std::size_t wanted) {
   const std::size_t due = timeline.dueFrames(now, SIZE_MAX);  // all of it before the first block
   if (due == SIZE_MAX) return wanted;
   if (static_cast<double>(due) > static_cast<double>(wanted) + timeline.lag() * kRate) timeline.lostTime();
-  return std::min(wanted, due);
+  // The margin the timeline keeps behind the clock may be used up when the server asks for
+  // it, never more: a block then ends at the clock, and a tone asked for now still comes in
+  // time.
+  return std::min(wanted, timeline.dueFrames(now, wanted, 0));
 }
 
 // The server ran out of our sound and played silence: with no pre-buffering it drops what

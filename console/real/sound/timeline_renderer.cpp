@@ -184,9 +184,9 @@ void TimelineRenderer::follow(double now) {
   }
 }
 
-std::size_t TimelineRenderer::dueFrames(double now, std::size_t wanted) const {
+std::size_t TimelineRenderer::dueFrames(double now, std::size_t wanted, double margin) const {
   if (anchorPending_) return wanted;
-  const double due = (now - kMargin - synth_->timeOfSample(synth_->position())) * synth_->sampleRate();
+  const double due = (now - margin - synth_->timeOfSample(synth_->position())) * synth_->sampleRate();
   if (due <= 0) return 0;
   return std::min(wanted, static_cast<std::size_t>(due));
 }

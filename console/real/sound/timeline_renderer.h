@@ -73,7 +73,8 @@ class TimelineRenderer {
   // How many of `wanted` frames handed over at `now` carry only moments kMargin past or
   // older. A device that may be given less than it asks for (a sound server asking early)
   // gets only those, so a tone asked for at the last moment is never rendered too soon.
-  std::size_t dueFrames(double now, std::size_t wanted) const;
+  // With `margin` 0: how many of them carry moments up to `now` itself.
+  std::size_t dueFrames(double now, std::size_t wanted, double margin = kMargin) const;
   // The moment on the clock from which `frames` more frames are due; the clock's now before
   // the first block of a stream.
   double dueAt(std::size_t frames, double now) const;
