@@ -46,8 +46,8 @@ void PulseSink::Engine::run(double connectSeconds) {
   }
   runLoop(
       kCheckSeconds, options.stallSeconds, [this] { serviceStream(*this, options.idleStopSeconds * kRate); },
-      // The server's requests catch the timeline up (framesToWrite): the stop may have left
-      // it a hole to fill, not a delay to drop.
+      // This process was stopped: the server played on without us, and its next requests
+      // ask for that time (framesToWrite).
       [this](double now) { lastRequestNs.store(nanos(now)); });
   dropContext();
   pa_threaded_mainloop_stop(loop);

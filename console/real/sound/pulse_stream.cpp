@@ -64,24 +64,19 @@ void PulseSink::Engine::onWrite(pa_stream* s, std::size_t bytes, void* user) {
 }
 
 // What to write of what the server asks for: all of it, as long as that keeps the timeline
-// the lag behind the clock, so the server's own clock paces what it gets and a tone asked
-// for at the last moment is never rendered too soon. A server that asks for more (it asks a
-// little early now and then; a sink that rewinds for another client re-reads our queue) gets
-// what the clock allows, and no rest is ever lengthened or shortened to give it more. One
-// that asks for far less than is due (its output was held, or this process was stopped)
-// truly lost that time: the timeline jumps to the clock at its next silence.
+// behind the clock, so the server's own clock paces what it gets and a tone asked for now is
+// never rendered too soon. The margin the timeline keeps behind the clock may be used up when
+// the server asks for it early (a sink that rewinds for another client re-reads our queue),
+// and no rest is ever lengthened or shortened to give it more. After this process was stopped
+// (Ctrl-Z) the server has played on through silence past all we wrote and asks for that time
+// too: it gets it, rendered from the timeline (silence, the stop having faded the tone out), so
+// our queue reaches the server's read position again and the timeline the clock.
 std::size_t PulseSink::Engine::framesToWrite(double now, std::size_t wanted) {
-  const std::size_t due = timeline.dueFrames(now, SIZE_MAX);  // all of it before the first block
-  if (due == SIZE_MAX) return wanted;
-  if (static_cast<double>(due) > static_cast<double>(wanted) + timeline.lag() * kRate) timeline.lostTime();
-  // The margin the timeline keeps behind the clock may be used up when the server asks for
-  // it, never more: a block then ends at the clock, and a tone asked for now still comes in
-  // time.
   return std::min(wanted, timeline.dueFrames(now, wanted, 0));
 }
 
-// The server ran out of our sound and played silence: with no pre-buffering it drops what
-// comes late, so the heard timeline has already skipped the lost time.
+// The server ran out of our sound and played on through silence (there is no pre-buffering):
+// it asks for that time next, and gets it.
 void PulseSink::Engine::onUnderflow(pa_stream*, void* user) {
   static_cast<Engine*>(user)->underflows.fetch_add(1, std::memory_order_relaxed);
 }
