@@ -45,8 +45,9 @@ void Machine::waitUntil(double deadline, bool wakeOnKey) {
 }
 
 void Machine::resendAfterStop() {
-  if (const std::optional<double> stoppedAt = platform_.takeResumed())
+  if (const std::optional<double> stoppedAt = platform_.takeResumed()) {
     tones_.resend(*stoppedAt, platform_.now());
+  }
 }
 
 KeyString Machine::pollKey() {

@@ -53,9 +53,9 @@ bool Synthesizer::skipLostTime(std::int64_t samples) {
     popFront();
     ++lateSegments_;
   }
-  if (count_ > 0 && static_cast<double>(front().start) -
-                            rampFor(static_cast<double>(front().end - front().start)) / 2 <
-                        static_cast<double>(position_)) {
+  if (count_ > 0 &&
+      static_cast<double>(front().start) - rampFor(static_cast<double>(front().end - front().start)) / 2 <
+          static_cast<double>(position_)) {
     ++lateSegments_;
   }
   return true;
