@@ -388,9 +388,7 @@ TEST_P(SoundCaptureBesideAnotherClient, EveryToneAndRestAsTimedOnARewindingSink)
   std::string why;
   if (!pulse.start(why, PulseNullSink::Rewinds::Yes)) GTEST_SKIP() << "no sound server: " << why;
   ShortBufferClient other;
-  if (std::getenv("ALONE") == nullptr) {
-    ASSERT_TRUE(other.start(why)) << why;
-  }
+  ASSERT_TRUE(other.start(why)) << why;
   SoundOptions options;
   options.idleStopSeconds = 0.5;  // each run on a stream of its own
   PulseSink sink(options);
@@ -400,7 +398,7 @@ TEST_P(SoundCaptureBesideAnotherClient, EveryToneAndRestAsTimedOnARewindingSink)
   std::vector<std::vector<double>> runs;
   for (int run = 0; run < 3; ++run) {
     Player player(sink);
-    player.send("- .... .  --.- ..- .. -.-. -.-  -... .-. --- .-- -.  ..-. --- -..- ", 20, 2);
+    player.send("- .... .  --.- ..- .. -.-. -.-  -... .-. --- .-- -.  ..-. --- -..- ", 20, 1);
     player.finish();
     runs.push_back(player.edges);
     waitFor([&] { return !sink.stats().running; }, 3);

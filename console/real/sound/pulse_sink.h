@@ -14,8 +14,8 @@
 namespace console {
 
 struct PulseStreamShape {
-  double targetSeconds = 0.008;   // what the server keeps queued for us
-  double requestSeconds = 0.004;  // how much it asks for at a time
+  double targetSeconds = 0.020;   // what the server keeps queued for us
+  double requestSeconds = 0.010;  // how much it asks for at a time
 };
 
 // Prompt: a key is heard about 30 ms later, at a hundred requests a second. Relaxed: twice
