@@ -33,7 +33,15 @@ PRESSES = 20
 
 
 def key_to_tone(build, device):
-    """Median and spread of key to first sample, and the reference's median, in seconds."""
+    """Median and spread of key to first sample, and the reference's median, in seconds; or
+    None and why it could not be measured."""
+    try:
+        return measure_key_to_tone(build, device)
+    except (AssertionError, TimeoutError, subprocess.SubprocessError) as e:
+        return None, str(e).splitlines()[0] if str(e) else type(e).__name__
+
+
+def measure_key_to_tone(build, device):
     work = tempfile.mkdtemp(prefix="ditdah-sound-matrix-")
     env = {"PULSE_SERVER": device.server.server, "HOME": work, "TERM": "tmux-256color",
            "DITDAH_PROGRESS": "off"}
@@ -52,7 +60,11 @@ def key_to_tone(build, device):
         tmux.wait("Practice is over")
     finally:
         reference.stdin.close()
-        reference.wait(5)
+        try:
+            reference.wait(5)
+        except subprocess.TimeoutExpired:
+            reference.kill()
+            reference.wait(5)
         tmux.close()
         shutil.rmtree(work, ignore_errors=True)
     ours = [d for d in (first_after(heard, p) for p in presses) if d is not None]
@@ -87,10 +99,13 @@ class PipeWireServer:
     def __init__(self):
         self.dir = tempfile.mkdtemp(prefix="ditdah-pipewire-")
         self.env = dict(os.environ, XDG_RUNTIME_DIR=self.dir, HOME=self.dir, PIPEWIRE_RUNTIME_DIR=self.dir,
-                        PULSE_RUNTIME_PATH=os.path.join(self.dir, "pulse"), DBUS_SESSION_BUS_ADDRESS="")
-        self.processes = [subprocess.Popen([name], env=self.env, stdout=subprocess.DEVNULL,
-                                           stderr=subprocess.DEVNULL)
-                          for name in ("pipewire", "wireplumber", "pipewire-pulse")]
+                        PULSE_RUNTIME_PATH=os.path.join(self.dir, "pulse"))
+        self.env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+        # WirePlumber links the streams and needs a session bus: a private one for the three.
+        self.processes = [subprocess.Popen(
+            ["dbus-run-session", "--", "sh", "-c",
+             "pipewire & sleep 0.5; wireplumber & pipewire-pulse & wait"],
+            env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)]
         self.socket = os.path.join(self.dir, "pulse", "native")
         self.server = "unix:" + self.socket
         deadline = time.monotonic() + 10
@@ -111,9 +126,12 @@ class PipeWireServer:
     samples = PulseNullSink.samples
 
     def close(self):
-        for proc in [self.recorder] + self.processes[::-1]:
-            if proc and proc.poll() is None:
-                proc.terminate()
+        if self.recorder and self.recorder.poll() is None:
+            self.recorder.terminate()
+            self.recorder.wait(5)
+        for proc in self.processes:  # the session of its own that it leads: all three
+            if proc.poll() is None:
+                os.killpg(proc.pid, 15)
                 proc.wait(5)
         shutil.rmtree(self.dir, ignore_errors=True)
 
@@ -121,7 +139,7 @@ class PipeWireServer:
 def stacks():
     yield "PulseAudio", lambda: PulseNullSink()
     yield "PulseAudio, rewinding sink", lambda: PulseNullSink(rewinds=True)
-    if shutil.which("pipewire") and shutil.which("pipewire-pulse") and shutil.which("wireplumber"):
+    if all(shutil.which(name) for name in ("pipewire", "pipewire-pulse", "wireplumber", "dbus-run-session")):
         yield "PipeWire (pipewire-pulse)", PipeWireServer
 
 

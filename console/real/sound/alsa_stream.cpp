@@ -243,7 +243,7 @@ bool AlsaSink::Engine::pumpOnce(double until) {
 // plays it (ALSA's null device, a file) is held to the clock, and no rest ever gives or
 // takes time to let it.
 snd_pcm_uframes_t AlsaSink::Engine::writable(snd_pcm_sframes_t avail, double now) const {
-  if (avail < static_cast<snd_pcm_sframes_t>(wakeFrames)) return 0;
+  if (wakeFrames == 0 || avail < static_cast<snd_pcm_sframes_t>(wakeFrames)) return 0;
   const std::size_t frames = timeline.dueFrames(now, static_cast<std::size_t>(avail));
   return static_cast<snd_pcm_uframes_t>(frames) / wakeFrames * wakeFrames;
 }
