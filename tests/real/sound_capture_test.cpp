@@ -641,7 +641,7 @@ TEST(SoundWithoutDevice, RunsSilentlyTriesLessOftenAndSaysWhyAfterTheEnd) {
         std::printf("without a device: %llu tries in a run of 4 s, %llu at the next run's first tone\n",
                     static_cast<unsigned long long>(inRun), static_cast<unsigned long long>(nextRun));
         std::fflush(stdout);
-        const bool tries = inRun >= 2 && inRun <= 6 && nextRun == 1;
+        const bool tries = inRun >= 3 && inRun <= 8 && nextRun == 1;
         std::exit(quick && tries && note.rfind("ditdah1: ran without sound (", 0) == 0 ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "ran without sound");

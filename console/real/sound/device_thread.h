@@ -55,7 +55,9 @@ struct DeviceThreadState {
   bool relaxed GUARDED_BY(deviceThread) = false;   // the shape of the stream that runs
   bool useDevice GUARDED_BY(deviceThread) = true;  // false once the named device proved unknown
   double retryAt GUARDED_BY(deviceThread) = 0;     // after a loss, the next tone tries again from this moment
-  double retryDelay GUARDED_BY(deviceThread) = 0;  // ... this long after the last try; doubled by each failed one
+  double retryDelay GUARDED_BY(deviceThread) =
+      0;  // ... this long after the last try; doubled by each failed one
+  int failedTries GUARDED_BY(deviceThread) = 0;        // since the device last played
   double lastAsked GUARDED_BY(deviceThread) = -1e300;  // when a tone last wanted a stream while none ran
   // A tone that comes this long after the last one begins a run: it tries the device at once.
   // Set before the device thread starts.
@@ -242,6 +244,7 @@ struct DeviceThreadState {
     std::string why;
     if (device.startStream(why)) {
       failed.store(false);
+      failedTries = 0;
     } else {
       device.lose(why);
     }
@@ -260,14 +263,17 @@ struct DeviceThreadState {
   }
 
   // The device thread, once the device has been let go: silent until the next tone after
-  // `retrySeconds`, never for good. Each try that fails again waits twice as long, up to
-  // kLongestRetry, so a machine with no device at all does not look for one every second
-  // of a run.
+  // `retrySeconds`, never for good. From the third try that fails on, each waits twice as
+  // long as the one before, up to kLongestRetry, so a machine with no device at all does not
+  // look for one every second of a run.
   static constexpr double kLongestRetry = 30;
   void markLost(const std::string& reason, double retrySeconds) REQUIRES(deviceThread) EXCLUDES(mutex) {
     losses.fetch_add(1);
-    retryDelay =
-        failed.load() ? std::min(retryDelay * 2, std::max(kLongestRetry, retrySeconds)) : retrySeconds;
+    // The first retry and the next: a server that restarts is back within a second or two.
+    ++failedTries;
+    retryDelay = failed.load() && failedTries > 2
+                     ? std::min(retryDelay * 2, std::max(kLongestRetry, retrySeconds))
+                     : retrySeconds;
     retryAt = steadySeconds() + retryDelay;
     noteFailure(reason);
     everFailed.store(true);

@@ -12,8 +12,8 @@ namespace console {
 struct SoundOptions {
   double idleStopSeconds = 3.0;  // keep the stream running this long after the last tone
   double stallSeconds = 0.5;     // a running stream that asks for nothing this long is lost
-  double retrySeconds = 1.0;     // after a loss, the next tone tries again this much later (then
-                                 // twice as long after each try that fails, up to 30 s)
+  double retrySeconds = 1.0;     // after a loss, the next tone tries again this much later (from
+                                 // the third failed try on, twice as long each time, up to 30 s)
   std::string device;            // a sink or device name; empty is the default
 };
 
