@@ -183,8 +183,12 @@ CAPTURES = [
 def marks_and_rests_table(build):
     lines = ["| stack | shape | worst mark | worst rest | within one sample |", "|---|---|---|---|---|"]
     for stack, test, pattern in CAPTURES:
-        out = subprocess.run([os.path.join(build, "tests", "test_real"), f"--gtest_filter={test}"],
-                             capture_output=True, text=True, timeout=600).stdout
+        done = subprocess.run([os.path.join(build, "tests", "test_real"), f"--gtest_filter={test}"],
+                              capture_output=True, text=True, timeout=600)
+        out = done.stdout
+        failed = sorted(set(re.findall(r"\[  FAILED  \] (\S+)", out)))
+        if done.returncode != 0:
+            lines.append(f"| {stack} | | FAILED: {', '.join(failed) or 'exit ' + str(done.returncode)} | | |")
         worst = {}
         for shape, tones, rests in pattern.findall(out):
             old = worst.get(shape, (0.0, 0.0))
