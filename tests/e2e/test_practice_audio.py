@@ -378,9 +378,10 @@ class PracticeAudioTest(unittest.TestCase):
             sink.close()
         runs = sound_runs(samples)
         stops = [k for k in range(1, len(runs)) if (runs[k][0] - runs[k - 1][1]) / RATE > 0.9]
-        gaps = [(round((runs[k][0] - runs[k - 1][1]) / RATE, 3), round((runs[k][1] - runs[k][0]) / RATE, 3))
-                for k in range(1, len(runs))]
-        self.assertEqual(len(stops), 3, f"a gap for each stop: {len(samples)} samples, gaps {gaps}")
+        # (silence before, sound) of every run of sound, in seconds, for the message
+        spans = [(round((runs[k][0] - runs[k - 1][1]) / RATE, 3), round((runs[k][1] - runs[k][0]) / RATE, 3))
+                 for k in range(1, len(runs))]
+        self.assertEqual(len(stops), 3, f"a gap for each stop: {spans}")
         cut = 0
         for k in stops:
             start, end = runs[k - 1]
@@ -397,8 +398,6 @@ class PracticeAudioTest(unittest.TestCase):
                     break
                 marks.append((first, last))
             lengths = [round((b - a) / RATE * 1e3) for a, b in marks]
-            lengths += ["then", [(round((a - runs[k + j - 1][1]) / RATE * 1e3), round((b - a) / RATE * 1e3))
-                                 for j, (a, b) in enumerate(runs[k:k + 8])]]
             self.assertEqual(len(marks), 5, f"a whole zero after fg: marks of {lengths} ms")
             for a, b in marks:
                 self.assertAlmostEqual((b - a) / RATE, dash + 0.005, delta=0.003, msg=f"{lengths} ms")
