@@ -66,14 +66,18 @@ void PulseSink::Engine::onWrite(pa_stream* s, std::size_t bytes, void* user) {
 
 // What to write of what the server asks for: all of it, as long as that keeps the timeline
 // behind the clock, so the server's own clock paces what it gets and a tone asked for now is
-// never rendered too soon. The margin the timeline keeps behind the clock may be used up when
-// the server asks for it early (a sink that rewinds for another client re-reads our queue),
+// never rendered too soon. Half the margin the timeline keeps behind the clock may be used up
+// when the server asks for it early (a sink that rewinds for another client re-reads our queue),
 // and no rest is ever lengthened or shortened to give it more. After this process was stopped
 // (Ctrl-Z) the server has played on through silence past all we wrote and asks for that time
 // too: it gets it, rendered from the timeline (silence, the stop having faded the tone out), so
 // our queue reaches the server's read position again and the timeline the clock.
+// Half of the margin behind the clock is the server's to take; the other half is kept for a
+// tone handed over at the last moment, or a little late, by a program thread slowed down.
+constexpr double kServerMargin = TimelineRenderer::kMargin / 2;
+
 std::size_t PulseSink::Engine::framesToWrite(double now, std::size_t wanted) {
-  return std::min(wanted, timeline.dueFrames(now, wanted, 0));
+  return std::min(wanted, timeline.dueFrames(now, wanted, kServerMargin));
 }
 
 // The server ran out of our sound and played on through silence (there is no pre-buffering):
