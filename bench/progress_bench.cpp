@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "practice/progress/course_command.h"
 #include "practice/progress/progress_chart.h"
 #include "practice/progress/progress_database.h"
 #include "practice/progress/progress_reader.h"
@@ -111,8 +112,10 @@ void BM_ReportAndChart(benchmark::State& state) {
   const fs::path chart = scratch("chart.png");
   const long before = peakResidentKib();
   for (auto _ : state) {
-    auto db = practice::progress::openForReading(file);
-    const auto summary = practice::progress::readProgress(*db, kYearStart + 366 * 86400.0, 0);
+    practice::progress::WaitBudget budget;
+    auto store = practice::progress::openForReading(file, budget);
+    const auto summary = practice::progress::readProgress(*store, kYearStart + 366 * 86400.0, 0);
+    benchmark::DoNotOptimize(practice::progress::readCourse(*store, "").lesson.number);
     benchmark::DoNotOptimize(practice::progress::progressReport(summary, {}, 0));
     if (!practice::progress::drawChart(summary, chart.string()).empty()) state.SkipWithError("chart failed");
   }

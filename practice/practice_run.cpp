@@ -18,6 +18,7 @@ const char* const kOutputIsSpool = "The output text file is the printer file LPT
 
 void PracticeProgram::MORSELOOP() {
   try {
+    if (!introductions_.empty() && runOfRecordedGroups()) introduceCharacters();
     practiceRun();
   } catch (const console::DeviceError& error) {
     abandonRun(error);
@@ -99,10 +100,17 @@ RunDescription PracticeProgram::runDescription() const {
                      .pauseRate = setup_.pauseRate,
                      .toneFrequency = setup_.toneFrequency,
                      .source = run_.savedSource,
-                     .characters = {}};
+                     .characters = {},
+                     .band = recordedBand_};
   if (run.source == "GROUP") run.characters = setup_.practiceChars;
+  if (runOfRecordedGroups()) run.source = recordedSource_;
   if (run.source == "FILE") run.characters = setup_.inputFileName;
   return run;
+}
+
+bool PracticeProgram::runOfRecordedGroups() const {
+  return !recordedSource_.empty() && setup_.characterSource == "GROUP" &&
+         setup_.practiceChars == recordedCharacters_;
 }
 
 // The printout of this run goes to the spool as it is now named. A run reading the spool would

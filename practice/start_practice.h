@@ -3,12 +3,15 @@
 // database; the process ends with the program's status (or its stop signal).
 
 #include <functional>
+#include <string>
 
 #include "practice/practice_program.h"
 
 namespace practice {
 
-// `prepare` may change the program before it starts (e.g. its start-up setup).
-[[noreturn]] void startPractice(const std::function<void(PracticeProgram&)>& prepare = {});
+// `prepare` may change the program before it starts (e.g. its start-up setup); `note` is said
+// after the end. After a course run, one line more says where the course stands.
+[[noreturn]] void startPractice(const std::function<void(PracticeProgram&)>& prepare = {},
+                                const std::string& note = {});
 
 }  // namespace practice

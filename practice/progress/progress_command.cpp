@@ -7,10 +7,12 @@
 
 #include "practice/option_values.h"
 #include "practice/progress/chart_module.h"
+#include "practice/progress/course_command.h"
 #include "practice/progress/progress_chart.h"
 #include "practice/progress/progress_location.h"
 #include "practice/progress/progress_reader.h"
 #include "practice/progress/progress_report.h"
+#include "practice/progress/store_file.h"
 
 namespace practice::progress {
 
@@ -33,19 +35,25 @@ std::optional<int> number(const std::string& text, int low, int high) {
 // The summary of the kept answers, or the exit status after saying why there is none.
 struct Read {
   std::optional<ProgressSummary> summary;
+  std::optional<CourseReading> course;
   int status = 0;
 };
 
 Read readKept(const std::filesystem::path& file, int sinceDays, std::ostream& err) {
+  WaitBudget budget;
   try {
-    auto db = openForReading(file);
-    if (!db) return {std::nullopt, 0};
-    ProgressSummary summary = readProgress(*db, secondsNow(), sinceDays);
-    if (summary.answers == 0) return {std::nullopt, 0};
-    return {std::move(summary), 0};
+    auto store = openForReading(file, budget);
+    if (!store) return {};
+    ProgressSummary summary = readProgress(*store, secondsNow(), sinceDays);
+    CourseReading course = readCourse(*store, "");
+    if (summary.answers == 0 && summary.notCounted == 0) return {};
+    return {std::move(summary), std::move(course), 0};
   } catch (const SqliteError& error) {
-    err << "ditdah1: cannot read " << file.string() << ": " << error.what() << "\n";
-    return {std::nullopt, 1};
+    err << "ditdah1: cannot read " << file.string() << ": " << failureCause(error, file) << "\n";
+    return {std::nullopt, std::nullopt, 1};
+  } catch (const StoreFileError& error) {
+    err << "ditdah1: cannot read the progress store: " << error.what() << "\n";
+    return {std::nullopt, std::nullopt, 1};
   }
 }
 
@@ -86,6 +94,7 @@ int progressCommand(std::span<const std::string> arguments, std::ostream& out, s
     if (read.status == 0) out << noAnswersReport(file->string(), sinceDays);
     return read.status;
   }
+  out << courseReport(*read.course);
   out << progressReport(*read.summary, styleFor(STDOUT_FILENO), sinceDays);
   if (!chart.empty()) {
     out.flush();
@@ -137,30 +146,31 @@ void practiseWeakest(Setup& setup, const std::string& characters) {
   }
 }
 
-int weakCommand(std::span<const std::string> arguments, std::ostream& err,
-                const StartWithChanges& startWith) {
+std::optional<std::string> weakCommand(std::span<const std::string> arguments, std::ostream& err,
+                                       int& status) {
   int count = kWeakDefault;
+  status = console::kUsageError;
   if (arguments.size() > 1) {
     err << "ditdah1: --weak takes at most one number\n";
-    return console::kUsageError;
+    return std::nullopt;
   }
   if (!arguments.empty()) {
     const auto n = number(arguments[0], kWeakFewest, kWeakMost);
     if (!n) {
       err << "ditdah1: --weak takes a number from 2 to 30, not \"" << arguments[0] << "\"\n";
-      return console::kUsageError;
+      return std::nullopt;
     }
     count = *n;
   }
+  status = 1;
   const auto file = progressFileFromEnvironment();
   if (!file) {
     err << "ditdah1: --weak: no answers are kept (DITDAH_PROGRESS is \"off\")\n";
-    return 1;
+    return std::nullopt;
   }
-  const auto characters = weakestCharacters(file->string(), count, err);
-  if (!characters) return 1;
-  startWith([chars = *characters](Setup& setup) { practiseWeakest(setup, chars); });
-  return 0;
+  auto characters = weakestCharacters(file->string(), count, err);
+  if (characters) status = 0;
+  return characters;
 }
 
 }  // namespace practice::progress

@@ -1,6 +1,7 @@
 #pragma once
 // Where ditdah keeps the answers: DITDAH_PROGRESS=off keeps none, DITDAH_PROGRESS=PATH names
-// the file, else $XDG_DATA_HOME/ditdah/progress.sqlite (~/.local/share/ditdah/ without it).
+// the file, else $XDG_DATA_HOME/ditdah/progress.sqlite (~/.local/share/ditdah/ without it). A
+// relative XDG_DATA_HOME or HOME is ignored; with no absolute home at all, none are kept.
 
 #include <filesystem>
 #include <optional>
@@ -11,7 +12,8 @@ namespace practice::progress {
 std::optional<std::filesystem::path> progressFile(const char* setting, const char* xdgDataHome,
                                                   const char* home);
 
-// The same from the environment (the home folder from the password file when HOME is unset).
+// The same from the environment (the home folder from the password file when HOME is unset or
+// relative).
 std::optional<std::filesystem::path> progressFileFromEnvironment();
 
 }  // namespace practice::progress

@@ -46,7 +46,8 @@ class ProgressReportTest : public ::testing::Test {
                            .pauseRate = 12,
                            .toneFrequency = 700,
                            .source = "GROUP",
-                           .characters = batch.character});
+                           .characters = batch.character,
+                           .band = ""});
       for (int i = 0; i < batch.answers; ++i) {
         at += 1;
         recorder.answerScored({.sent = batch.character,
@@ -62,8 +63,9 @@ class ProgressReportTest : public ::testing::Test {
   }
 
   ProgressSummary summary(int sinceDays = 0) {
-    auto db = openForReading(file);
-    return readProgress(*db, kNow, sinceDays);
+    WaitBudget budget;
+    auto store = openForReading(file, budget);
+    return readProgress(*store, kNow, sinceDays);
   }
 
   // A learner who knows E and T well, misses K often over many answers, and has met Q twice.
@@ -103,7 +105,7 @@ TEST(WeakestCharacters, TheLowestSmoothedAccuracyOfTheLastAnswersComesFirst) {
 TEST(WeakestCharacters, ThePriorIsTheLearnersOwnAccuracy) {
   const std::vector<RecentAnswers> characters = {{"A", 40, 30, 0}, {"B", 10, 10, 0}};
   EXPECT_DOUBLE_EQ(priorAccuracy(characters), 0.8);
-  EXPECT_DOUBLE_EQ(weakness(characters[0], 0.8), (30 + 8.0) / 50);
+  EXPECT_DOUBLE_EQ(weakness(characters[0], 0.8), (30 + 24.0) / 70);
   EXPECT_DOUBLE_EQ(priorAccuracy({}), 0.5);
 }
 
@@ -203,7 +205,8 @@ TEST_F(ProgressReportTest, TheCommandSaysWhenNothingIsKeptAndRefusesWrongOptions
   std::ofstream(file) << std::string(4096, 'x');
   std::ostringstream out, err;
   EXPECT_EQ(progressCommand({}, out, err), 1);
-  EXPECT_EQ(err.str(), "ditdah1: cannot read " + file.string() + ": file is not a database\n");
+  EXPECT_EQ(err.str(),
+            "ditdah1: cannot read " + file.string() + ": the file is damaged (file is not a database)\n");
 }
 
 TEST_F(ProgressReportTest, WeakTakesTheWeakestCharactersOrSaysWhyNot) {
@@ -228,14 +231,14 @@ TEST_F(ProgressReportTest, WeakTakesTheWeakestCharactersOrSaysWhyNot) {
        1,
        "ditdah1: --weak: no answers kept yet in " + none + "; practise with keyboard response on first\n"},
   };
-  bool started = false;
   setenv("DITDAH_PROGRESS", none.c_str(), 1);
   for (const Case& c : cases) {
     std::ostringstream errors;
-    EXPECT_EQ(weakCommand(c.arguments, errors, [&started](auto) { started = true; }), c.status);
+    int status = 0;
+    EXPECT_EQ(weakCommand(c.arguments, errors, status), std::nullopt);
+    EXPECT_EQ(status, c.status);
     EXPECT_EQ(errors.str(), c.err);
   }
-  EXPECT_FALSE(started);
 }
 
 TEST(WeakStartUp, TheWeakestBecomeCustomGroupThreeAloneAsIfSetInTheMenus) {

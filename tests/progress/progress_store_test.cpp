@@ -41,8 +41,12 @@ practice::ScoredAnswer answer(const std::string& sent, bool hit) {
 // Answers until killed, telling the parent on `notes` after each one has been scored.
 [[noreturn]] void answerUntilKilled(const std::filesystem::path& file, int notes, int answers) {
   ProgressRecorder recorder(file);
-  recorder.runStarted(
-      {.elementRate = 22, .pauseRate = 15, .toneFrequency = 700, .source = "RANDOM", .characters = ""});
+  recorder.runStarted({.elementRate = 22,
+                       .pauseRate = 15,
+                       .toneFrequency = 700,
+                       .source = "RANDOM",
+                       .characters = "",
+                       .band = ""});
   for (int i = 0; i < answers; ++i) {
     recorder.answerScored(answer(std::string(1, static_cast<char>('A' + i % 26)), i % 3 != 0));
     if (notes >= 0 && write(notes, "x", 1) != 1) _exit(3);
@@ -238,7 +242,7 @@ TEST_F(ProgressStoreTest, FailuresLetPracticeGoOnAndSayWhatHappenedInOneLine) {
          std::ofstream(dir / "plain") << "x";
          return dir / "plain" / "progress.sqlite";
        },
-       "ditdah1: answers not kept: cannot open ", false},
+       "ditdah1: answers not kept: ", false},
       {"a file of a newer ditdah",
        [](const auto& dir) {
          Database newer((dir / "newer.sqlite").string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
