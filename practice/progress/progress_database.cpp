@@ -31,7 +31,7 @@ constexpr const char* kMigrations[] = {
 static_assert(std::size(kMigrations) == kSchemaVersion);
 
 // The log is cut back to this after each checkpoint.
-constexpr const char* kJournalLimit = "PRAGMA journal_size_limit=4194304";
+constexpr const char* kJournalLimit = "PRAGMA journal_size_limit=1048576";
 
 std::string today() {
   const std::time_t now = std::time(nullptr);

@@ -9,6 +9,8 @@ ProgressSummary readProgress(ReadableDatabase& store, double now, int sinceDays)
   const double from = sinceDays > 0 ? now - sinceDays * 86400.0 : std::numeric_limits<double>::lowest();
   // The first schema kept no Tab presses.
   const std::string tabs = store.version >= 2 ? "a.tab_presses" : "0";
+  // Runs before the band conditions were kept were clean.
+  const std::string band = store.version >= 3 ? "r.band" : "''";
   Statement rows(*store.db,
                  "SELECT a.answered, a.sent, a.typed, a.hit, a.recognition_ms, a.run_id, r.element_rate,"
                  " a.repetition = 0 AND " +
@@ -28,6 +30,7 @@ ProgressSummary readProgress(ReadableDatabase& store, double now, int sinceDays)
     row.runId = rows.integer(5);
     row.elementRate = static_cast<int>(rows.integer(6));
     row.firstAnswer = rows.integer(7) != 0;
+    row.onTheAir = rows.integer(8) != 0;
     tally.add(row);
   }
   return tally.finish();

@@ -46,6 +46,7 @@ void ProgressRecorder::open() {
   } catch (const SqliteError& error) {
     close();
     openFailedBusy_ = error.busy();
+    lockHeldTooLong_ = error.busy();
     noteFailure(failureCause(error, file_));
   } catch (const StoreFileError& error) {
     close();
@@ -83,19 +84,20 @@ void ProgressRecorder::runStarted(const RunDescription& run) {
 void ProgressRecorder::answerScored(const ScoredAnswer& answer) {
   if (!inRun_) return;
   pending_.push_back({answer, wallClock_()});
-  writePending();
+  writePending(!lockHeldTooLong_);
 }
 
 void ProgressRecorder::runEnded() {
   if (!inRun_) return;
-  writePending();
+  writePending(true);
   lost_ += static_cast<std::int64_t>(pending_.size());
   pending_.clear();
   inRun_ = false;
   if (db_) sqlite3_wal_checkpoint_v2(db_->handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
 }
 
-bool ProgressRecorder::writePending() {
+bool ProgressRecorder::writePending(bool mayWait) {
+  budget_.renew(mayWait ? kStoreWaitBudget : std::chrono::milliseconds(0));
   if (!db_ && openFailedBusy_) open();  // the lock may have gone; the budget says how long to wait
   if (!db_) return false;
   if (runId_ == 0 && pending_.empty()) return true;  // a run without answers leaves no row
@@ -104,6 +106,7 @@ bool ProgressRecorder::writePending() {
   } catch (const SqliteError& error) {
     sqlite3_exec(db_->handle(), "ROLLBACK", nullptr, nullptr, nullptr);
     if (!error.damaged()) {
+      lockHeldTooLong_ = error.busy();
       noteFailure(failureCause(error, file_));
       return false;
     }
@@ -166,6 +169,7 @@ bool ProgressRecorder::writeOnce() {
       .bind(4, runId)
       .run();
   db_->execute("COMMIT");
+  lockHeldTooLong_ = false;
   kept_ += static_cast<std::int64_t>(pending_.size());
   if (!pending_.empty()) keptSources_.insert(run_.source);
   pending_.clear();

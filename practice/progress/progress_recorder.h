@@ -6,10 +6,11 @@
 // answers starts; a thread of its own keeps the write-ahead log short (wal_checkpointer.h). When it cannot be
 // opened or written, practice goes on: answers the file could not take wait in memory and are tried again
 // with the next answer and at the run's end; what is still unwritten then is counted, and one line after
-// the program ends says what happened. Waiting for another program's lock draws on one budget of
-// kStoreWaitBudget for the whole session (wait_budget.h); a file locked when it is first opened is
-// opened again, without waiting, with later answers. A file found damaged by a write is moved aside
-// and the answers go on in a new one.
+// the program ends says what happened. Each write (and the open) waits for another program's lock
+// at most kStoreWaitBudget in all (wait_budget.h); after a wait that ran out, later answers do not
+// wait at all until a write gets through again (the run's end waits once more). A file locked when
+// it is first opened is opened again with later answers. A file found damaged by a write is moved
+// aside and the answers go on in a new one.
 
 #include <cstdint>
 #include <filesystem>
@@ -50,7 +51,7 @@ class ProgressRecorder final : public AnswerRecorder {
   };
   void open();
   void close();
-  bool writePending();
+  bool writePending(bool mayWait);
   bool writeOnce();
   void noteFailure(const std::string& what);
 
@@ -64,6 +65,7 @@ class ProgressRecorder final : public AnswerRecorder {
   bool openTried_ = false;
   bool openFailedBusy_ = false;  // opened again with the next answer
   WaitBudget budget_;
+  bool lockHeldTooLong_ = false;
   std::set<std::string> keptSources_;
 
   RunDescription run_;

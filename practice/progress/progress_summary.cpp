@@ -67,6 +67,11 @@ void ProgressTally::add(const AnswerRow& row) {
   ++summary_.answers;
   summary_.hits += row.hit ? 1 : 0;
   runs_.insert(row.runId);
+  if (row.onTheAir) {
+    ++summary_.airAnswers;
+    summary_.airHits += row.hit ? 1 : 0;
+    airRuns_.insert(row.runId);
+  }
 
   Character& c = characters_[row.sent];
   CharacterProgress& p = c.progress;
@@ -98,6 +103,7 @@ void ProgressTally::add(const AnswerRow& row) {
 
 ProgressSummary ProgressTally::finish() {
   summary_.runs = static_cast<std::int64_t>(runs_.size());
+  summary_.airRuns = static_cast<std::int64_t>(airRuns_.size());
   std::vector<RecentAnswers> recent;
   std::map<std::string, CharacterProgress> byCharacter;
   for (auto& [character, c] : characters_) {

@@ -23,6 +23,7 @@ struct AnswerRow {
   bool hit = false;
   // A repetition after a miss, or an answer after Tab: kept, but not a first answer.
   bool firstAnswer = true;
+  bool onTheAir = false;  // its run had band conditions
   std::int64_t recognitionMs = 0;
   std::int64_t runId = 0;
   int elementRate = 0;
@@ -71,6 +72,10 @@ struct ProgressSummary {
   std::int64_t notCounted = 0;
   std::int64_t hits = 0;
   std::int64_t runs = 0;
+  // The first answers of runs with band conditions, apart.
+  std::int64_t airAnswers = 0;
+  std::int64_t airHits = 0;
+  std::int64_t airRuns = 0;
   std::vector<CharacterProgress> characters;  // weakest first
   std::vector<DayProgress> days;              // oldest first, every practice day gathered
   // week (days since 1970 of its Monday, local calendar) -> character -> cell
@@ -108,6 +113,7 @@ class ProgressTally {
   std::map<std::string, Character> characters_;
   std::map<int, Day> days_;
   std::set<std::int64_t> runs_;
+  std::set<std::int64_t> airRuns_;
   std::map<std::pair<std::string, std::string>, std::int64_t> confusions_;
   double now_;
   ProgressSummary summary_;

@@ -112,6 +112,7 @@ TEST(WeakestCharacters, ThePriorIsTheLearnersOwnAccuracy) {
 TEST_F(ProgressReportTest, TheReportListsCharactersWeakestFirstAndTheLastPracticeDays) {
   practised();
   const std::string report = progressReport(summary(), ReportStyle{}, 0);
+  std::cerr << report;
   std::istringstream lines(report);
   std::vector<std::string> rows;
   for (std::string line; std::getline(lines, line);) {
