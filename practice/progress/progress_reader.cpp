@@ -11,13 +11,14 @@ ProgressSummary readProgress(ReadableDatabase& store, double now, int sinceDays)
   const std::string tabs = store.version >= 2 ? "a.tab_presses" : "0";
   // Runs before the band conditions were kept were clean.
   const std::string band = store.version >= 3 ? "r.band" : "''";
-  Statement rows(*store.db,
-                 "SELECT a.answered, a.sent, a.typed, a.hit, a.recognition_ms, a.run_id, r.element_rate,"
-                 " a.repetition = 0 AND " +
-                     tabs +
-                     " = 0"
-                     " FROM answers a JOIN runs r ON r.id = a.run_id"
-                     " WHERE a.answered >= ?1 ORDER BY a.answered DESC, a.id DESC");
+  const std::string sql =
+      "SELECT a.answered, a.sent, a.typed, a.hit, a.recognition_ms, a.run_id, r.element_rate,"
+      " a.repetition = 0 AND " +
+      tabs + " = 0, " + band +
+      " <> ''"
+      " FROM answers a JOIN runs r ON r.id = a.run_id"
+      " WHERE a.answered >= ?1 ORDER BY a.answered DESC, a.id DESC";
+  Statement rows(*store.db, sql);
   rows.bind(1, from);
   ProgressTally tally(now);
   AnswerRow row;

@@ -54,14 +54,19 @@ std::string shown(const std::string& character) {
 
 }  // namespace
 
+constexpr double kSparklineSpan = 10;
+
 std::string sparkline(const std::vector<double>& accuracies, bool blocks) {
   static const char* const kBlocks[] = {"▁", "▂", "▃", "▄", "▅", "▆", "▇", "█"};
   static const char kAscii[] = "._-=+*#@";
   if (accuracies.empty()) return {};
   const auto [low, high] = std::minmax_element(accuracies.begin(), accuracies.end());
+  // Over at least kSparklineSpan points: days within a point of each other look alike.
+  const double span = std::max(*high - *low, kSparklineSpan);
+  const double base = std::clamp((*low + *high) / 2 - span / 2, 0.0, 100 - span);
   std::string line;
   for (const double a : accuracies) {
-    const int level = *high > *low ? static_cast<int>(std::lround((a - *low) / (*high - *low) * 7)) : 4;
+    const int level = std::clamp(static_cast<int>(std::lround((a - base) / span * 7)), 0, 7);
     line += blocks ? std::string(kBlocks[level]) : std::string(1, kAscii[level]);
   }
   return line;
@@ -157,9 +162,12 @@ std::string progressReport(const ProgressSummary& summary, const ReportStyle& st
     return out;
   }
   const auto [low, high] = std::minmax_element(accuracies.begin(), accuracies.end());
-  out += "\n  accuracy " + sparkline(accuracies, style.blocks) + format("  %.0f%% to %.0f%%", *low, *high) +
+  const std::string range = std::lround(*low) == std::lround(*high)
+                                ? format("  %.0f%%", *low)
+                                : format("  %.0f%% to %.0f%%", *low, *high);
+  out += "\n  accuracy " + sparkline(accuracies, style.blocks) + range +
          (accuracies.size() > 1 ? ", oldest first" : "") + "\n";
-  if (!few.empty()) out += few.substr(1) + "\n";
+  if (!few.empty()) out += few + "\n";
   return out;
 }
 
