@@ -1,5 +1,6 @@
 #include "practice/progress/progress_command.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -57,6 +58,25 @@ Read readKept(const std::filesystem::path& file, int sinceDays, std::ostream& er
   }
 }
 
+// A name as it may reach the terminal: control bytes shown as '?'.
+std::string visible(std::string name) {
+  for (char& c : name) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+  }
+  return name;
+}
+
+// Why the chart cannot be written there, before anything is read or drawn: a folder that is not
+// there, or a name that is no regular file (a FIFO would hang the write); "" when it can be.
+std::string chartRefusal(const std::string& chart) {
+  const std::filesystem::path file(chart);
+  const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
+  struct stat status {};
+  if (stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) return "Path not found";
+  if (stat(file.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) return "Bad file name";
+  return {};
+}
+
 }  // namespace
 
 int progressCommand(std::span<const std::string> arguments, std::ostream& out, std::ostream& err) {
@@ -76,12 +96,18 @@ int progressCommand(std::span<const std::string> arguments, std::ostream& out, s
     } else if (option == "--chart" && hasValue) {
       chart = arguments[++i];
       if (chartFormat(chart) == ChartFormat::Unknown) {
-        err << "ditdah1: the chart's file must end in .png, .svg or .pdf: " << chart << "\n";
+        err << "ditdah1: the chart's file must end in .png, .svg or .pdf: " << visible(chart) << "\n";
         return console::kUsageError;
       }
     } else {
       err << "ditdah1: --progress takes --since DAYS and --chart FILE, not \"" << option << "\"\n";
       return console::kUsageError;
+    }
+  }
+  if (!chart.empty()) {
+    if (const std::string refusal = chartRefusal(chart); !refusal.empty()) {
+      err << "ditdah1: cannot draw the chart " << visible(chart) << ": " << refusal << "\n";
+      return 1;
     }
   }
   const auto file = progressFileFromEnvironment();
@@ -100,7 +126,7 @@ int progressCommand(std::span<const std::string> arguments, std::ostream& out, s
     out.flush();
     const std::string error = drawChartThroughModule(*read.summary, chart);
     if (!error.empty()) {
-      err << "ditdah1: cannot draw the chart " << chart << ": " << error << "\n";
+      err << "ditdah1: cannot draw the chart " << visible(chart) << ": " << error << "\n";
       return 1;
     }
   }

@@ -2,6 +2,8 @@
 // practice program writes it, at moments the test chooses.
 #include "practice/progress/progress_report.h"
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <sstream>
 
@@ -287,6 +289,8 @@ TEST_F(ProgressReportTest, TheCommandSaysWhenNothingIsKeptAndRefusesWrongOptions
     std::string err;
   };
   const std::string missing = (folder / "none.sqlite").string();
+  const std::string fifo = (folder / "fifo.png").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   const Case cases[] = {
       {{},
        missing.c_str(),
@@ -310,6 +314,17 @@ TEST_F(ProgressReportTest, TheCommandSaysWhenNothingIsKeptAndRefusesWrongOptions
        2,
        "",
        "ditdah1: the chart's file must end in .png, .svg or .pdf: x.gif\n"},
+      {{"--chart", "no-such-folder/x.png"},
+       missing.c_str(),
+       1,
+       "",
+       "ditdah1: cannot draw the chart no-such-folder/x.png: Path not found\n"},
+      {{"--chart", fifo},
+       missing.c_str(),
+       1,
+       "",
+       "ditdah1: cannot draw the chart " + fifo + ": Bad file name\n"},
+
   };
   for (const Case& c : cases) {
     setenv("DITDAH_PROGRESS", c.setting, 1);
