@@ -78,7 +78,8 @@ CourseOutcome courseCommand(const std::optional<std::string>& order, std::ostrea
     lesson = store ? readCourse(*store, order.value_or("")).lesson
                    : CourseTally(fullOrder(order.value_or(""))).lesson();
   } catch (const SqliteError& error) {
-    err << cannotRead(*file, failureCause(error, *file)) << "\n";
+    err << cannotRead(*file, failureCause(error, *file))
+        << (error.damaged() ? "; ditdah1 without --course moves it aside with its first answer" : "") << "\n";
     return {std::nullopt, 1};
   } catch (const StoreFileError& error) {
     err << "ditdah1: cannot read the progress store: " << error.what() << "\n";

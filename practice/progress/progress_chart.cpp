@@ -221,10 +221,12 @@ std::string drawChart(const ProgressSummary& summary, const std::string& file) {
   cairo_paint(cr);
   cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
   cairo_set_source_rgb(cr, 0, 0, 0);
+  const std::string first = dayText(summary.days.front().day);
+  const std::string last = dayText(summary.days.back().day);
   char title[160];
-  std::snprintf(title, sizeof title, "ditdah progress: %lld answers, %s to %s",
-                static_cast<long long>(summary.answers), dayText(summary.days.front().day).c_str(),
-                dayText(summary.days.back().day).c_str());
+  std::snprintf(title, sizeof title, "ditdah progress: %lld first answers, %s %s",
+                static_cast<long long>(summary.answers), first == last ? "on" : "from",
+                first == last ? first.c_str() : (first + " to " + last).c_str());
   text(cr, kLeft, 30, title, 16);
   drawSeries(cr, summary, 80, "Accuracy per practice day", 100, "%", dayAccuracy);
   double slowest = 0.5;

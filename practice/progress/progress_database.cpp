@@ -150,15 +150,33 @@ OpenedDatabase openProgressDatabase(const std::filesystem::path& path, WaitBudge
 
 std::optional<ReadableDatabase> openForReading(const std::filesystem::path& file, WaitBudget& budget) {
   if (!prepareStoreFile(file, false)) return std::nullopt;
+  // Without a log beside it the file is whole as it stands (every program that wrote it has
+  // closed it, or has written nothing since): it is read as it is, and nothing is made beside
+  // it. With a log, it is read with the log, as SQLite reads it, where the folder allows.
+  std::filesystem::path wal = file;
+  wal += "-wal";
+  std::error_code ec;
+  const bool logBeside = std::filesystem::exists(wal, ec);
   ReadableDatabase store;
+  if (!logBeside) {
+    try {
+      store.db =
+          std::make_unique<Database>(fileUri(file, "immutable=1"), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+      store.version = schemaOf(*store.db);
+      return store;
+    } catch (const SqliteError& error) {
+      // A program that started writing just now: read it the way it is being written.
+      if (!error.damaged()) throw;
+    }
+  }
   try {
     store.db = std::make_unique<Database>(file.string(), SQLITE_OPEN_READONLY);
     store.db->waitFrom(budget);
     store.version = schemaOf(*store.db);
     return store;
   } catch (const SqliteError& error) {
-    // A file in WAL mode needs its shared-memory index beside it; where the folder does not let
-    // us make one, nothing can be writing it either, and the file is read as it stands.
+    // A log needs its shared-memory index beside it; where the folder does not let us make
+    // one, nothing can be writing it either, and the file is read as it stands.
     const int primary = error.code() & 0xff;
     if (primary != SQLITE_CANTOPEN && primary != SQLITE_READONLY) throw;
   }

@@ -176,6 +176,15 @@ TEST_F(ReadOnlyTest, ReadingAStoreInAReadOnlyFolderChangesNothing) {
   }
 }
 
+TEST_F(ReadOnlyTest, ReadingInAFolderThatCouldBeWrittenMakesNothingBesideTheStore) {
+  keep(60);
+  const auto before = snapshot(folder);
+  ASSERT_EQ(before.size(), 1u);
+  const std::string said = readAll();
+  EXPECT_EQ(said.rfind("status 0\n", 0), 0u) << said;
+  EXPECT_TRUE(snapshot(folder) == before) << "something was made or changed beside the store";
+}
+
 TEST_F(ReadOnlyTest, AStoreThatCannotBeReadIsSaidToBeSoNeverEmpty) {
   keep(20);
   const std::string said = asReader(folder, 0000, readAll);
