@@ -79,8 +79,10 @@ std::string progressReport(const ProgressSummary& summary, const ReportStyle& st
   out += format("%lld %s in %lld %s %s, %.0f%% right.\n", static_cast<long long>(summary.answers),
                 summary.answers == 1 ? "first answer" : "first answers", static_cast<long long>(summary.runs),
                 summary.runs == 1 ? "run" : "runs", over.c_str(), percent(summary.hits, summary.answers));
-  out += format("Accuracy counts first answers: %lld repetitions and answers after Tab not counted.\n",
-                static_cast<long long>(summary.notCounted));
+  out += summary.notCounted == 1
+             ? std::string("Accuracy counts first answers: 1 repetition or answer after Tab not counted.\n")
+             : format("Accuracy counts first answers: %lld repetitions and answers after Tab not counted.\n",
+                      static_cast<long long>(summary.notCounted));
   if (summary.airRuns > 0) {
     const std::int64_t cleanAnswers = summary.answers - summary.airAnswers;
     out += format("On the air (band conditions): %lld %s, %.0f%% right; clean: %.0f%% right.\n",
