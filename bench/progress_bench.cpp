@@ -37,7 +37,8 @@ fs::path scratch(const std::string& name) {
 fs::path practisedFile(int answers) {
   fs::path file = scratch("year-" + std::to_string(answers) + ".sqlite");
   if (fs::exists(file)) return file;
-  auto opened = practice::progress::openProgressDatabase(file, true);
+  practice::progress::WaitBudget budget;
+  auto opened = practice::progress::openProgressDatabase(file, budget);
   auto& db = *opened.db;
   db.execute("BEGIN");
   Statement run(
@@ -82,8 +83,12 @@ long peakResidentKib() {
 void BM_KeepOneAnswer(benchmark::State& state) {
   const fs::path file = scratch("answers.sqlite");
   practice::progress::ProgressRecorder recorder(file);
-  recorder.runStarted(
-      {.elementRate = 22, .pauseRate = 15, .toneFrequency = 700, .source = "RANDOM", .characters = ""});
+  recorder.runStarted({.elementRate = 22,
+                       .pauseRate = 15,
+                       .toneFrequency = 700,
+                       .source = "RANDOM",
+                       .characters = "",
+                       .band = ""});
   const practice::ScoredAnswer answer{.sent = "Q",
                                       .typed = "Q",
                                       .hit = true,

@@ -104,7 +104,9 @@ void PracticeProgram::introduceCharacters() {
     machine_.printAt(2, 9, setup_.programName + ": a new character in your course", console::Ending::NewLine);
     machine_.printAt(5, 9, std::string("Character:  ") + c);
     machine_.printAt(7, 9, "Name:       " + nameOf(c));
-    machine_.printAt(9, 9, "Sent as:    " + marks + "   (" + spoken + ")");
+    std::string sentAs = "Sent as:    " + marks;
+    sentAs += "   (" + spoken + ")";
+    machine_.printAt(9, 9, sentAs);
     machine_.printAt(12, 9, "Listen: it is sounded three times. Then it joins the characters");
     machine_.printAt(13, 9, "of the practice run; type each character as you hear it.");
     const bool last = i + 1 == characters.size();

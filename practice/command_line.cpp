@@ -41,7 +41,7 @@ void keepBandText(std::vector<console::CommandOption>& rows, std::string& text) 
   static const std::set<std::string> kBandOptions = {"--noise", "--filter",   "--qsb",
                                                      "--qrm",   "--qrm-text", "--qrn"};
   for (console::CommandOption& row : rows) {
-    if (kBandOptions.count(row.name) == 0) continue;
+    if (!kBandOptions.contains(row.name)) continue;
     row.take = [take = std::move(row.take), name = row.name.substr(2), &text](const std::string& value) {
       std::string refusal = take(value);
       if (refusal.empty()) text += (text.empty() ? "" : ", ") + name + (value.empty() ? "" : " " + value);

@@ -24,8 +24,9 @@ std::string spaced(const std::string& characters) {
 std::string figure(const CourseStanding& s, bool ownWindow) {
   const std::string c(1, s.character);
   if (s.answers == 0) return c + " not heard yet";
-  if (s.answers < kPassAnswers)
+  if (s.answers < kPassAnswers) {
     return c + " " + std::to_string(s.percent()) + " % of " + std::to_string(s.answers) + " so far";
+  }
   return c + " " + std::to_string(s.percent()) + " %" + (ownWindow ? " of the last 50" : "");
 }
 
@@ -164,8 +165,9 @@ std::string lessonLine(const Lesson& lesson) {
   line += figures + "; ";
   const std::string who = lesson.standing.size() == 2 ? "both are" : "all are";
   const std::string when = allHeard ? who + " at 90 %" : who + " at 90 % of 50";
-  if (lesson.next == 0)
+  if (lesson.next == 0) {
     return line + (lesson.passed ? "the whole course is passed" : "the course is passed when " + when);
+  }
   return line + std::string(1, lesson.next) + " joins when " + when;
 }
 

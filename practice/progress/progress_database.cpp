@@ -104,7 +104,7 @@ std::filesystem::path asideName(const std::filesystem::path& path, const std::st
 }
 
 std::filesystem::path moveAside(const std::filesystem::path& path) {
-  const std::filesystem::path aside = asideName(path, today());
+  std::filesystem::path aside = asideName(path, today());
   std::filesystem::rename(path, aside);
   // Its journal belongs to it; the shared-memory index is rebuilt from nothing.
   std::error_code ignored;

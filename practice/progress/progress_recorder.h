@@ -41,7 +41,7 @@ class ProgressRecorder final : public AnswerRecorder {
   std::string afterEndNote() const;
   std::int64_t answersKept() const { return kept_; }
   // A run of this source ("COURSE", "WEAK", ...) has answers kept.
-  bool keptRunFrom(const std::string& source) const { return keptSources_.count(source) > 0; }
+  bool keptRunFrom(const std::string& source) const { return keptSources_.contains(source); }
   int checkpoints() const { return checkpointer_ ? checkpointer_->checkpoints() : 0; }
 
  private:

@@ -48,11 +48,13 @@ std::string asReader(const std::filesystem::path& folder, mode_t fileMode,
       for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
         if (lchown(entry.path().c_str(), kNobody, kNobody) != 0) _exit(3);
       }
-      if (chown(folder.c_str(), kNobody, kNobody) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)
+      if (chown(folder.c_str(), kNobody, kNobody) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) {
         _exit(3);
+      }
     }
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
       chmod(entry.path().c_str(), fileMode);
+    }
     chmod(folder.c_str(), 0555);
     const std::string text = read();
     if (write(ends[1], text.data(), text.size()) != static_cast<ssize_t>(text.size())) _exit(4);
@@ -61,13 +63,15 @@ std::string asReader(const std::filesystem::path& folder, mode_t fileMode,
   close(ends[1]);
   std::string text;
   char buffer[4096];
-  for (ssize_t n = 0; (n = ::read(ends[0], buffer, sizeof buffer)) > 0;)
+  for (ssize_t n = 0; (n = ::read(ends[0], buffer, sizeof buffer)) > 0;) {
     text.append(buffer, static_cast<size_t>(n));
+  }
   close(ends[0]);
   int status = 0;
   waitpid(child, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     text += "[reader failed " + std::to_string(status) + "]";
+  }
   return text;
 }
 
