@@ -38,7 +38,7 @@ std::map<std::string, std::pair<std::string, std::int64_t>> snapshot(const std::
 // Runs `read` as a user other than root (when the tests are root), with the folder and the file
 // read-only (`fileMode`); the text it returns comes back.
 std::string asReader(const std::filesystem::path& folder, mode_t fileMode,
-                     const std::function<std::string()>& read) {
+                     const std::function<std::string()>& read, mode_t folderMode = 0555) {
   int ends[2];
   if (pipe(ends) != 0) return "no pipe";
   const pid_t child = fork();
@@ -55,7 +55,7 @@ std::string asReader(const std::filesystem::path& folder, mode_t fileMode,
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
       chmod(entry.path().c_str(), fileMode);
     }
-    chmod(folder.c_str(), 0555);
+    chmod(folder.c_str(), folderMode);
     const std::string text = read();
     if (write(ends[1], text.data(), text.size()) != static_cast<ssize_t>(text.size())) _exit(4);
     _exit(0);
@@ -187,6 +187,49 @@ TEST_F(ReadOnlyTest, ReadingInAFolderThatCouldBeWrittenMakesNothingBesideTheStor
   const std::string said = readAll();
   EXPECT_EQ(said.rfind("status 0\n", 0), 0u) << said;
   EXPECT_TRUE(snapshot(folder) == before) << "something was made or changed beside the store";
+}
+
+// What practice says when it cannot keep its answers names the cause, not SQLite's "attempt to
+// write a readonly database".
+TEST_F(ReadOnlyTest, AnswersThatCannotBeKeptSayWhy) {
+  struct Case {
+    const char* name;
+    bool fileThere;
+    mode_t fileMode;
+    mode_t folderMode;
+    std::string note;
+  };
+  const Case cases[] = {
+      {"a new file in a read-only folder", false, 0, 0555,
+       "ditdah1: answers not kept: cannot make " + file.string() + ": its folder is read-only"},
+      {"a read-only file", true, 0444, 0755,
+       "ditdah1: 1 answer not kept in " + file.string() + ": the file is read-only"},
+      {"a file in a read-only folder", true, 0644, 0555,
+       "ditdah1: answers not kept: cannot open " + file.string() + ": its folder is read-only"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    chmod(folder.c_str(), 0700);
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    if (c.fileThere) keep(4);
+    const std::string note = asReader(
+        folder, c.fileMode,
+        [this] {
+          ProgressRecorder recorder(file);
+          recorder.runStarted({});
+          recorder.answerScored({.sent = "E",
+                                 .typed = "E",
+                                 .hit = true,
+                                 .repetition = false,
+                                 .tabPresses = 0,
+                                 .recognitionSeconds = 0.3});
+          recorder.runEnded();
+          return recorder.afterEndNote();
+        },
+        c.folderMode);
+    EXPECT_EQ(note, c.note);
+  }
 }
 
 TEST_F(ReadOnlyTest, AStoreThatCannotBeReadIsSaidToBeSoNeverEmpty) {
