@@ -137,8 +137,8 @@ std::string courseReport(const CourseReading& course) {
   }
   if (onLine > 0) out += trimmed(line) + "\n";
   out +=
-      "  (a figure is of the last 50 first answers; n/50 counts them until there are 50;\n"
-      "  the next character joins when every one is ready: 90 % of its last 50)\n";
+      "  (of the last 50 first answers; n/50 counts them until there are 50. The next\n"
+      "  character joins when every one is ready: 90 % of its last 50 right.)\n\n";
   return out;
 }
 

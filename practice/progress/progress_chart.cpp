@@ -22,6 +22,7 @@ constexpr size_t kMostWeeks = 53;
 constexpr size_t kMostCharacters = 60;
 constexpr double kWeekLabelWidth = 44;
 constexpr double kConfusionRow = 16;
+constexpr size_t kMostPointedDays = 90;
 
 struct Colour {
   double r, g, b;
@@ -56,6 +57,16 @@ void text(cairo_t* cr, double x, double y, const std::string& s, double size = 1
   }
   cairo_move_to(cr, at, y);
   cairo_show_text(cr, s.c_str());
+}
+
+// The scale in steps: 50% and below, then every 2.5 points to 100%.
+constexpr size_t kShades = 21;
+size_t shadeOf(double accuracy) {
+  const double t = std::clamp((accuracy - kLowestShade) / (100 - kLowestShade), 0.0, 1.0);
+  return static_cast<size_t>(std::lround(t * (kShades - 1)));
+}
+Colour shadeColour(size_t shade) {
+  return accuracyColour(kLowestShade + (100 - kLowestShade) * static_cast<double>(shade) / (kShades - 1));
 }
 
 // One series per practice day, as a line with points over the days of the summary.
@@ -93,9 +104,14 @@ void drawSeries(cairo_t* cr, const ProgressSummary& summary, double top, const s
     drawing = true;
   }
   cairo_stroke(cr);
-  for (const DayProgress& d : days) {
-    if (value(d) < 0) continue;
-    cairo_arc(cr, xOf(d.day), yOf(value(d)), 2.5, 0, 6.2832);
+  // Points where they stand apart; a year of days is a line. All in one path: an SVG of a
+  // year stays small.
+  if (days.size() <= kMostPointedDays) {
+    for (const DayProgress& d : days) {
+      if (value(d) < 0) continue;
+      cairo_new_sub_path(cr);
+      cairo_arc(cr, xOf(d.day), yOf(value(d)), 2.5, 0, 6.2832);
+    }
     cairo_fill(cr);
   }
   cairo_set_source_rgb(cr, 0.3, 0.3, 0.3);
@@ -126,6 +142,9 @@ void drawHeatMap(cairo_t* cr, const ProgressSummary& summary, double top, size_t
   const double cellWidth = std::min(40.0, (kWidth - kLeft - kRight) / static_cast<double>(weeks.size()));
   cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
   text(cr, kLeft, top - 8, "Accuracy per character and week (weakest at the top)", 13);
+  // The cells in kShades shades of the scale (one percent point apart and more), each shade
+  // filled as one path.
+  std::vector<std::vector<std::pair<double, double>>> shades(kShades);
   for (size_t row = 0; row < rows; ++row) {
     const std::string& character = summary.characters[row].character;
     const double y = top + static_cast<double>(row) * kCell;
@@ -135,13 +154,17 @@ void drawHeatMap(cairo_t* cr, const ProgressSummary& summary, double top, size_t
       const auto& cells = summary.weeks.at(weeks[column]);
       const auto found = cells.find(character);
       if (found == cells.end() || found->second.answers == 0) continue;
-      const Colour c = accuracyColour(100.0 * static_cast<double>(found->second.hits) /
-                                      static_cast<double>(found->second.answers));
-      cairo_set_source_rgb(cr, c.r, c.g, c.b);
-      cairo_rectangle(cr, kLeft + static_cast<double>(column) * cellWidth + 0.5, y + 0.5, cellWidth - 1,
-                      kCell - 1);
-      cairo_fill(cr);
+      const double accuracy =
+          100.0 * static_cast<double>(found->second.hits) / static_cast<double>(found->second.answers);
+      shades[shadeOf(accuracy)].emplace_back(kLeft + static_cast<double>(column) * cellWidth, y);
     }
+  }
+  for (size_t shade = 0; shade < kShades; ++shade) {
+    if (shades[shade].empty()) continue;
+    const Colour c = shadeColour(shade);
+    cairo_set_source_rgb(cr, c.r, c.g, c.b);
+    for (const auto& [x, y] : shades[shade]) cairo_rectangle(cr, x + 0.5, y + 0.5, cellWidth - 1, kCell - 1);
+    cairo_fill(cr);
   }
   // The weeks along the bottom, as many as fit without running into each other.
   cairo_set_source_rgb(cr, 0.3, 0.3, 0.3);
@@ -157,10 +180,11 @@ void drawHeatMap(cairo_t* cr, const ProgressSummary& summary, double top, size_t
 void drawLegend(cairo_t* cr, double top) {
   constexpr double kLegendWidth = 200;
   const double left = kWidth - kRight - kLegendWidth - 40;  // room for "100%" on its right
-  for (int i = 0; i < 100; ++i) {
-    const Colour c = accuracyColour(kLowestShade + (100 - kLowestShade) * i / 99.0);
+  const double step = kLegendWidth / kShades;
+  for (size_t shade = 0; shade < kShades; ++shade) {
+    const Colour c = shadeColour(shade);
     cairo_set_source_rgb(cr, c.r, c.g, c.b);
-    cairo_rectangle(cr, left + kLegendWidth * i / 100, top - 18, kLegendWidth / 100 + 0.5, 10);
+    cairo_rectangle(cr, left + step * static_cast<double>(shade), top - 18, step + 0.5, 10);
     cairo_fill(cr);
   }
   cairo_set_source_rgb(cr, 0.3, 0.3, 0.3);

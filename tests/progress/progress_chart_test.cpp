@@ -125,6 +125,30 @@ TEST_F(ProgressChartTest, SvgAndPdfAreWholeDocuments) {
   EXPECT_GT(pdf.size(), 2000u);
 }
 
+// A year of daily practice of every character: each shade of the heat map is one path and a
+// year of days one line, so the SVG stays a few hundred kilobytes (drawn cell by cell and point
+// by point it was over 900 KB).
+TEST_F(ProgressChartTest, AYearOfEveryCharacterMakesAnSvgOfReasonableSize) {
+  const std::string characters = "KMURESNAPTLWI.JZ=FOY,VG5/Q92H38B?47C1D60X+-";
+  ProgressTally tally(1.8e9);
+  AnswerRow row;
+  for (int i = 365 * 43 * 4; i > 0; --i) {
+    row.answered = 1.8e9 - i * (365.0 * 86400 / (365 * 43 * 4));
+    row.sent = characters.substr(static_cast<size_t>(i) % characters.size(), 1);
+    row.hit = (i * 7919) % 100 < 50 + 45 * (365 * 43 * 4 - i) / (365 * 43 * 4);
+    row.typed = row.hit ? row.sent : "E";
+    row.recognitionMs = 400 + i % 300;
+    row.runId = i / 100;
+    tally.add(row);
+  }
+  const ProgressSummary year = tally.finish();
+  ASSERT_GE(year.days.size(), 364u);
+  ASSERT_EQ(year.characters.size(), characters.size());
+  const auto file = folder / "year.svg";
+  ASSERT_EQ(drawChart(year, file.string()), "");
+  EXPECT_LT(std::filesystem::file_size(file), 500'000u);
+}
+
 TEST_F(ProgressChartTest, AFileThatCannotBeWrittenIsSaid) {
   EXPECT_EQ(drawChart(summary, (folder / "no" / "chart.png").string()),
             "error while writing to output stream");
