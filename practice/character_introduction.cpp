@@ -5,6 +5,7 @@
 #include <array>
 #include <string_view>
 
+#include "console/screen_text.h"
 #include "practice/practice_program.h"
 
 namespace practice {
@@ -63,6 +64,15 @@ constexpr CharacterName kNames[] = {
     {'+', "plus sign, the end of message AR"},
 };
 
+// The screen's lines; the character's own values go in from column 21.
+const console::ScreenText kIntroductionLines[] = {
+    {5, 9, "Character:"},
+    {7, 9, "Name:"},
+    {9, 9, "Sent as:"},
+    {12, 9, "Listen: it is sounded three times. Then it joins the characters"},
+    {13, 9, "of the practice run; type each character as you hear it."},
+};
+
 std::string nameOf(char c) {
   for (const CharacterName& n : kNames) {
     if (n.character == c) return n.name;
@@ -102,13 +112,10 @@ void PracticeProgram::introduceCharacters() {
     machine_.resetWindow();
     machine_.clearWindow();
     machine_.printAt(2, 9, setup_.programName + ": a new character in your course", console::Ending::NewLine);
-    machine_.printAt(5, 9, std::string("Character:  ") + c);
-    machine_.printAt(7, 9, "Name:       " + nameOf(c));
-    std::string sentAs = "Sent as:    " + marks;
-    sentAs += "   (" + spoken + ")";
-    machine_.printAt(9, 9, sentAs);
-    machine_.printAt(12, 9, "Listen: it is sounded three times. Then it joins the characters");
-    machine_.printAt(13, 9, "of the practice run; type each character as you hear it.");
+    console::printTexts(machine_, kIntroductionLines);
+    machine_.printAt(5, 21, std::string(1, c));
+    machine_.printAt(7, 21, nameOf(c));
+    machine_.printAt(9, 21, marks + "   (" + spoken + ")");
     const bool last = i + 1 == characters.size();
     machine_.printAt(24, 26, last ? "Press any key to start practice. " : "Press any key to continue. ");
     machine_.setCursorVisible(true);

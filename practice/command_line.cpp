@@ -183,8 +183,8 @@ std::vector<console::CommandOption> optionTable(PracticeCommand& command) {
        }},
       {.name = "--course-order",
        .value = "CHARS",
-       .help = "with --course: the course adds the characters in this order (each\n"
-               "of the Morse table at most once), kept for the next --course",
+       .help = "with --course: the course adds the characters in this order\n"
+               "(each of the Morse table at most once), kept for the next\n--course",
        .take = [&](const std::string& value) -> std::string {
          command.courseOrder = value;
          return {};

@@ -14,6 +14,10 @@ namespace {
 
 std::string systemWords(int error) { return std::strerror(error); }
 
+// Whole in the program's data, where a tool that reads its words finds them whole.
+constexpr const char* kLocked = "another program holds a lock on it";
+constexpr const char* kOtherUser = " belongs to another user";
+
 // Makes the missing folders above `file`, each 0700 whatever the umask; folders already there
 // are left as they are.
 void makeFolders(const std::filesystem::path& file) {
@@ -75,14 +79,14 @@ bool prepareStoreFile(const std::filesystem::path& file, bool create) {
   close(fd);
   if (!got) throw StoreFileError(name + ": " + systemWords(error));
   if (!S_ISREG(status.st_mode)) throw StoreFileError(name + " is not a regular file");
-  if (status.st_uid != geteuid()) throw StoreFileError(name + " belongs to another user");
+  if (status.st_uid != geteuid()) throw StoreFileError(name + kOtherUser);
   return true;
 }
 
 std::string failureCause(const SqliteError& error, const std::filesystem::path& file) {
   const int primary = error.code() & 0xff;
   if (error.damaged()) return "the file is damaged (" + std::string(error.what()) + ")";
-  if (error.busy()) return "locked by another program";
+  if (error.busy()) return kLocked;
   if (primary == SQLITE_FULL) return "the disk is full";
   if (primary == SQLITE_READONLY) {
     if (!folderWritable(file)) return "its folder is read-only";
