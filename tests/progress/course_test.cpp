@@ -206,9 +206,9 @@ TEST_F(CourseTest, TheNewestCharacterIsDrawnMoreOftenThanTheOthers) {
   practice.program.LOADTABLE();
   practice::Setup& setup = practice.program.setup();
   practiseWeakest(setup, course.group);
-  setup.keyboardResponse = "NO";
-  setup.speakerOutput = "NO";
-  setup.fileOutput = "YES";
+  setup.keyboardResponse = practice::YesNo::No;
+  setup.speakerOutput = practice::YesNo::No;
+  setup.fileOutput = practice::YesNo::Yes;
   setup.outputFileName = "DRAWN.TXT";
   constexpr int kCharacters = 4000;
   setup.characterLimit = kCharacters;

@@ -58,7 +58,7 @@ TEST_F(SetupFixture, ShowSetupAtTheDefaultsRowByRow) {
 
 TEST_F(SetupFixture, ShowSetupRunsALongNameOnAtColumnOneAndShowsAnUnknownSourceAsNo) {
   program.setup().inputFileName = "LESSONS/A VERY LONG TEXT FILE NAME.TXT";
-  program.setup().characterSource = "AGAIN";
+  program.setup().characterSource = practice::Source::Again;
   program.setup().minuteLimit = -5;
   platform.type(" ");
   program.SHOWSETUP();
