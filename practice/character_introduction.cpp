@@ -115,7 +115,9 @@ void PracticeProgram::introduceCharacters() {
     console::printTexts(machine_, kIntroductionLines);
     machine_.printAt(5, 21, std::string(1, c));
     machine_.printAt(7, 21, nameOf(c));
-    machine_.printAt(9, 21, marks + "   (" + spoken + ")");
+    std::string sentAs = marks;
+    sentAs += "   (" + spoken + ")";
+    machine_.printAt(9, 21, sentAs);
     const bool last = i + 1 == characters.size();
     machine_.printAt(24, 26, last ? "Press any key to start practice. " : "Press any key to continue. ");
     machine_.setCursorVisible(true);
