@@ -44,17 +44,14 @@ void PracticeProgram::SOURCEMENU() {
     s.text(5, 22, "(K) Keyboard:          " + yesNoText(source == Source::Keyboard));
     s.text(6, 22, "(G) Practice group:    " + yesNoText(source == Source::Group));
     s.text(7, 22, "(R) Random characters: " + yesNoText(source == Source::Random));
-    s.text(8, 22,
-           source == Source::File ? "(I) Input text file:   YES  from " + setup_.inputFileName
-                                  : std::string("(I) Input text file:   NO"));
+    // A switch that is on also says where: from the input file, to the printer or the file.
+    auto onOff = [](bool on, const std::string& where) { return yesNoText(on) + (on ? "  " + where : ""); };
+    s.text(8, 22, "(I) Input text file:   " + onOff(source == Source::File, "from " + setup_.inputFileName));
     s.text(11, 22, "Character outputs (choose any):");
-    s.text(
-        13, 22,
-        isOn(setup_.printerOutput) ? "(P) Printer:           YES  to   LPT1" : "(P) Printer:           NO");
+    s.text(13, 22, "(P) Printer:           " + onOff(isOn(setup_.printerOutput), "to   LPT1"));
     s.text(14, 22, "(S) Speaker:           " + yesNoText(isOn(setup_.speakerOutput)));
     s.text(15, 22,
-           isOn(setup_.fileOutput) ? "(O) Output text file:  YES  to   " + setup_.outputFileName
-                                   : std::string("(O) Output text file:  NO"));
+           "(O) Output text file:  " + onOff(isOn(setup_.fileOutput), "to   " + setup_.outputFileName));
     s.text(16, 22, "(V) Video screen:      " + setup_.videoDisplay.text() + "  characters");
     s.exitLine(18);
     s.choicePrompt(20);

@@ -50,7 +50,7 @@ const KeyCase kCases[] = {
        s.practiceChars = "";
      }},
     {"AGroupWordOtherThanYesIsOff", &PracticeProgram::GROUPMENU,
-     [](Setup& s) { s.groupSelected[1] = practice::SettingWord<practice::YesNo>::fromText("yes"); }, "",
+     [](Setup& s) { s.groupSelected[1] = practice::YesNoWord::fromText("yes"); }, "",
      [](Setup& s) { s.practiceChars = ""; }},
     {"ToggledGroupIsOffAgain", &PracticeProgram::GROUPMENU, noEdit, "44",
      [](Setup& s) { s.characterSource = practice::Source::Group; }},

@@ -71,7 +71,7 @@ const KeyCase kCases[] = {
      [](Setup& s) { s.speakerOutput = practice::YesNo::No; }},
     {"SpeakerStaysOnInTheMode", &PracticeProgram::RESPONSEMENU, modeOn, "SSS", noEdit},
     {"SpeakerOfAnyOtherWordGoesOn", &PracticeProgram::SOURCEMENU,
-     [](Setup& s) { s.speakerOutput = practice::SettingWord<practice::YesNo>::fromText("yes"); }, "S",
+     [](Setup& s) { s.speakerOutput = practice::YesNoWord::fromText("yes"); }, "S",
      [](Setup& s) { s.speakerOutput = practice::YesNo::Yes; }},
     {"DisplayNoToMissed", &PracticeProgram::SOURCEMENU,
      [](Setup& s) { s.videoDisplay = practice::Display::No; }, "V",
@@ -86,8 +86,7 @@ const KeyCase kCases[] = {
      [](Setup& s) { s.keyboardResponse = practice::YesNo::Yes; }, "VV",
      [](Setup& s) { s.videoDisplay = practice::Display::Missed; }},
     {"DisplayOfAnyOtherWordStays", &PracticeProgram::SOURCEMENU,
-     [](Setup& s) { s.videoDisplay = practice::SettingWord<practice::Display>::fromText("SOME"); }, "V",
-     noEdit},
+     [](Setup& s) { s.videoDisplay = practice::DisplayWord::fromText("SOME"); }, "V", noEdit},
 
     // The sources menu's keys.
     {"KeyboardSource", &PracticeProgram::SOURCEMENU, noEdit, "K",
@@ -108,7 +107,7 @@ const KeyCase kCases[] = {
     {"PrinterOnOff", &PracticeProgram::SOURCEMENU, noEdit, "PPP",
      [](Setup& s) { s.printerOutput = practice::YesNo::Yes; }},
     {"PrinterOfAnyOtherWordGoesOn", &PracticeProgram::SOURCEMENU,
-     [](Setup& s) { s.printerOutput = practice::SettingWord<practice::YesNo>::fromText("MAYBE"); }, "P",
+     [](Setup& s) { s.printerOutput = practice::YesNoWord::fromText("MAYBE"); }, "P",
      [](Setup& s) { s.printerOutput = practice::YesNo::Yes; }},
     {"OutputFileOffWithoutAScreen", &PracticeProgram::SOURCEMENU,
      [](Setup& s) { s.fileOutput = practice::YesNo::Yes; }, "O",
@@ -164,14 +163,10 @@ TEST_F(MenuFixture, SourcesMenuShowsTheSetupAsItIs) {
         {22, 20, ">> Keyboard response mode is ENABLED. <<"},
         {24, 10, "To disable it, go to the 'Keyboard response parameter' section."}}},
       {"an unknown source shows no source",
-       [](practice::Setup& s) {
-         s.characterSource = practice::SettingWord<practice::Source>::fromText("random");
-       },
+       [](practice::Setup& s) { s.characterSource = practice::SourceWord::fromText("random"); },
        {{7, 22, "(R) Random characters: NO"}}},
       {"a mode word other than YES is off",
-       [](practice::Setup& s) {
-         s.keyboardResponse = practice::SettingWord<practice::YesNo>::fromText("yes");
-       },
+       [](practice::Setup& s) { s.keyboardResponse = practice::YesNoWord::fromText("yes"); },
        {}},
   };
   for (const auto& c : cases) {
