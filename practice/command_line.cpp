@@ -291,6 +291,7 @@ std::optional<int> act(PracticeCommand& command, std::span<const std::string> op
       start.recordedCharacters = course.start->group;
       start.introductions = course.start->introduce;
       start.note = course.start->note;
+      start.courseLesson = course.start->lesson;
     }
     start.bandText = command.bandText;
     start.band = band;

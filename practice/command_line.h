@@ -26,6 +26,7 @@ struct PracticeStart {
   std::string bandText;
   std::string introductions;  // the course's characters not heard yet
   std::string note;           // for after the program's end
+  int courseLesson = 0;       // the course's lesson at the start (0: no course)
 };
 
 // Nothing when the practice program is to start (as `start` says), else the exit status to

@@ -16,5 +16,5 @@ int main(int argc, char** argv) {
         program.setRecordedRuns(start.recordedSource, start.recordedCharacters, start.bandText);
         program.setIntroductions(start.introductions);
       },
-      start.note);
+      start.note, start.courseLesson);
 }

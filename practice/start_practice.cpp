@@ -13,7 +13,8 @@
 
 namespace practice {
 
-void startPractice(const std::function<void(PracticeProgram&)>& prepare, const std::string& startNote) {
+void startPractice(const std::function<void(PracticeProgram&)>& prepare, const std::string& startNote,
+                   int courseLesson) {
   std::string error;
   std::unique_ptr<console::Platform> platform = console::openRealPlatform(error);
   if (!platform) {
@@ -39,7 +40,7 @@ void startPractice(const std::function<void(PracticeProgram&)>& prepare, const s
   const bool coursed = recorder && recorder->keptRunFrom("COURSE");
   recorder.reset();  // closes the file, folding its log back in: the process ends without unwinding
   const std::string courseNote =
-      coursed ? progress::courseAfterEndLine(*progress::progressFileFromEnvironment()) : "";
+      coursed ? progress::courseAfterEndLine(*progress::progressFileFromEnvironment(), courseLesson) : "";
   platform.reset();  // restores the terminal
   if (!note.empty()) std::fprintf(stderr, "%s\n", note.c_str());
   for (const std::string* line : {&startNote, &progressNote, &courseNote}) {

@@ -10,8 +10,9 @@
 namespace practice {
 
 // `prepare` may change the program before it starts (e.g. its start-up setup); `note` is said
-// after the end. After a course run, one line more says where the course stands.
+// after the end. After a course run, one line more says where the course stands (and whether
+// `courseLesson`, the lesson it started in, was passed).
 [[noreturn]] void startPractice(const std::function<void(PracticeProgram&)>& prepare = {},
-                                const std::string& note = {});
+                                const std::string& note = {}, int courseLesson = 0);
 
 }  // namespace practice

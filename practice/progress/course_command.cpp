@@ -24,6 +24,8 @@ Lesson lessonFrom(ReadableDatabase& store, const std::string& order) {
   return tally.lesson();
 }
 
+constexpr size_t kNamedCharacters = 12;
+
 std::string trimmed(std::string line) {
   line.erase(line.find_last_not_of(' ') + 1);
   return line;
@@ -86,18 +88,27 @@ CourseOutcome courseCommand(const std::optional<std::string>& order, std::ostrea
     return {std::nullopt, 1};
   }
   start.group = lessonGroup(lesson);
+  start.lesson = lesson.number;
   for (const CourseStanding& s : lesson.standing) {
     if (s.answers == 0) start.introduce += s.character;
   }
   return {std::move(start), 0};
 }
 
-std::string courseAfterEndLine(const std::filesystem::path& file) {
+std::string courseAfterEndLine(const std::filesystem::path& file, int lessonAtStart) {
   WaitBudget budget;
   try {
     auto store = openForReading(file, budget);
     if (!store) return {};
-    return "ditdah1: " + lessonLine(readCourse(*store, "").lesson);
+    const Lesson lesson = readCourse(*store, "").lesson;
+    // A lesson passed in this session is said first: the new character is introduced at the
+    // next --course.
+    std::string passed;
+    if (lessonAtStart > 0 && lesson.number > lessonAtStart && !lesson.characters.empty()) {
+      passed = "Lesson " + std::to_string(lessonAtStart) + " passed: " + lesson.characters.back() +
+               " joins at the next --course. ";
+    }
+    return "ditdah1: " + passed + lessonLine(lesson);
   } catch (const SqliteError& error) {
     return cannotRead(file, failureCause(error, file));
   } catch (const StoreFileError& error) {
@@ -108,9 +119,14 @@ std::string courseAfterEndLine(const std::filesystem::path& file) {
 std::string courseReport(const CourseReading& course) {
   if (!course.coursed) return {};
   const Lesson& lesson = course.lesson;
+  // The lesson's characters where they fit on the line, else how many.
+  std::string characters;
+  for (const char c : lesson.characters) characters += std::string(characters.empty() ? "" : " ") + c;
+  if (lesson.characters.size() > kNamedCharacters) {
+    characters = std::to_string(lesson.characters.size()) + " characters";
+  }
   std::string out = "Koch course" + std::string(course.ownOrder ? " (your own order)" : "") + ": lesson " +
-                    std::to_string(lesson.number) + ", " + std::to_string(lesson.characters.size()) +
-                    " characters; ";
+                    std::to_string(lesson.number) + " (" + characters + "); ";
   if (lesson.next != 0) {
     out += std::string("next: ") + lesson.next + "\n";
   } else {

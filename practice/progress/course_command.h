@@ -34,6 +34,7 @@ struct CourseStart {
   std::string group;      // custom group 3
   std::string introduce;  // the lesson's characters not heard yet, to introduce before the run
   std::string note;       // for after the program's end ("" when all went well)
+  int lesson = 1;         // the lesson the run starts in
 };
 
 // --course with `order` (--course-order's CHARS, when given): the start, or the exit status
@@ -44,8 +45,9 @@ struct CourseOutcome {
 };
 CourseOutcome courseCommand(const std::optional<std::string>& order, std::ostream& err);
 
-// The line after the program's end for a course run: the lesson read again from `file`.
-std::string courseAfterEndLine(const std::filesystem::path& file);
+// The line after the program's end for a course run: the lesson read again from `file`, and
+// first, when it moved on from `lessonAtStart` (0: not known), that the lesson was passed.
+std::string courseAfterEndLine(const std::filesystem::path& file, int lessonAtStart = 0);
 
 // The course's part of the report: the lesson, its characters, the next one and each lesson
 // character's standing; "" when the learner has not followed the course.

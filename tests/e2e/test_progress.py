@@ -153,7 +153,7 @@ class ProgressTest(ScratchFolderTest):
         report = subprocess.run([DITDAH1, "--progress"], env={**os.environ, **self.env}, capture_output=True,
                                 text=True, timeout=10)
         self.assertEqual(report.returncode, 0, report.stderr)
-        self.assertTrue(report.stdout.startswith("Koch course: lesson 1, 2 characters; next: U\n"), report.stdout)
+        self.assertTrue(report.stdout.startswith("Koch course: lesson 1 (K M); next: U\n"), report.stdout)
 
         # An own order is checked before anything starts, and kept for the next --course.
         refused = subprocess.run([DITDAH1, "--course", "--course-order", "KMK"], env={**os.environ, **self.env},

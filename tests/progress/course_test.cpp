@@ -145,6 +145,25 @@ TEST_F(CourseTest, TheLessonFollowsTheFirstAnswersKept) {
   }
 }
 
+// A lesson passed in the session is said first; the report begins with the lesson.
+TEST_F(CourseTest, APassedLessonIsSaidAfterTheEndAndTheReportBeginsWithTheLesson) {
+  keep({{'K', 50, 50}, {'M', 50, 47}});
+  EXPECT_EQ(start().lesson, 2);
+  EXPECT_EQ(
+      courseAfterEndLine(file, 1),
+      "ditdah1: Lesson 1 passed: U joins at the next --course. Lesson 2 (K M U): K 100 % of the last 50, M "
+      "94 % of the last 50, U not heard yet; R joins when all are at 90 % of 50");
+  EXPECT_EQ(courseAfterEndLine(file, 2).rfind("ditdah1: Lesson 2 (K M U): ", 0), 0u);
+  WaitBudget budget;
+  auto store = openForReading(file, budget);
+  ASSERT_TRUE(store);
+  EXPECT_EQ(courseReport(readCourse(*store, "")),
+            "Koch course: lesson 2 (K M U); next: R\n"
+            "  K 100% ready   M 94% ready    U 0/50\n"
+            "  (of the last 50 first answers; n/50 counts them until there are 50. The next\n"
+            "  character joins when every one is ready: 90 % of its last 50 right.)\n\n");
+}
+
 TEST_F(CourseTest, AnOwnOrderIsCheckedAndKeptForTheNextCourse) {
   struct Case {
     const char* order;
