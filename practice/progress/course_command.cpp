@@ -54,7 +54,7 @@ CourseOutcome courseCommand(const std::optional<std::string>& order, std::ostrea
   }
   const auto file = progressFileFromEnvironment();
   if (!file) {
-    err << "ditdah1: --course follows the answers kept, and none are (DITDAH_PROGRESS is \"off\")\n";
+    err << "ditdah1: --course follows the answers kept, and none are (" << whyNoneAreKept() << ")\n";
     return {std::nullopt, 1};
   }
   CourseStart start;

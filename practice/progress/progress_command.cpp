@@ -112,7 +112,7 @@ int progressCommand(std::span<const std::string> arguments, std::ostream& out, s
   }
   const auto file = progressFileFromEnvironment();
   if (!file) {
-    out << "No answers are kept: DITDAH_PROGRESS is \"off\".\n";
+    out << "No answers are kept: " << whyNoneAreKept() << ".\n";
     return 0;
   }
   Read read = readKept(*file, sinceDays, err);
@@ -191,7 +191,7 @@ std::optional<std::string> weakCommand(std::span<const std::string> arguments, s
   status = 1;
   const auto file = progressFileFromEnvironment();
   if (!file) {
-    err << "ditdah1: --weak: no answers are kept (DITDAH_PROGRESS is \"off\")\n";
+    err << "ditdah1: --weak: no answers are kept (" << whyNoneAreKept() << ")\n";
     return std::nullopt;
   }
   auto characters = weakestCharacters(file->string(), count, err);

@@ -26,6 +26,12 @@ std::optional<std::filesystem::path> progressFile(const char* setting, const cha
   return data / "ditdah" / "progress.sqlite";
 }
 
+std::string whyNoneAreKept() {
+  const char* setting = std::getenv("DITDAH_PROGRESS");
+  if (setting != nullptr && std::string_view(setting) == "off") return "DITDAH_PROGRESS is \"off\"";
+  return "no home folder to keep them in: HOME and XDG_DATA_HOME are not absolute";
+}
+
 std::optional<std::filesystem::path> progressFileFromEnvironment() {
   const char* home = std::getenv("HOME");
   if (home == nullptr || home[0] != '/') {

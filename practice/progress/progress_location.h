@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 
 namespace practice::progress {
 
@@ -15,5 +16,9 @@ std::optional<std::filesystem::path> progressFile(const char* setting, const cha
 // The same from the environment (the home folder from the password file when HOME is unset or
 // relative).
 std::optional<std::filesystem::path> progressFileFromEnvironment();
+
+// Why none are kept when progressFileFromEnvironment() gives nothing: "DITDAH_PROGRESS is
+// \"off\"", or that there is no home folder to keep them in.
+std::string whyNoneAreKept();
 
 }  // namespace practice::progress
