@@ -85,10 +85,13 @@ std::string progressReport(const ProgressSummary& summary, const ReportStyle& st
                       static_cast<long long>(summary.notCounted));
   if (summary.airRuns > 0) {
     const std::int64_t cleanAnswers = summary.answers - summary.airAnswers;
-    out += format("On the air (band conditions): %lld %s, %.0f%% right; clean: %.0f%% right.\n",
+    const std::string clean = cleanAnswers > 0 ? format("clean: %.0f%% right.",
+                                                        percent(summary.hits - summary.airHits, cleanAnswers))
+                                               : std::string("no clean runs.");
+    out += format("On the air (band conditions): %lld %s, %.0f%% right; ",
                   static_cast<long long>(summary.airRuns), summary.airRuns == 1 ? "run" : "runs",
-                  percent(summary.airHits, summary.airAnswers),
-                  percent(summary.hits - summary.airHits, cleanAnswers));
+                  percent(summary.airHits, summary.airAnswers)) +
+           clean + "\n";
   }
   out += "\n";
   // Over a few days "last 7 days" repeats "accuracy", and no trend can be told.

@@ -268,6 +268,12 @@ TEST_F(ProgressReportTest, FiguresTrendsAndTheSparklineReadTheWayTheyAreShown) {
   EXPECT_NE(report.find("0.50 s      0\n"), std::string::npos) << report;
   EXPECT_NE(report.find("1 run, 90% right; clean: 89% right.\n"), std::string::npos) << report;
   EXPECT_NE(report.find("On the air (band conditions): 1 run"), std::string::npos) << report;
+  // Runs all on the air have no clean figure.
+  ProgressSummary air = summary();
+  air.airRuns = air.runs;
+  air.airAnswers = air.answers;
+  air.airHits = air.hits;
+  EXPECT_NE(progressReport(air, ReportStyle{}, 0).find("; no clean runs.\n"), std::string::npos);
   EXPECT_NE(report.find("  accuracy ==+  90%, oldest first\n  (1 day under 20 answers left out)\n"),
             std::string::npos)
       << report;
