@@ -27,6 +27,15 @@ const std::vector<OptionRule>& optionRules() {
       {.name = "--since", .with = {Mode::Progress}, .refusal = "--since and --chart are for --progress"},
       {.name = "--chart", .with = {Mode::Progress}, .refusal = "--since and --chart are for --progress"},
       {.name = "--weak", .with = {Mode::Practice}, .refusal = "--weak is for a practice run, not --render"},
+      {.name = "--course",
+       .with = {Mode::Practice},
+       .refusal = "--course starts a practice run of its own: not with --render or --weak",
+       .excludes = "--weak"},
+      {.name = "--course-order",
+       .with = {Mode::Practice},
+       .refusal = "--course-order is for --course",
+       .needs = "--course",
+       .needsRefusal = "--course-order is for --course"},
       {.name = "--seed",
        .with = {Mode::Render},
        .refusal = "--seed is for --render: a practice run draws new band conditions each time"},
@@ -46,6 +55,7 @@ std::string ruleBroken(const std::set<std::string>& given, Mode mode) {
       return mode == Mode::Progress ? kProgressAlone : rule.refusal;
     }
     if (!rule.needs.empty() && !given.contains(rule.needs)) return rule.needsRefusal;
+    if (!rule.excludes.empty() && given.contains(rule.excludes)) return rule.refusal;
   }
   return {};
 }

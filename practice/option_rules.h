@@ -1,7 +1,8 @@
 #pragma once
 // Which of ditdah1's options go together. The command line asks for one of three things (a
 // practice run, a render, the progress report); each option's row names those it may come
-// with, what is said when it comes with another, and the option it cannot do without. In
+// with, what is said when it comes with another, the option it cannot do without and the one
+// it cannot come with. In
 // --progress's mode anything else is refused with the one line that says what it takes.
 
 #include <set>
@@ -20,6 +21,7 @@ struct OptionRule {
   std::string refusal;     // said when it comes with another
   std::string needs = {};  // an option it cannot do without, "" for none
   std::string needsRefusal = {};
+  std::string excludes = {};  // an option it cannot come with in any mode (then `refusal`)
 };
 
 // One row per option of ditdah1's table, in its order: the first rule broken is the one said.

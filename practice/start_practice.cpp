@@ -7,12 +7,14 @@
 
 #include "console/machine.h"
 #include "console/real/real_platform.h"
+#include "practice/progress/course_command.h"
 #include "practice/progress/progress_location.h"
 #include "practice/progress/progress_recorder.h"
 
 namespace practice {
 
-void startPractice(const std::function<void(PracticeProgram&)>& prepare) {
+void startPractice(const std::function<void(PracticeProgram&)>& prepare, const std::string& startNote,
+                   int courseLesson) {
   std::string error;
   std::unique_ptr<console::Platform> platform = console::openRealPlatform(error);
   if (!platform) {
@@ -36,11 +38,15 @@ void startPractice(const std::function<void(PracticeProgram&)>& prepare) {
   const std::string logNote = platform->afterEndNote();
   if (recorder) recorder->runEnded();  // a run a stop signal cut short
   const std::string progressNote = recorder ? recorder->afterEndNote() : "";
+  const bool coursed = recorder && recorder->keptRunFrom("COURSE");
   recorder.reset();  // closes the file, folding its log back in: the process ends without unwinding
+  const std::string courseNote =
+      coursed ? progress::courseAfterEndLine(*progress::progressFileFromEnvironment(), courseLesson) : "";
   platform.reset();  // restores the terminal
   if (!note.empty()) std::fprintf(stderr, "%s\n", note.c_str());
-  if (!progressNote.empty()) std::fprintf(stderr, "%s\n", progressNote.c_str());
-  if (!logNote.empty()) std::fprintf(stderr, "%s\n", logNote.c_str());
+  for (const std::string* line : {&startNote, &progressNote, &courseNote, &logNote}) {
+    if (!line->empty()) std::fprintf(stderr, "%s\n", line->c_str());
+  }
   if (stopSignal != 0) console::endProcessBySignal(stopSignal);
   console::endProcess(status);
 }

@@ -31,6 +31,11 @@ TEST(OptionRules, EachOptionComesOnlyWithTheModesItsRowNames) {
       {{"--qrm-text"}, Mode::Render, "--qrm-text needs --qrm LEVEL, the second station's level"},
       {{"--qrn", "--qrm"}, Mode::Practice, "--qrn needs --noise SNR, the band noise its crashes rise above"},
       {{"--qrn", "--noise"}, Mode::Render, ""},
+      {{"--course", "--course-order"}, Mode::Practice, ""},
+      {{"--course", "--weak"},
+       Mode::Practice,
+       "--course starts a practice run of its own: not with --render or --weak"},
+      {{"--course-order"}, Mode::Practice, "--course-order is for --course"},
       // With --progress, anything else is refused as one.
       {{"--progress", "--render"}, Mode::Progress, kProgressAlone},
       {{"--progress", "--weak"}, Mode::Progress, kProgressAlone},
