@@ -47,7 +47,7 @@ std::string logName() {
 
 // A log that has grown long keeps its newest lines, from a line start.
 void keepShort(int fd) {
-  struct stat info {};
+  struct stat info = {};
   if (fstat(fd, &info) != 0 || info.st_size <= kLongestLog) return;
   std::string tail(kKeptPart, '\0');
   const ssize_t got = pread(fd, tail.data(), tail.size(), info.st_size - static_cast<off_t>(kKeptPart));

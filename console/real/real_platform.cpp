@@ -36,7 +36,7 @@ std::filesystem::path startFolder() {
   std::error_code error;
   std::filesystem::path folder = std::filesystem::current_path(error);
   if (!error) return folder;
-  struct stat info {};
+  struct stat info = {};
   const char* shellFolder = std::getenv("PWD");
   if (shellFolder != nullptr && shellFolder[0] == '/' && ::stat(shellFolder, &info) != 0 && errno == ENOENT) {
     return shellFolder;
@@ -182,7 +182,7 @@ void endProcess(int status) {
 void endProcessBySignal(int signal) {
   std::fflush(nullptr);
   // The default action, so that a calling shell sees the signal (and a loop stops on it).
-  struct sigaction action {};
+  struct sigaction action = {};
   action.sa_handler = SIG_DFL;
   sigemptyset(&action.sa_mask);
   sigaction(signal, &action, nullptr);

@@ -151,7 +151,7 @@ SoundFileWriter::SoundFileWriter(const std::string& target, SoundFormat format, 
   std::error_code ec;
   const fs::path resolved = fs::canonical(target, ec);
   const fs::path path = ec ? fs::path(target) : resolved;
-  struct stat old {};
+  struct stat old = {};
   replacing_ = ::stat(path.c_str(), &old) == 0;
   if (replacing_ && S_ISDIR(old.st_mode)) fail(console::errnoMessage(EISDIR));
   // Renaming over a device or FIFO would replace the node itself.

@@ -17,11 +17,11 @@ struct Item {
   bool isFileName = false;
 };
 
-template <std::string Setup::*field>
+template <auto field>
 std::string& textField(Setup& setup) {
   return setup.*field;
 }
-template <int Setup::*field>
+template <auto field>
 int& integerField(Setup& setup) {
   return setup.*field;
 }

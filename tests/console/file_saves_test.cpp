@@ -59,7 +59,7 @@ class FileSaves : public ::testing::Test {
     return names;
   }
   static struct stat statOf(const fs::path& p) {
-    struct stat info {};
+    struct stat info = {};
     ::stat(p.c_str(), &info);
     return info;
   }

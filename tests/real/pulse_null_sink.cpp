@@ -138,7 +138,7 @@ bool PulseNullSink::startRecording(std::string& why) {
   }
   // Recording has begun once data flows: the null sink runs even when nothing plays.
   for (int i = 0; i < 500; ++i) {
-    struct stat st {};
+    struct stat st = {};
     if (stat(recording_.c_str(), &st) == 0 && st.st_size >= off_t{4800} * 4) return true;
     if (exited(recorder_)) break;
     std::this_thread::sleep_for(10ms);

@@ -197,8 +197,9 @@ struct DeviceThreadState {
       device.lose(why);
       return;
     }
-    closeWhenDone(
-        idleSamples, [&] { device.dropStream(); }, [&] { openStream(device); });
+    const auto drop = [&] { device.dropStream(); };
+    const auto reopen = [&] { openStream(device); };
+    closeWhenDone(idleSamples, drop, reopen);
   }
 
   template <typename Device>
