@@ -173,11 +173,13 @@ bool readInterferenceText(const std::string& name, std::string& text) {
   if (file != nullptr) {
     char buffer[16384];
     std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+    errno = 0;
+    do {
+      got = std::fread(buffer, 1, sizeof buffer, file);
       text.append(buffer, got);
-      if (static_cast<long>(text.size()) > kLongestInterferenceText) break;
-    }
-    if (std::ferror(file) != 0) error = errno != 0 ? errno : EIO;
+    } while (got == sizeof buffer && static_cast<long>(text.size()) <= kLongestInterferenceText);
+    // The read(2) under a failed fread leaves its errno.
+    if (std::ferror(file) != 0) error = errno != 0 ? errno : EIO;  // NOLINT(clang-analyzer-unix.Errno)
     std::fclose(file);
   }
   if (error == 0 && static_cast<long>(text.size()) > kLongestInterferenceText) error = EFBIG;

@@ -16,7 +16,6 @@
 #include "console/real/quiet_stderr.h"
 #include "console/real/signal_pipe.h"
 #include "console/real/sound/latency_trace.h"
-#include "console/real/sound/sound_output.h"
 #include "console/real/terminal.h"
 #include "console/steady_clock.h"
 
@@ -44,13 +43,19 @@ std::filesystem::path startFolder() {
   return ".";
 }
 
+class Silence final : public ToneSink {
+ public:
+  void play(const ToneSegment&) override {}
+  void stop(double) override {}
+};
+
 class RealPlatform final : public Platform {
  public:
-  RealPlatform(SignalPipe signals, std::unique_ptr<Terminal> terminal, SoundUse sound)
+  RealPlatform(SignalPipe signals, std::unique_ptr<Terminal> terminal, SoundOpener openSound)
       : signals_(std::move(signals)),
         terminal_(std::move(terminal)),
         stderrAway_(screenTimeLog_.empty() ? "/dev/null" : screenTimeLog_.c_str()),
-        sink_(openSoundOutput(sound)) {}
+        sink_(openSound != nullptr ? openSound() : std::make_unique<Silence>()) {}
 
   ~RealPlatform() override {
     // The terminal first: the shell must get it back even if the sound takes a moment.
@@ -152,7 +157,7 @@ class RealPlatform final : public Platform {
 
 }  // namespace
 
-std::unique_ptr<Platform> openRealPlatform(std::string& error, SoundUse sound) {
+std::unique_ptr<Platform> openRealPlatform(std::string& error, SoundOpener openSound) {
   if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) {
     error = "standard input and output must be a terminal";
     return nullptr;
@@ -167,7 +172,7 @@ std::unique_ptr<Platform> openRealPlatform(std::string& error, SoundUse sound) {
   if (!terminal) return nullptr;
   signals->wakeOnResize();  // after curses has put in its own resize handler
   latency_trace::start();
-  return std::make_unique<RealPlatform>(std::move(*signals), std::move(terminal), sound);
+  return std::make_unique<RealPlatform>(std::move(*signals), std::move(terminal), openSound);
 }
 
 }  // namespace console

@@ -157,6 +157,22 @@ class PackageSourceTest(unittest.TestCase):
             self.assertEqual(sorted(f for f in os.listdir(home) if not f.startswith(".")), ["ditdah"])
 
 
+    def test_a_menu_entry_holds_the_window_while_the_program_has_words_after_its_end(self):
+        """A terminal window that a menu entry opens closes with its program: what the program
+        said after its end (here ditdah1's TERM error) stays readable until Enter."""
+        exec_line = re.search(r"^Exec=(.*)$", read("desktop", "ditdah1.desktop"), re.M).group(1)
+        with tempfile.TemporaryDirectory(prefix="ditdah-home-") as home:
+            env = dict(no_sound_env(home), HOME=home)
+            path = "PATH=" + os.path.realpath(build_dir()) + os.pathsep + os.environ["PATH"]
+            command = ["env", path, "TERM=no-such-terminal"] + shlex.split(exec_line)
+            with TmuxSession(command, cwd="/", env=env) as s:
+                s.wait_for("Press Enter to close.", timeout=10)
+                self.assertIn("ditdah1: unknown terminal type 'no-such-terminal'", s.text())
+                s.send_keys("Enter")
+                self.assertEqual(s.wait_exit(timeout=10), 0)
+            self.assertEqual(os.listdir(os.path.join(home, "ditdah")), [], "nothing left in the folder")
+
+
 def readme_runtime_packages():
     """The packages the README's Installing section says the .deb depends on."""
     match = re.search(r"^The package depends on (.*?)\.$", read("README.md"), re.M | re.S)

@@ -232,7 +232,7 @@ TEST_F(ProgressReportTest, WeakTakesTheWeakestCharactersOrSaysWhyNot) {
   setenv("DITDAH_PROGRESS", none.c_str(), 1);
   for (const Case& c : cases) {
     std::ostringstream errors;
-    EXPECT_EQ(weakCommand(c.arguments, errors, [&started](auto) { started = true; }), c.status);
+    EXPECT_EQ(weakCommand(c.arguments, errors, [&started](const auto&) { started = true; }), c.status);
     EXPECT_EQ(errors.str(), c.err);
   }
   EXPECT_FALSE(started);
