@@ -240,7 +240,6 @@ void SoundFileWriter::write(const float* samples, std::size_t frames) {
     frames -= kShortBlock;
   }
   const auto wanted = static_cast<sf_count_t>(frames);
-  sf_count_t written = wanted;
   if (pcm16_) {
     // Our own rounding to 16 bits is several times cheaper than the library's clipping path.
     if (frames == kShortBlock) {
@@ -248,10 +247,9 @@ void SoundFileWriter::write(const float* samples, std::size_t frames) {
     } else {
       for (std::size_t i = 0; i < frames; ++i) toShorts<1>(samples + i, shorts_.data() + i);
     }
-    written = sf_writef_short(file_, shorts_.data(), wanted);
-  } else {
-    written = sf_writef_float(file_, samples, wanted);
   }
+  const sf_count_t written =
+      pcm16_ ? sf_writef_short(file_, shorts_.data(), wanted) : sf_writef_float(file_, samples, wanted);
   if (written != wanted || out_->error() != 0) failWriting(sf_strerror(file_));
 }
 

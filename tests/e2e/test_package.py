@@ -221,6 +221,28 @@ class PackageTest(unittest.TestCase):
         self.assertEqual(tags, [], result.stdout)
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
 
+    def test_the_build_runs_the_unit_tests_unless_told_nocheck(self):
+        with open(os.path.join(self.out, "package-build.log")) as f:
+            log = f.read()
+        ran = re.search(r"100% tests passed, 0 tests failed out of (\d+)", log)
+        self.assertTrue(ran and int(ran.group(1)) > 100, "dh_auto_test ran the unit tests")
+        self.assertNotIn("-Werror ", log.replace("-Werror=", ""), "warnings are no errors here")
+        # What debian/rules would run (make -n), with nocheck and without.
+        for options, configure, test in (("", "-DDITDAH_TESTS=ON", "ctest "),
+                                         ("nocheck", "-DDITDAH_TESTS=OFF", "were not built")):
+            env = dict(os.environ, DEB_BUILD_OPTIONS=options)
+            planned = run("make", "-s", "-n", "-f", "debian/rules", "override_dh_auto_configure",
+                          "override_dh_auto_test", cwd=ROOT, env=env).stdout
+            self.assertIn(configure, planned, options)
+            self.assertIn(test, planned, options)
+
+    def test_ditdah2_links_no_sound_library(self):
+        for program, sound in (("ditdah1", True), ("ditdah2", False)):
+            dynamic = run("readelf", "-d", os.path.join(self.unpacked(), "usr", "bin", program)).stdout
+            needed = re.findall(r"\(NEEDED\).*\[(.*)\]", dynamic)
+            linked = [lib for lib in needed if lib.startswith(("libpulse", "libasound"))]
+            self.assertEqual(bool(linked), sound, f"{program}: {needed}")
+
     def test_a_clean_git_export_builds_as_a_source_package(self):
         if missing_tools("git", "dpkg-source"):
             self.skipTest("git or dpkg-source is missing")
