@@ -92,13 +92,16 @@ test-fuzz: $(LEG_NEEDS)
 
 # The tests that measure sound at the real pace, on no other load: one ctest per tree, the
 # trees side by side (each test runs its own private sound server and uses little CPU).
+# Each tree's log is $(TEST_LOGS)/test-real-time.TREE.log while they run (make test shows their
+# progress from there), and joins this target's own output at the end.
 test-real-time:
-	@for tree in $(REAL_TIME_TREES); do \
-	  ( $(SANITIZER_ENV) ctest --test-dir $$tree --output-on-failure -L real_time >$$tree/real-time.log 2>&1; \
+	@mkdir -p $(TEST_LOGS); for tree in $(REAL_TIME_TREES); do \
+	  ( $(SANITIZER_ENV) ctest --test-dir $$tree --output-on-failure -L real_time \
+	      >$(TEST_LOGS)/test-real-time.$$tree.log 2>&1; \
 	    echo $$? >$$tree/real-time.status ) & \
 	done; wait; failed=0; \
 	for tree in $(REAL_TIME_TREES); do \
-	  echo "== real-time tests of $$tree"; cat $$tree/real-time.log; \
+	  echo "== real-time tests of $$tree"; cat $(TEST_LOGS)/test-real-time.$$tree.log; \
 	  [ "$$(cat $$tree/real-time.status)" = 0 ] || failed=$$((failed + 1)); \
 	done; \
 	echo "real-time: $$(( $(words $(REAL_TIME_TREES)) - failed )) trees passed, $$failed failed"; [ $$failed -eq 0 ]

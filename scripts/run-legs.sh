@@ -32,10 +32,11 @@ countTests() {
     END { if (ctest || own) print passed + 0, failed + 0, skipped + 0 }' "$1" 2>/dev/null
 }
 
-# One leg's state as it runs: its tests so far, else its build step, else its last line.
+# One leg's state as it runs: its tests so far (in its log, or in the logs LEG.*.log beside it
+# that it writes meanwhile and joins to its own at the end), else its build step.
 legProgress() {
   local counted step
-  counted=$(countTests "$1")
+  counted=$(cat "$1" "${1%.log}".*.log 2>/dev/null | countTests /dev/stdin)
   if [ -n "$counted" ]; then
     read -r p f s <<<"$counted"
     echo "$p passed, $f failed$([ "$s" -gt 0 ] && echo ", $s skipped")"
@@ -45,7 +46,7 @@ legProgress() {
   if [ -n "$step" ]; then
     echo "building $step"
   else
-    echo "started"
+    echo "running"
   fi
 }
 
@@ -69,7 +70,8 @@ for stage in "${stages[@]}"; do
       took=$((SECONDS - begin))
       echo "$status $took" >"$logs/$leg.result"
       counted=$(countTests "$logs/$leg.log")
-      [ -n "$counted" ] && counted=" ($(legProgress "$logs/$leg.log"))"
+      [ -n "$counted" ] && read -r p f s <<<"$counted" &&
+        counted=" ($p passed, $f failed$([ "$s" -gt 0 ] && echo ", $s skipped"))"
       echo "  $leg: $([ "$status" = 0 ] && echo passed || echo FAILED) in ${took} s$counted"
     ) &
     pids+=($!)
