@@ -21,15 +21,33 @@ variables=("$@")
 mkdir -p "$logs"
 every=${PROGRESS_SECONDS:-30}
 
-# "PASSED FAILED SKIPPED" of a leg's log; nothing when it shows no tests.
+# "PASSED FAILED SKIPPED" of a leg's log; nothing when it shows no tests. A ctest run (from
+# its "Test project" line) counts by its own closing lines, the last of the run: a failed test's
+# output may hold another ctest's lines (the package build's). A run cut short counts its
+# result lines. A leg's own line "NAME: N passed, N failed" counts too.
 countTests() {
   awk '
-    /Test +#[0-9]+: / {
-      if ($0 ~ /Passed/) passed++; else if ($0 ~ /Skipped/) skipped++; else failed++
-      ctest = 1; next
+    function close_run() {
+      if (total != "") { passed += total - bad - skip; failed += bad; skipped += skip }
+      else { passed += lp; failed += lf; skipped += ls }
+      total = ""; bad = skip = lp = lf = ls = 0; listing = 0
     }
-    !ctest && /^[a-z-]+: [0-9]+ passed, [0-9]+ failed$/ { passed += $2; failed += $4; own = 1 }
-    END { if (ctest || own) print passed + 0, failed + 0, skipped + 0 }' "$1" 2>/dev/null
+    /^Test project / { if (run) close_run(); run = 1; next }
+    /^[0-9]+% tests passed, [0-9]+ tests failed out of [0-9]+/ {
+      bad = $4; total = $NF; skip = 0; seen = 1; next
+    }
+    /^The following tests did not run:/ { listing = 1; next }
+    listing && /^[ \t]+[0-9]+ - / { skip++; next }
+    listing && !/^[ \t]/ { listing = 0 }
+    /^ *[0-9]+\/[0-9]+ Test +#[0-9]+: / {
+      if ($0 ~ /Passed/) lp++; else if ($0 ~ /Skipped/) ls++; else lf++
+      run = 1; seen = 1; next
+    }
+    /^[a-z-]+: [0-9]+ passed, [0-9]+ failed$/ { own_passed += $2; own_failed += $4; own = 1 }
+    END {
+      if (run) close_run()
+      if (seen || own) print passed + own_passed, failed + own_failed, skipped + 0
+    }' "$1" 2>/dev/null
 }
 
 # One leg's state as it runs: its tests so far (in its log, or in the logs LEG.*.log beside it

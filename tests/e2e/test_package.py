@@ -11,6 +11,7 @@ the install is skipped and the autopkgtest's script runs on the unpacked package
 """
 
 import os
+import platform
 import re
 import shlex
 import shutil
@@ -29,6 +30,18 @@ PROGRAMS = ("ditdah1", "ditdah2")
 # Debian 12's C start files carry no control-flow protection note, so the linker can mark no
 # program with it, however it is compiled; every other check of hardening-check must pass.
 HARDENING_CHECK = ("hardening-check", "--nocfprotection")
+
+
+def _hardening_check_knows(option):
+    try:
+        return option in subprocess.run([HARDENING_CHECK[0], "--help"], capture_output=True, text=True).stdout
+    except OSError:
+        return False
+
+
+# Debian 13's hardening-check also asks for branch protection, which only arm64 builds carry.
+if platform.machine() not in ("aarch64", "arm64") and _hardening_check_knows("--nobranchprotection"):
+    HARDENING_CHECK += ("--nobranchprotection",)
 
 
 def run(*args, check=True, timeout=120, **kwargs):
