@@ -16,7 +16,7 @@ void keyGToTheMenuAgain(benchmark::State& state) {
   program.LOADPHRASES();
   for (auto _ : state) {
     platform.type("GQ");  // Q lets the menu return once it has been drawn again
-    program.quitRequested = "NO";
+    program.quitRequested = false;
     program.GENMENU();
     benchmark::DoNotOptimize(machine.screen().version());
   }

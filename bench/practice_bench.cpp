@@ -23,8 +23,8 @@ void practiceRun(benchmark::State& state, bool allOutputs) {
     program.LOADTABLE();
     program.setup().characterLimit = kCharacters;
     if (allOutputs) {
-      program.setup().printerOutput = "YES";
-      program.setup().fileOutput = "YES";
+      program.setup().printerOutput = practice::YesNo::Yes;
+      program.setup().fileOutput = practice::YesNo::Yes;
     }
     program.SETTIMING();
     platform.type(" ", 1e6);  // leaves the end lines
@@ -49,9 +49,9 @@ void fileRun(benchmark::State& state, bool speaker) {
     practice::PracticeProgram program(machine);
     program.SETDEFAULTS();
     program.LOADTABLE();
-    program.setup().characterSource = "FILE";
-    program.setup().fileOutput = "YES";
-    program.setup().speakerOutput = speaker ? "YES" : "NO";
+    program.setup().characterSource = practice::Source::File;
+    program.setup().fileOutput = practice::YesNo::Yes;
+    program.setup().speakerOutput = practice::yesNo(speaker);
     program.SETTIMING();
     platform.type(" ", 1e6);  // leaves the end lines
     state.ResumeTiming();

@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "console/control_flow.h"
+
 namespace console {
 
 class DeviceError : public std::runtime_error {
@@ -27,8 +29,9 @@ class DeviceError : public std::runtime_error {
 };
 
 // Ends the program with an exit status once the stack has unwound (files closed).
-struct ProgramExit {
-  int status = 0;
+struct ProgramExit : ControlFlow {
+  explicit ProgramExit(int exitStatus) : status(exitStatus) {}
+  int status;
 };
 
 inline const char* const kIllegalFunctionCall = "Illegal function call";

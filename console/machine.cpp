@@ -64,10 +64,11 @@ void Machine::armTimer(long long seconds, std::function<void()> handler) {
 }
 
 void Machine::sound(int frequency, float ticks) {
-  const std::string where = "sound " + std::to_string(frequency) + ", " + std::to_string(ticks);
-  if (frequency < 37 || frequency > kRestFrequency) throw DeviceError(kIllegalFunctionCall, where);
-  if (!std::isfinite(ticks) || ticks < 0 || ticks > kLongestTone) {
-    throw DeviceError(kIllegalFunctionCall, where);
+  // Every tone of a run comes through here: the text naming the call is built only for a refusal.
+  if (frequency < 37 || frequency > kRestFrequency || !std::isfinite(ticks) || ticks < 0 ||
+      ticks > kLongestTone) {
+    throw DeviceError(kIllegalFunctionCall,
+                      "sound " + std::to_string(frequency) + ", " + std::to_string(ticks));
   }
   if (ticks == 0) {
     tones_.stop(platform_.now());

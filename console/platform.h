@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "console/control_flow.h"
 #include "console/keys.h"
 #include "console/screen_grid.h"
 #include "console/tone_sink.h"
@@ -19,8 +20,9 @@ inline constexpr double kForever = std::numeric_limits<double>::infinity();
 // Thrown out of a platform call when SIGINT, SIGTERM or SIGHUP arrived: the program unwinds
 // (files close) and main restores the terminal and ends by the signal itself (a shell sees
 // 128 + signal). A terminal that went away counts as SIGHUP.
-struct SignalStop {
-  int signal = 0;
+struct SignalStop : ControlFlow {
+  explicit SignalStop(int stopSignal) : signal(stopSignal) {}
+  int signal;
 };
 
 class Platform {

@@ -15,8 +15,9 @@
 namespace console {
 
 // Thrown when the program would wait for ever: the script has no key left and nothing else
-// can happen. A test that sees it has found a hang.
-struct ScriptExhausted : std::runtime_error {
+// can happen. A test that sees it has found a hang. Also a runtime_error, so that a test that
+// did not expect it prints why.
+struct ScriptExhausted : ControlFlow, std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 

@@ -42,13 +42,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   fuzzing::PracticeSession session;
   auto& setup = session.program.setup();
-  setup.characterSource = "FILE";
+  setup.characterSource = practice::Source::File;
   setup.inputFileName = "IN.TXT";
-  setup.fileOutput = "YES";
+  setup.fileOutput = practice::YesNo::Yes;
   setup.outputFileName = "OUT.TXT";
-  setup.printerOutput = "YES";
+  setup.printerOutput = practice::YesNo::Yes;
   // The speaker costs time; sound only the short inputs.
-  setup.speakerOutput = size < 64 ? "YES" : "NO";
+  setup.speakerOutput = practice::yesNo(size < 64);
   fuzzing::writeBytes(session.file("IN.TXT"), bytes);
   // The key that ends the run's last screen, long after any run of these bytes has ended.
   session.platform.key("x", 1e5);
@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (withoutLineEnds(fuzzing::readBytes(session.file("LPT1.PRN"))) != expected) {
     fuzzing::broken("the printer did not get the input's sendable characters");
   }
-  if (setup.characterSource != "FILE") fuzzing::broken("the source was not restored");
+  if (setup.characterSource != practice::Source::File) fuzzing::broken("the source was not restored");
   if (session.machine.files().isOpen(1) || session.machine.files().isOpen(2)) {
     fuzzing::broken("a file was left open");
   }

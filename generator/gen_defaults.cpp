@@ -17,7 +17,7 @@ void GeneratorProgram::GENDEFAULTS() {
   qsoType = previousQsoType = 1;
   callFormat = previousCallFormat = 1;
 
-  quitRequested = "NO";
+  quitRequested = false;
   qsoFileCount = 20;
   specialFileName = "QSO-" + std::to_string(qsoFileCount + 1) + ".TXT";
 

@@ -22,10 +22,10 @@ void GeneratorProgram::GENMENU() {
   const std::vector<console::MenuKey> keys = {
       {"G", [this] { GENERATEFILES(); }},
       {"H", [this] { GENHELP(); }},
-      {"Q", [this] { quitRequested = "YES"; }},
+      {"Q", [this] { quitRequested = true; }},
   };
   // No key leaves by itself: the menu runs until the program is told to quit.
-  console::runMenu(machine_, screen, keys, {.keys = {}, .done = [this] { return quitRequested == "YES"; }});
+  console::runMenu(machine_, screen, keys, {.keys = {}, .done = [this] { return quitRequested; }});
 }
 
 }  // namespace generator

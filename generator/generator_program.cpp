@@ -13,7 +13,7 @@ int GeneratorProgram::run() {
   return console::runWithFailureStop(machine_, [this] {
     GENDEFAULTS();
     LOADPHRASES();
-    while (quitRequested == "NO") GENMENU();
+    while (!quitRequested) GENMENU();
     ending();
   });
 }

@@ -57,7 +57,7 @@ class GeneratorProgram {
   std::string programName;
   std::string releaseDate;
   std::string programVersion;
-  std::string quitRequested = "NO";
+  bool quitRequested = false;
   int qsoFileCount = 20;
   std::string specialFileName;
   std::string qsoFileName;

@@ -6,7 +6,7 @@ namespace practice {
 
 void PracticeProgram::SETDEFAULTS() {
   setup_ = defaultSetup();
-  loop_.quitRequested = "NO";
+  loop_.quitRequested = false;
   machine_.setScreen();
   machine_.setColor(setup_.foregroundColor, setup_.backgroundColor);
   loop_.escapeKey = std::string(1, console::kEsc);

@@ -6,13 +6,12 @@ namespace {
 constexpr char kGroupCharacters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
 constexpr int kGroupLength = 5;
 
-// The table's code of a character as a text file gives it: upper case, no top bit.
+// A character's code as FINDCODE folds a byte of a text file, except that the text's line
+// breaks and tabs part words.
 int codeOf(char character) {
-  auto code = static_cast<unsigned char>(character);
-  if (code >= 128) code = static_cast<unsigned char>(code - 128);
-  if (code >= 'a' && code <= 'z') code = static_cast<unsigned char>(code - 'a' + 'A');
-  if (code == '\n' || code == '\r' || code == '\t') code = ' ';
-  return code;
+  const int low = static_cast<unsigned char>(character) & 0x7F;
+  if (low == '\n' || low == '\r' || low == '\t') return ' ';
+  return MorseTable::normalisedCode(character);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 namespace practice {
 
 struct LoopState {
-  std::string quitRequested;
+  bool quitRequested = false;
   std::string escapeKey;
   int restFrequency = 0;
   // Exactly one character: assign through setCurrentChar so an empty text stores a blank.

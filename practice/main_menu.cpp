@@ -32,7 +32,7 @@ void PracticeProgram::MAINMENU() {
       {"C", [this] { COLORMENU(); }},    {"D", [this] { SHOWSETUP(); }},
       {"F", [this] { TONEMENU(); }},     {"I", [this] { SOURCEMENU(); }},
       {"K", [this] { RESPONSEMENU(); }}, {"L", [this] { LOADMENU(); }},
-      {"P", [this] { LIMITSMENU(); }},   {"Q", [this] { loop_.quitRequested = "YES"; }},
+      {"P", [this] { LIMITSMENU(); }},   {"Q", [this] { loop_.quitRequested = true; }},
       {"R", [this] { REDEFAULTS(); }},   {"S", [this] { SAVEMENU(); }},
       {"T", [this] { RATESMENU(); }},
   };

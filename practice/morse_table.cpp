@@ -63,15 +63,17 @@ int MorseTable::rowOf(int code) const {
   return kNoRow;
 }
 
+int MorseTable::normalisedCode(char character) {
+  int code = static_cast<unsigned char>(character) & 0x7F;
+  if (code >= 'a' && code <= 'z') code = code - 'a' + 'A';
+  return code < 32 ? 255 : code;
+}
+
 void PracticeProgram::LOADTABLE() { table_.load(); }
 
-// Normalises the character in hand (no top bit, upper case, control codes to 255) and finds
-// its row.
+// Normalises the character in hand and finds its row.
 void PracticeProgram::FINDCODE() {
-  auto code = static_cast<unsigned char>(loop_.currentChar.empty() ? ' ' : loop_.currentChar[0]);
-  if (code >= 128) code = static_cast<unsigned char>(code - 128);
-  if (code >= 'a' && code <= 'z') code = static_cast<unsigned char>(code - 'a' + 'A');
-  if (code < 32) code = 255;
+  const int code = MorseTable::normalisedCode(loop_.currentChar.empty() ? ' ' : loop_.currentChar[0]);
   loop_.currentChar = std::string(1, static_cast<char>(code));
   table_.charCode = code;
   table_.currentRow = table_.rowOf(table_.charCode);

@@ -30,6 +30,9 @@ struct MorseTable {
   void load();
   // The row of a normalised character code, or kNoRow.
   int rowOf(int code) const;
+  // A character as the table looks it up: no top bit, upper case, a control code as 255
+  // (which has no row).
+  static int normalisedCode(char character);
 };
 
 }  // namespace practice

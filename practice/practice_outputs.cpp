@@ -7,19 +7,19 @@
 namespace practice {
 
 void PracticeProgram::sendToOutputs() {
-  const std::string& source = setup_.characterSource;
+  const Source source = setup_.characterSource.mode();
   // After the blank that completes the twelfth group both counters are back at 0.
   const bool lineComplete = run_.groupCount == 0 && run_.groupsOnLine == 0;
-  if (setup_.videoDisplay == "ALL") {
+  if (setup_.videoDisplay == Display::All) {
     machine_.print(loop_.currentChar);
-    if (lineComplete && source != "FILE" && source != "KEYBOARD") {
+    if (lineComplete && source != Source::File && source != Source::Keyboard) {
       machine_.print("", console::Ending::NewLine);
       machine_.print("    ");
     }
   }
   if (isOn(setup_.printerOutput)) {
     machine_.printOnPrinter(loop_.currentChar);
-    if (lineComplete && source != "FILE") {
+    if (lineComplete && source != Source::File) {
       machine_.printOnPrinter("", console::Ending::NewLine);
       machine_.printOnPrinter("       ");
     }
@@ -60,9 +60,9 @@ bool PracticeProgram::takeAnswer(bool repetition) {
     ++run_.hits;
   } else {
     ++run_.misses;
-    if (setup_.videoDisplay == "MISSED") machine_.print(loop_.currentChar);
+    if (setup_.videoDisplay == Display::Missed) machine_.print(loop_.currentChar);
     if (setup_.repeatMissed > 0) {
-      setup_.characterSource = "AGAIN";
+      setup_.characterSource = Source::Again;
       run_.repeatsLeft = static_cast<float>(setup_.repeatMissed);
     }
   }

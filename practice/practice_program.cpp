@@ -11,10 +11,10 @@ int PracticeProgram::run() {
     SETDEFAULTS();
     if (startUpChanges_) startUpChanges_(setup_);
     LOADTABLE();
-    while (loop_.quitRequested == "NO") {
+    while (!loop_.quitRequested) {
       machine_.timerOff();
       MAINMENU();
-      if (loop_.quitRequested != "NO") break;
+      if (loop_.quitRequested) break;
       SETTIMING();
       if (setup_.minuteLimit > 0) {
         machine_.armTimer(static_cast<long long>(setup_.minuteLimit) * 60, [this] { TIMEUP(); });

@@ -101,9 +101,9 @@ class PracticeProgram {
   void startRun();
   bool takeCharacter();  // false when the run ends
   void drawRandomCharacter();
-  bool prepareGroupDraw();                         // false when the groups hold nothing to draw
-  void openPrinterFor(const std::string& source);  // refuses a text file that is the spool
-  bool personPacesRun() const;                     // a person's pace: each character written through
+  bool prepareGroupDraw();                        // false when the groups hold nothing to draw
+  void openPrinterFor(const SourceWord& source);  // refuses a text file that is the spool
+  bool personPacesRun() const;                    // a person's pace: each character written through
   void sendToOutputs();
   bool takeAnswer(bool repetition);  // false on Esc
   RunDescription runDescription() const;

@@ -26,20 +26,20 @@ void PracticeProgram::MORSELOOP() {
 
 void PracticeProgram::practiceRun() {
   startRun();
-  const bool grouped = run_.savedSource == "GROUP" || run_.savedSource == "RANDOM";
-  if (run_.savedSource == "GROUP" && !prepareGroupDraw()) {
+  const bool grouped = run_.savedSource == Source::Group || run_.savedSource == Source::Random;
+  if (run_.savedSource == Source::Group && !prepareGroupDraw()) {
     machine_.print(kNothingToDraw);
     endRun();
     return;
   }
   if (grouped) {
-    if (setup_.videoDisplay == "ALL") machine_.print("    ");
+    if (setup_.videoDisplay == Display::All) machine_.print("    ");
     if (isOn(setup_.printerOutput)) machine_.printOnPrinter("       ");
   }
 
   for (;;) {
     if (loop_.currentChar == loop_.escapeKey) break;  // only the minutes limit leaves Esc here
-    const bool repetition = setup_.characterSource == "AGAIN";
+    const bool repetition = setup_.characterSource == Source::Again;
     if (!takeCharacter()) break;
     FINDCODE();
     if (table_.currentRow != MorseTable::kNoRow) {
@@ -76,10 +76,10 @@ void PracticeProgram::startRun() {
   fileDecoder_ = TextDecoder();
   fileCharacters_.clear();
   // The cursor only helps where the user types the characters to send.
-  machine_.setCursorVisible(run_.savedSource == "KEYBOARD");
+  machine_.setCursorVisible(run_.savedSource == Source::Keyboard);
   // Where a key waits for its tone, the sound must follow at once; elsewhere it may lag a
   // little for less cost.
-  const bool keysWait = run_.savedSource == "KEYBOARD" || isOn(setup_.keyboardResponse);
+  const bool keysWait = run_.savedSource == Source::Keyboard || isOn(setup_.keyboardResponse);
   machine_.setToneUrgency(keysWait ? console::ToneUrgency::Prompt : console::ToneUrgency::Relaxed);
   if (isOn(setup_.printerOutput)) openPrinterFor(run_.savedSource);
   if (band_.conditions.any()) {
@@ -98,21 +98,21 @@ RunDescription PracticeProgram::runDescription() const {
   RunDescription run{.elementRate = setup_.elementRate,
                      .pauseRate = setup_.pauseRate,
                      .toneFrequency = setup_.toneFrequency,
-                     .source = run_.savedSource,
+                     .source = run_.savedSource.text(),
                      .characters = {}};
-  if (run.source == "GROUP") run.characters = setup_.practiceChars;
-  if (run.source == "FILE") run.characters = setup_.inputFileName;
+  if (run_.savedSource == Source::Group) run.characters = setup_.practiceChars;
+  if (run_.savedSource == Source::File) run.characters = setup_.inputFileName;
   return run;
 }
 
 // The printout of this run goes to the spool as it is now named. A run reading the spool would
 // read its own printout without end, and an output file on it would mix two writers and
 // empty the old printout: both are refused before either file is opened.
-void PracticeProgram::openPrinterFor(const std::string& source) {
+void PracticeProgram::openPrinterFor(const SourceWord& source) {
   auto& printer = machine_.printer();
   printer.open();
   const auto& files = machine_.files();
-  if (source == "FILE" && printer.isSpool(files.pathOf(setup_.inputFileName))) {
+  if (source == Source::File && printer.isSpool(files.pathOf(setup_.inputFileName))) {
     throw console::DeviceError(kInputIsSpool, "open \"" + setup_.inputFileName + "\" as #1",
                                "while reading the input text file " + setup_.inputFileName);
   }
@@ -123,7 +123,7 @@ void PracticeProgram::openPrinterFor(const std::string& source) {
 }
 
 bool PracticeProgram::personPacesRun() const {
-  return isOn(setup_.speakerOutput) || isOn(setup_.keyboardResponse) || run_.savedSource == "KEYBOARD";
+  return isOn(setup_.speakerOutput) || isOn(setup_.keyboardResponse) || run_.savedSource == Source::Keyboard;
 }
 
 void PracticeProgram::endRun() {

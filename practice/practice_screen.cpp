@@ -16,24 +16,24 @@ const char* const kSameFileMessage = "The output text file is the input text fil
 
 void PracticeProgram::PRACTICEHEADER() {
   auto& files = machine_.files();
-  const std::string& source = setup_.characterSource;
-  if (source == "FILE") {
+  const SourceWord& source = setup_.characterSource;
+  if (source == Source::File) {
     machine_.printAt(2, 19, "Characters are being read from " + setup_.inputFileName);
     // A missing file is refused ("File not found"): creating it would leave an empty file
     // behind for every mistyped name.
     files.open(setup_.inputFileName, 1, console::Access::Input, kInputRole);
-  } else if (source == "GROUP") {
+  } else if (source == Source::Group) {
     machine_.printAt(2, 7, "Characters are being generated at random from the selected group(s).");
-  } else if (source == "KEYBOARD") {
+  } else if (source == Source::Keyboard) {
     machine_.printAt(2, 30, "Type a character. ");
-  } else if (source == "RANDOM") {
+  } else if (source == Source::Random) {
     machine_.printAt(2, 8, "Characters are being generated at random from the entire library.");
   }
 
   if (isOn(setup_.fileOutput)) {
     machine_.printAt(3, 19, "Characters are being sent to   " + setup_.outputFileName);
     // Emptying the output must never destroy the text the run is about to read.
-    if (source == "FILE" && files.sameFile(setup_.inputFileName, setup_.outputFileName)) {
+    if (source == Source::File && files.sameFile(setup_.inputFileName, setup_.outputFileName)) {
       throw console::DeviceError(kSameFileMessage, "open \"" + setup_.outputFileName + "\" as #2",
                                  std::string("while writing ") + kOutputRole + " " + setup_.outputFileName);
     }

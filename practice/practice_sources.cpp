@@ -14,13 +14,13 @@ constexpr int kGroupsPerLine = 12;
 }  // namespace
 
 bool PracticeProgram::takeCharacter() {
-  const std::string& source = setup_.characterSource;
-  if (source == "KEYBOARD") {
+  const Source source = setup_.characterSource.mode();
+  if (source == Source::Keyboard) {
     run_.keyText.clear();
     setCurrentChar(console::upperKey(machine_.waitKey()));
     return loop_.currentChar != loop_.escapeKey;
   }
-  if (source == "GROUP" || source == "RANDOM") {
+  if (source == Source::Group || source == Source::Random) {
     setCurrentChar(console::upperKey(machine_.pollKey()));
     if (loop_.currentChar == loop_.escapeKey) return false;
     if (++run_.groupCount == kGroupPlaces) {
@@ -32,7 +32,7 @@ bool PracticeProgram::takeCharacter() {
     }
     return true;
   }
-  if (source == "FILE") {
+  if (source == Source::File) {
     auto& files = machine_.files();
     setCurrentChar(console::upperKey(machine_.pollKey()));
     if (loop_.currentChar == loop_.escapeKey || !takeFileCharacter()) {
@@ -42,7 +42,7 @@ bool PracticeProgram::takeCharacter() {
     return true;
   }
   // A run that starts in the repetition state has nothing to repeat: its source is undefined.
-  if (source == "AGAIN" && run_.savedSource != "AGAIN") {
+  if (source == Source::Again && run_.savedSource != Source::Again) {
     run_.repeatsLeft -= 1;
     if (run_.repeatsLeft < 1) setup_.characterSource = run_.savedSource;
     return true;  // currentChar still holds the missed character
@@ -68,7 +68,7 @@ bool PracticeProgram::takeFileCharacter() {
 }
 
 void PracticeProgram::drawRandomCharacter() {
-  const bool fromGroups = setup_.characterSource == "GROUP";
+  const bool fromGroups = setup_.characterSource == Source::Group;
   const int choices =
       fromGroups ? std::min(timing_.practiceLength, static_cast<int>(timing_.practiceTable.size()) - 1)
                  : table_.tableCount;

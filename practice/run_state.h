@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "practice/setting_word.h"
+
 namespace practice {
 
 struct RunState {
@@ -19,7 +21,7 @@ struct RunState {
   int savedColumn = 0;
   std::string keyText;
   int sentCount = 0;
-  std::string savedSource;
+  SourceWord savedSource;
   float repeatsLeft = 0;
   std::string previousChar;
   std::uint64_t silencesAtStart = 0;  // the sound's silences before the run

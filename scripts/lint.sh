@@ -66,6 +66,9 @@ if grep -aqE ': (warning|error): ' "$scratch/findings"; then
   failed=1
 fi
 
+# The locks, through clang's thread-safety analysis.
+LINT_BUILD="$build" scripts/thread-safety-check.sh || failed=1
+
 if [ "$failed" -eq 0 ]; then
   echo "lint: ${#files[@]} files formatted, ${#sources[@]} sources clean under clang-tidy"
 fi

@@ -10,10 +10,11 @@ namespace {
 constexpr size_t kShortestCustom = 2;
 constexpr size_t kLongestCustom = 30;
 
-void toggle(std::string& flag) { flag = isOn(flag) ? "NO" : "YES"; }
+void toggle(YesNoWord& flag) { flag = yesNo(!isOn(flag)); }
 
-std::string groupLine(const std::string& label, const std::string& flag, const std::string& chars) {
-  return label + (isOn(flag) ? "YES   " + chars : std::string("NO"));
+std::string groupLine(const std::string& label, const YesNoWord& flag, const std::string& chars) {
+  return label +
+         (isOn(flag) ? std::string(wordText(YesNo::Yes)) + "   " + chars : std::string(wordText(YesNo::No)));
 }
 
 // Asks for the characters of custom group `n` until the answer has 2 to 30 characters or is
@@ -56,7 +57,7 @@ std::string customGroupText(const std::string& typed) {
 }
 
 void PracticeProgram::GROUPMENU() {
-  setup_.characterSource = "GROUP";
+  setup_.characterSource = Source::Group;
   auto screen = [this] {
     MenuScreen s(22);
     s.text(4, 22, "Character group selection and definition");
@@ -83,9 +84,9 @@ void PracticeProgram::GROUPMENU() {
     // Selecting a custom group asks for its characters; deselecting it does nothing more.
     keys.push_back({std::to_string(6 + c), [this, c] {
                       if (isOn(setup_.customSelected[c])) {
-                        setup_.customSelected[c] = "NO";
+                        setup_.customSelected[c] = YesNo::No;
                       } else {
-                        setup_.customSelected[c] = "YES";
+                        setup_.customSelected[c] = YesNo::Yes;
                         enterCustomGroup(machine_, static_cast<int>(c), setup_.customChars[c]);
                       }
                     }});
@@ -93,7 +94,7 @@ void PracticeProgram::GROUPMENU() {
   runMenu(machine_, screen, keys);
 
   setup_.practiceChars = selectedGroupChars(setup_);
-  if (setup_.practiceChars.empty()) setup_.characterSource = "RANDOM";
+  if (setup_.practiceChars.empty()) setup_.characterSource = Source::Random;
 }
 
 }  // namespace practice

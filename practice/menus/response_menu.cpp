@@ -14,10 +14,10 @@ void PracticeProgram::RESPONSEMENU() {
   auto screen = [this] {
     MenuScreen s(22);
     s.text(4, 22, "Keyboard response parameters:");
-    s.text(6, 22, "(K) Keyboard response mode:    " + setup_.keyboardResponse);
-    s.text(8, 22, "(C) Character source:          " + setup_.characterSource);
-    s.text(9, 22, "(S) Speaker:                   " + setup_.speakerOutput);
-    s.text(10, 22, "(V) Video screen display:      " + setup_.videoDisplay + "  characters");
+    s.text(6, 22, "(K) Keyboard response mode:    " + setup_.keyboardResponse.text());
+    s.text(8, 22, "(C) Character source:          " + setup_.characterSource.text());
+    s.text(9, 22, "(S) Speaker:                   " + setup_.speakerOutput.text());
+    s.text(10, 22, "(V) Video screen display:      " + setup_.videoDisplay.text() + "  characters");
     s.text(12, 26, "Repeat missed characters: " + shown(setup_.repeatMissed) + " times");
     s.text(14, 28, "(1) Increase repeat");
     s.text(15, 28, "(2) Decrease repeat");
@@ -26,26 +26,33 @@ void PracticeProgram::RESPONSEMENU() {
     return s;
   };
   auto cycleSource = [this] {
-    const std::string source = setup_.characterSource;  // looked at once
-    if (source == "KEYBOARD") {
-      setup_.characterSource = "RANDOM";
-    } else if (source == "RANDOM") {
-      GROUPMENU();
-    } else if (source == "GROUP") {
-      ASKINPUTFILE();
-    } else if (source == "FILE") {
-      setup_.characterSource = setup_.keyboardResponse == "NO" ? "KEYBOARD" : "RANDOM";
+    switch (setup_.characterSource.mode()) {  // looked at once
+      case Source::Keyboard:
+        setup_.characterSource = Source::Random;
+        break;
+      case Source::Random:
+        GROUPMENU();
+        break;
+      case Source::Group:
+        ASKINPUTFILE();
+        break;
+      case Source::File:
+        setup_.characterSource = setup_.keyboardResponse == YesNo::No ? Source::Keyboard : Source::Random;
+        break;
+      case Source::Again:
+      case Source::Other:
+        break;
     }
   };
   auto switchMode = [this] {
-    if (setup_.keyboardResponse == "YES") {
-      setup_.keyboardResponse = "NO";
+    if (setup_.keyboardResponse == YesNo::Yes) {
+      setup_.keyboardResponse = YesNo::No;
       return;
     }
-    setup_.keyboardResponse = "YES";
-    if (setup_.characterSource == "KEYBOARD") setup_.characterSource = "RANDOM";
-    if (setup_.speakerOutput == "NO") setup_.speakerOutput = "YES";
-    if (setup_.videoDisplay == "ALL") setup_.videoDisplay = "MISSED";
+    setup_.keyboardResponse = YesNo::Yes;
+    if (setup_.characterSource == Source::Keyboard) setup_.characterSource = Source::Random;
+    if (setup_.speakerOutput == YesNo::No) setup_.speakerOutput = YesNo::Yes;
+    if (setup_.videoDisplay == Display::All) setup_.videoDisplay = Display::Missed;
   };
   runMenu(machine_, screen,
           {

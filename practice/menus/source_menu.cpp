@@ -6,50 +6,53 @@
 namespace practice {
 
 namespace {
-std::string yesNo(bool on) { return on ? "YES" : "NO"; }
+std::string yesNoText(bool on) { return std::string(wordText(yesNo(on))); }
 }  // namespace
 
 void PracticeProgram::TOGGLESPEAKER() {
   // In keyboard response mode the user must hear the characters: the speaker stays on.
   if (!isOn(setup_.speakerOutput)) {
-    setup_.speakerOutput = "YES";
-  } else if (setup_.keyboardResponse == "NO") {
-    setup_.speakerOutput = "NO";
+    setup_.speakerOutput = YesNo::Yes;
+  } else if (setup_.keyboardResponse == YesNo::No) {
+    setup_.speakerOutput = YesNo::No;
   }
 }
 
 void PracticeProgram::CYCLEDISPLAY() {
   // With keyboard response mode on, showing every character would give the answers away.
-  std::string& video = setup_.videoDisplay;
-  if (video == "NO") {
-    video = "MISSED";
-  } else if (video == "MISSED") {
-    video = setup_.keyboardResponse == "NO" ? "ALL" : "NO";
-  } else if (video == "ALL") {
-    video = "NO";
+  DisplayWord& video = setup_.videoDisplay;
+  switch (video.mode()) {
+    case Display::No:
+      video = Display::Missed;
+      break;
+    case Display::Missed:
+      video = setup_.keyboardResponse == YesNo::No ? Display::All : Display::No;
+      break;
+    case Display::All:
+      video = Display::No;
+      break;
+    case Display::Other:
+      break;
   }
 }
 
 void PracticeProgram::SOURCEMENU() {
   auto screen = [this] {
-    const std::string& source = setup_.characterSource;
+    const SourceWord& source = setup_.characterSource;
     MenuScreen s(22);
     s.text(3, 22, "Character sources (choose 1):");
-    s.text(5, 22, "(K) Keyboard:          " + yesNo(source == "KEYBOARD"));
-    s.text(6, 22, "(G) Practice group:    " + yesNo(source == "GROUP"));
-    s.text(7, 22, "(R) Random characters: " + yesNo(source == "RANDOM"));
-    s.text(8, 22,
-           source == "FILE" ? "(I) Input text file:   YES  from " + setup_.inputFileName
-                            : std::string("(I) Input text file:   NO"));
+    s.text(5, 22, "(K) Keyboard:          " + yesNoText(source == Source::Keyboard));
+    s.text(6, 22, "(G) Practice group:    " + yesNoText(source == Source::Group));
+    s.text(7, 22, "(R) Random characters: " + yesNoText(source == Source::Random));
+    // A switch that is on also says where: from the input file, to the printer or the file.
+    auto onOff = [](bool on, const std::string& where) { return yesNoText(on) + (on ? "  " + where : ""); };
+    s.text(8, 22, "(I) Input text file:   " + onOff(source == Source::File, "from " + setup_.inputFileName));
     s.text(11, 22, "Character outputs (choose any):");
-    s.text(
-        13, 22,
-        isOn(setup_.printerOutput) ? "(P) Printer:           YES  to   LPT1" : "(P) Printer:           NO");
-    s.text(14, 22, "(S) Speaker:           " + yesNo(isOn(setup_.speakerOutput)));
+    s.text(13, 22, "(P) Printer:           " + onOff(isOn(setup_.printerOutput), "to   LPT1"));
+    s.text(14, 22, "(S) Speaker:           " + yesNoText(isOn(setup_.speakerOutput)));
     s.text(15, 22,
-           isOn(setup_.fileOutput) ? "(O) Output text file:  YES  to   " + setup_.outputFileName
-                                   : std::string("(O) Output text file:  NO"));
-    s.text(16, 22, "(V) Video screen:      " + setup_.videoDisplay + "  characters");
+           "(O) Output text file:  " + onOff(isOn(setup_.fileOutput), "to   " + setup_.outputFileName));
+    s.text(16, 22, "(V) Video screen:      " + setup_.videoDisplay.text() + "  characters");
     s.exitLine(18);
     s.choicePrompt(20);
     if (isOn(setup_.keyboardResponse)) {
@@ -62,12 +65,12 @@ void PracticeProgram::SOURCEMENU() {
           {
               {"K",
                [this] {
-                 if (setup_.keyboardResponse == "NO") setup_.characterSource = "KEYBOARD";
+                 if (setup_.keyboardResponse == YesNo::No) setup_.characterSource = Source::Keyboard;
                }},
               {"G", [this] { GROUPMENU(); }},
-              {"R", [this] { setup_.characterSource = "RANDOM"; }},
+              {"R", [this] { setup_.characterSource = Source::Random; }},
               {"I", [this] { ASKINPUTFILE(); }},
-              {"P", [this] { setup_.printerOutput = isOn(setup_.printerOutput) ? "NO" : "YES"; }},
+              {"P", [this] { setup_.printerOutput = yesNo(!isOn(setup_.printerOutput)); }},
               {"S", [this] { TOGGLESPEAKER(); }},
               {"O", [this] { ASKOUTPUTFILE(); }},
               {"V", [this] { CYCLEDISPLAY(); }},

@@ -123,17 +123,17 @@ std::optional<std::string> weakestCharacters(const std::string& file, int count,
 }
 
 void practiseWeakest(Setup& setup, const std::string& characters) {
-  for (size_t g = 1; g < setup.groupSelected.size(); ++g) setup.groupSelected[g] = "NO";
-  setup.customSelected = {"", "NO", "NO", "YES"};
+  for (size_t g = 1; g < setup.groupSelected.size(); ++g) setup.groupSelected[g] = YesNo::No;
+  setup.customSelected = {YesNoWord(), YesNo::No, YesNo::No, YesNo::Yes};
   setup.customChars[3] = characters;
   setup.practiceChars = characters;
-  setup.characterSource = "GROUP";
+  setup.characterSource = Source::Group;
   // What the response menu does when it turns the mode on: the speaker on, and the screen no
   // longer giving the answers away.
   if (!isOn(setup.keyboardResponse)) {
-    setup.keyboardResponse = "YES";
-    if (!isOn(setup.speakerOutput)) setup.speakerOutput = "YES";
-    if (setup.videoDisplay == "ALL") setup.videoDisplay = "MISSED";
+    setup.keyboardResponse = YesNo::Yes;
+    if (!isOn(setup.speakerOutput)) setup.speakerOutput = YesNo::Yes;
+    if (setup.videoDisplay == Display::All) setup.videoDisplay = Display::Missed;
   }
 }
 

@@ -36,11 +36,6 @@ double localMidnight(std::tm date) {
 
 }  // namespace
 
-int localDay(double seconds) {
-  const std::tm local = localTime(seconds);
-  return daysFromCivil(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
-}
-
 std::string dayText(int day, bool withWeekday) {
   // The civil date of a day number, at noon UTC so no zone moves it.
   const std::time_t noon = static_cast<std::time_t>(day) * 86400 + 43200;

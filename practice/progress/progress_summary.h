@@ -63,8 +63,6 @@ struct ProgressSummary {
   std::map<int, std::map<std::string, WeekCell>> weeks;
 };
 
-// The local calendar's day of a moment, in days since 1970-01-01.
-int localDay(double seconds);
 // "2026-12-25" of a day; with the weekday, "2026-12-25 Fri".
 std::string dayText(int day, bool withWeekday = false);
 inline int weekOf(int day) { return day - ((day + 3) % 7 + 7) % 7; }  // 1970-01-01 was a Thursday

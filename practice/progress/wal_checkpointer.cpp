@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "console/thread_name.h"
 #include "practice/progress/sqlite_database.h"
 
 namespace practice::progress {
@@ -11,7 +12,7 @@ WalCheckpointer::WalCheckpointer(std::filesystem::path file)
 
 WalCheckpointer::~WalCheckpointer() {
   {
-    std::lock_guard lock(mutex_);
+    console::MutexLock lock(mutex_);
     stopping_ = true;
   }
   wake_.notify_one();
@@ -20,7 +21,7 @@ WalCheckpointer::~WalCheckpointer() {
 
 void WalCheckpointer::committed() {
   {
-    std::lock_guard lock(mutex_);
+    console::MutexLock lock(mutex_);
     if (++commitsSince_ < kCommitsBetween) return;
     commitsSince_ = 0;
     due_ = true;
@@ -29,15 +30,16 @@ void WalCheckpointer::committed() {
 }
 
 int WalCheckpointer::checkpoints() const {
-  std::lock_guard lock(mutex_);
+  console::MutexLock lock(mutex_);
   return checkpoints_;
 }
 
 void WalCheckpointer::run() {
+  console::nameThisThread("ditdah-wal");
   std::unique_ptr<Database> db;
-  std::unique_lock lock(mutex_);
+  console::MutexLock lock(mutex_);
   for (;;) {
-    wake_.wait(lock, [this] { return due_ || stopping_; });
+    wake_.wait(lock.waitable(), [this]() REQUIRES(mutex_) { return due_ || stopping_; });
     if (stopping_) return;
     due_ = false;
     lock.unlock();

@@ -6,8 +6,9 @@
 
 #include <condition_variable>
 #include <filesystem>
-#include <mutex>
 #include <thread>
+
+#include "console/annotated_mutex.h"
 
 namespace practice::progress {
 
@@ -21,20 +22,20 @@ class WalCheckpointer {
   WalCheckpointer& operator=(const WalCheckpointer&) = delete;
 
   // After each commit: cheap, never waits for a checkpoint.
-  void committed();
-  int checkpoints() const;
+  void committed() EXCLUDES(mutex_);
+  int checkpoints() const EXCLUDES(mutex_);
 
  private:
-  void run();
+  void run() EXCLUDES(mutex_);
 
   std::filesystem::path file_;
-  mutable std::mutex mutex_;
+  mutable console::Mutex mutex_;
   std::condition_variable wake_;
-  int commitsSince_ = 0;
-  bool due_ = false;
-  bool stopping_ = false;
-  int checkpoints_ = 0;
-  std::thread thread_;
+  int commitsSince_ GUARDED_BY(mutex_) = 0;
+  bool due_ GUARDED_BY(mutex_) = false;
+  bool stopping_ GUARDED_BY(mutex_) = false;
+  int checkpoints_ GUARDED_BY(mutex_) = 0;
+  std::thread thread_;  // named "ditdah-wal"; joined by the destructor
 };
 
 }  // namespace practice::progress

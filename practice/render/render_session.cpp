@@ -14,6 +14,7 @@
 
 #include "console/device_error.h"
 #include "console/machine.h"
+#include "console/unique_fd.h"
 #include "practice/practice_program.h"
 #include "practice/render/render_command.h"
 #include "practice/render/render_platform.h"
@@ -26,7 +27,9 @@ namespace practice {
 namespace {
 
 // A failure that concerns one named file: "ditdah1: NAME: message".
-struct NamedFailure {
+struct NamedFailure : console::ControlFlow {
+  NamedFailure(std::string fileName, std::string text)
+      : name(std::move(fileName)), message(std::move(text)) {}
   std::string name;
   std::string message;
 };
@@ -59,21 +62,17 @@ class TextInput {
  public:
   explicit TextInput(const std::string& name) : name_(name) {
     if (name == "-") {
-      fd_ = STDIN_FILENO;
+      fd_ = STDIN_FILENO;  // standard input is read, never closed
       return;
     }
-    fd_ = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0) failWith(errno);
+    file_.reset(::open(name.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!file_.isOpen()) failWith(errno);
+    fd_ = file_.get();
     struct stat info = {};
     if (::fstat(fd_, &info) != 0) failWith(errno);
     if (S_ISDIR(info.st_mode)) failWith(EISDIR);
     if (S_ISREG(info.st_mode)) size_ = static_cast<std::uint64_t>(info.st_size);
   }
-  ~TextInput() {
-    if (fd_ > STDIN_FILENO) ::close(fd_);
-  }
-  TextInput(const TextInput&) = delete;
-  TextInput& operator=(const TextInput&) = delete;
 
   // The next bytes, none at the end of the text.
   std::size_t read(unsigned char* into, std::size_t room) {
@@ -97,6 +96,7 @@ class TextInput {
   }
 
   std::string name_;
+  console::UniqueFd file_;  // the named file; nothing for standard input
   int fd_ = -1;
   std::uint64_t size_ = 0;
 };

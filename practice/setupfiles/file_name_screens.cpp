@@ -34,7 +34,7 @@ void drawNameScreen(console::Machine& machine, const std::string& title, const s
 
 void PracticeProgram::ASKINPUTFILE() {
   for (;;) {
-    setup_.characterSource = "FILE";
+    setup_.characterSource = Source::File;
     drawNameScreen(machine_, "The current text input file name is ", setup_.inputFileName);
     const std::string answer = machine_.readLine("Enter the name of the text input file: ");
     if (takeName(machine_, answer, setup_.inputFileName, "the input text file") == NameAnswer::Done) return;
@@ -44,11 +44,11 @@ void PracticeProgram::ASKINPUTFILE() {
 
 void PracticeProgram::ASKOUTPUTFILE() {
   if (isOn(setup_.fileOutput)) {
-    setup_.fileOutput = "NO";
+    setup_.fileOutput = YesNo::No;
     return;
   }
   for (;;) {
-    setup_.fileOutput = "YES";
+    setup_.fileOutput = YesNo::Yes;
     drawNameScreen(machine_, "The current text output file name is ", setup_.outputFileName);
     const std::string answer = machine_.readLine("Enter the name of the text output file: ");
     if (takeName(machine_, answer, setup_.outputFileName, "the output text file") == NameAnswer::Done) return;

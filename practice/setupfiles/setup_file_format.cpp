@@ -1,6 +1,7 @@
 #include "practice/setupfiles/setup_file_format.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "practice/setupfiles/file_names.h"
 
@@ -9,93 +10,117 @@ namespace practice {
 namespace {
 enum class Kind { Text, Integer };
 
+// A text item is read and written as text; a setting word becomes text only here.
 struct Item {
-  std::string& (*text)(Setup&);
-  int& (*integer)(Setup&);
+  std::string (*get)(const Setup&);
+  void (*set)(Setup&, std::string);
+  int (*getInteger)(const Setup&);
+  void (*setInteger)(Setup&, int);
   Kind kind;
   bool endsLine;
   bool isFileName = false;
 };
 
-template <auto field>
-std::string& textField(Setup& setup) {
-  return setup.*field;
+std::string textOf(const std::string& field) { return field; }
+template <class Mode>
+std::string textOf(const SettingWord<Mode>& word) {
+  return word.text();
 }
-template <auto field>
-int& integerField(Setup& setup) {
-  return setup.*field;
-}
-template <size_t n>
-std::string& groupSelected(Setup& setup) {
-  return setup.groupSelected[n];
-}
-template <size_t n>
-std::string& customSelected(Setup& setup) {
-  return setup.customSelected[n];
-}
-template <size_t n>
-std::string& customChars(Setup& setup) {
-  return setup.customChars[n];
+void assignText(std::string& field, std::string text) { field = std::move(text); }
+template <class Mode>
+void assignText(SettingWord<Mode>& word, const std::string& text) {
+  word = SettingWord<Mode>::fromText(text);
 }
 
-constexpr Item text(std::string& (*field)(Setup&), bool endsLine = false) {
-  return Item{field, nullptr, Kind::Text, endsLine};
+// A field of the setup, or element `index` of one of its arrays.
+constexpr size_t kWholeField = SIZE_MAX;
+template <auto field, size_t index, class AnySetup>
+auto& fieldOf(AnySetup& setup) {
+  if constexpr (index == kWholeField) {
+    return setup.*field;
+  } else {
+    return (setup.*field)[index];
+  }
 }
-constexpr Item integer(int& (*field)(Setup&), bool endsLine = false) {
-  return Item{nullptr, field, Kind::Integer, endsLine};
+template <auto field, size_t index = kWholeField>
+std::string getText(const Setup& setup) {
+  return textOf(fieldOf<field, index>(setup));
+}
+template <auto field, size_t index = kWholeField>
+void setText(Setup& setup, std::string text) {
+  assignText(fieldOf<field, index>(setup), std::move(text));
+}
+template <auto field>
+int getInteger(const Setup& setup) {
+  return setup.*field;
+}
+template <auto field>
+void setInteger(Setup& setup, int value) {
+  setup.*field = value;
+}
+
+template <auto field, size_t index = kWholeField>
+constexpr Item text(bool endsLine = false) {
+  return Item{getText<field, index>, setText<field, index>, nullptr, nullptr, Kind::Text, endsLine};
+}
+template <auto field>
+constexpr Item integer(bool endsLine = false) {
+  return Item{nullptr, nullptr, getInteger<field>, setInteger<field>, Kind::Integer, endsLine};
 }
 // A file name is held to the rule of a typed one: no double quote, no control character.
-constexpr Item fileName(std::string& (*field)(Setup&), bool endsLine = false) {
-  return Item{field, nullptr, Kind::Text, endsLine, true};
+template <auto field>
+constexpr Item fileName(bool endsLine = false) {
+  Item item = text<field>(endsLine);
+  item.isFileName = true;
+  return item;
 }
 constexpr bool kLineEnd = true;
 
 // In file order; items 1 and 2 are written from the program's name and version.
 constexpr Item kItems[kSetupItems] = {
-    text(textField<&Setup::programName>),
-    text(textField<&Setup::programVersion>, kLineEnd),
-    integer(integerField<&Setup::backgroundColor>),
-    integer(integerField<&Setup::pauseRate>),
-    fileName(textField<&Setup::outputFileName>, kLineEnd),
-    integer(integerField<&Setup::elementRate>),
-    integer(integerField<&Setup::foregroundColor>),
-    text(textField<&Setup::practiceChars>, kLineEnd),
-    text(groupSelected<1>),
-    text(groupSelected<2>),
-    text(groupSelected<3>, kLineEnd),
-    text(groupSelected<4>),
-    text(groupSelected<5>),
-    text(groupSelected<6>, kLineEnd),
-    text(customSelected<1>),
-    text(customChars<1>, kLineEnd),
-    text(customSelected<2>),
-    text(customChars<2>, kLineEnd),
-    text(customSelected<3>),
-    text(customChars<3>, kLineEnd),
-    fileName(textField<&Setup::inputFileName>),
-    text(textField<&Setup::fileOutput>),
-    integer(integerField<&Setup::characterLimit>),
-    integer(integerField<&Setup::minuteLimit>, kLineEnd),
-    text(textField<&Setup::printerOutput>),
-    integer(integerField<&Setup::repeatMissed>),
-    text(textField<&Setup::characterSource>),
-    text(textField<&Setup::speakerOutput>, kLineEnd),
-    integer(integerField<&Setup::toneFrequency>),
-    text(textField<&Setup::keyboardResponse>),
-    text(textField<&Setup::videoDisplay>, kLineEnd),
+    text<&Setup::programName>(),
+    text<&Setup::programVersion>(kLineEnd),
+    integer<&Setup::backgroundColor>(),
+    integer<&Setup::pauseRate>(),
+    fileName<&Setup::outputFileName>(kLineEnd),
+    integer<&Setup::elementRate>(),
+    integer<&Setup::foregroundColor>(),
+    text<&Setup::practiceChars>(kLineEnd),
+    text<&Setup::groupSelected, 1>(),
+    text<&Setup::groupSelected, 2>(),
+    text<&Setup::groupSelected, 3>(kLineEnd),
+    text<&Setup::groupSelected, 4>(),
+    text<&Setup::groupSelected, 5>(),
+    text<&Setup::groupSelected, 6>(kLineEnd),
+    text<&Setup::customSelected, 1>(),
+    text<&Setup::customChars, 1>(kLineEnd),
+    text<&Setup::customSelected, 2>(),
+    text<&Setup::customChars, 2>(kLineEnd),
+    text<&Setup::customSelected, 3>(),
+    text<&Setup::customChars, 3>(kLineEnd),
+    fileName<&Setup::inputFileName>(),
+    text<&Setup::fileOutput>(),
+    integer<&Setup::characterLimit>(),
+    integer<&Setup::minuteLimit>(kLineEnd),
+    text<&Setup::printerOutput>(),
+    integer<&Setup::repeatMissed>(),
+    text<&Setup::characterSource>(),
+    text<&Setup::speakerOutput>(kLineEnd),
+    integer<&Setup::toneFrequency>(),
+    text<&Setup::keyboardResponse>(),
+    text<&Setup::videoDisplay>(kLineEnd),
 };
 }  // namespace
 
 std::string setupFileText(const Setup& setup) {
-  Setup copy = setup;  // the accessors hand out references
   std::string out;
   for (const Item& item : kItems) {
     if (item.kind == Kind::Text) {
-      std::string value = item.text(copy);
+      std::string value = item.get(setup);
       std::replace(value.begin(), value.end(), '"', '\'');
       out += '"' + value + '"';
     } else {
-      out += std::to_string(item.integer(copy));
+      out += std::to_string(item.getInteger(setup));
     }
     out += item.endsLine ? "\r\n" : ",";
   }
@@ -112,9 +137,9 @@ void readSetupItems(SetupItemReader& reader, Setup& setup) {
             "Item " + std::to_string(number) + " of the setup file holds a control character",
             "read setup item " + std::to_string(number));
       }
-      item.text(setup) = std::move(value);
+      item.set(setup, std::move(value));
     } else {
-      item.integer(setup) = reader.readInteger(number);
+      item.setInteger(setup, reader.readInteger(number));
     }
   }
   reader.expectEnd(kSetupItems);

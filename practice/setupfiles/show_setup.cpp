@@ -17,7 +17,7 @@ void PracticeProgram::SHOWSETUP() {
     m.printNumber(value);
     m.print(tail, Ending::NewLine);
   };
-  auto source = [&s](const char* word) { return std::string(s.characterSource == word ? "YES" : "NO"); };
+  auto source = [&s](Source word) { return std::string(wordText(yesNo(s.characterSource == word))); };
 
   m.resetWindow();
   m.clearWindow();
@@ -25,16 +25,16 @@ void PracticeProgram::SHOWSETUP() {
   numberLine(5, 3, "Element transmission rate: ", s.elementRate, "wpm");
   numberLine(6, 3, "Intercharacter pause rate: ", s.pauseRate, "wpm");
   numberLine(7, 3, "Tone frequency:   ", s.toneFrequency, "Hz");
-  line(9, 3, "Keyboard response mode:   " + s.keyboardResponse);
+  line(9, 3, "Keyboard response mode:   " + s.keyboardResponse.text());
   numberLine(10, 3, "Repeat missed characters:", s.repeatMissed, "times");
-  line(12, 3, "Keyboard input:  " + source("KEYBOARD"));
-  line(13, 3, "Group input:     " + source("GROUP"));
-  line(14, 3, "Random input:    " + source("RANDOM"));
-  line(15, 3, "File input:      " + source("FILE"));
-  line(17, 3, "Screen displays  " + s.videoDisplay + " characters");
-  line(18, 3, "Speaker output:  " + s.speakerOutput);
-  line(19, 3, "Printer output:  " + s.printerOutput);
-  line(20, 3, "File output:     " + s.fileOutput);
+  line(12, 3, "Keyboard input:  " + source(Source::Keyboard));
+  line(13, 3, "Group input:     " + source(Source::Group));
+  line(14, 3, "Random input:    " + source(Source::Random));
+  line(15, 3, "File input:      " + source(Source::File));
+  line(17, 3, "Screen displays  " + s.videoDisplay.text() + " characters");
+  line(18, 3, "Speaker output:  " + s.speakerOutput.text());
+  line(19, 3, "Printer output:  " + s.printerOutput.text());
+  line(20, 3, "File output:     " + s.fileOutput.text());
   line(5, 43, "Setup data file:  " + s.setupFileName);
   line(6, 43, "Input text file:  " + s.inputFileName);
   line(7, 43, "Output text file: " + s.outputFileName);
@@ -44,10 +44,10 @@ void PracticeProgram::SHOWSETUP() {
   // this order.
   for (size_t n = 1; n <= 6; ++n) {
     const int row = 12 + static_cast<int>((n - 1) % 3);
-    line(row, n <= 3 ? 28 : 45, "Group" + std::to_string(n) + ":  " + s.groupSelected[n]);
+    line(row, n <= 3 ? 28 : 45, "Group" + std::to_string(n) + ":  " + s.groupSelected[n].text());
   }
   for (size_t n = 1; n <= 3; ++n) {
-    line(11 + static_cast<int>(n), 62, "Custom" + std::to_string(n) + ":  " + s.customSelected[n]);
+    line(11 + static_cast<int>(n), 62, "Custom" + std::to_string(n) + ":  " + s.customSelected[n].text());
   }
   numberLine(17, 43, "Foreground color: ", s.foregroundColor, "");
   numberLine(18, 43, "Background color: ", s.backgroundColor, "");

@@ -86,6 +86,7 @@ TEST_F(ToneQueueTest, IllegalArgumentsAreRefused) {
       ADD_FAILURE() << frequency << " Hz, " << ticks << " ticks was accepted";
     } catch (const DeviceError& error) {
       EXPECT_EQ(error.message(), "Illegal function call");
+      EXPECT_EQ(error.where().rfind("sound " + std::to_string(frequency) + ", ", 0), 0u) << error.where();
     }
   }
   EXPECT_NO_THROW(machine.sound(37, 1));

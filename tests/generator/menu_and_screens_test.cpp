@@ -23,7 +23,7 @@ TEST_F(MenuAndScreens, StartUpShowsItsMessageInGreenOnBlackAndSetsTheState) {
   EXPECT_EQ(machine.screen().cell(10, 26).foreground, 10);
   EXPECT_EQ(machine.screen().cell(1, 1).background, 0);
   EXPECT_EQ(program.specialFileName, "QSO-21.TXT");
-  EXPECT_EQ(program.quitRequested, "NO");
+  EXPECT_FALSE(program.quitRequested);
   program.LOADPHRASES();
   EXPECT_EQ(row(10), rowWith(26, "Initializing: please stand by."));
 }
@@ -51,7 +51,7 @@ TEST_F(MenuAndScreens, OtherKeysOnlyRedrawTheMenu) {
   platform.key(console::scanKey(console::scan::kUp));
   EXPECT_EQ(runKeys(""), -1);
   EXPECT_EQ(platform.keysLeft(), 0u);
-  EXPECT_EQ(program.quitRequested, "NO");
+  EXPECT_FALSE(program.quitRequested);
   EXPECT_FALSE(anyQsoFile(machine.workingDirectory()));
   EXPECT_EQ(row(6), rowWith(15, "DITDAH2:  QSO Practice File Generator, version 1.1"));
 }

@@ -8,64 +8,65 @@ using practice::PracticeProgram;
 using practice::Setup;
 using testing_support::rowWith;
 
-void noGroups(Setup& s) { s.groupSelected[1] = "NO"; }
+void noGroups(Setup& s) { s.groupSelected[1] = practice::YesNo::No; }
 
 const KeyCase kCases[] = {
     // The rebuild on leaving: groups 1 to 6, then custom 1 to 3, whatever the order of keys.
     {"DefaultsStayGroupOne", &PracticeProgram::GROUPMENU, noEdit, "",
-     [](Setup& s) { s.characterSource = "GROUP"; }},
+     [](Setup& s) { s.characterSource = practice::Source::Group; }},
     {"NothingSelectedFallsBackToRandom", &PracticeProgram::GROUPMENU, noEdit, "1",
      [](Setup& s) {
-       s.groupSelected[1] = "NO";
+       s.groupSelected[1] = practice::YesNo::No;
        s.practiceChars = "";
      }},
     {"GroupOrderNotKeyOrder", &PracticeProgram::GROUPMENU, noGroups, "31",
      [](Setup& s) {
-       s.groupSelected[1] = s.groupSelected[3] = "YES";
-       s.characterSource = "GROUP";
+       s.groupSelected[1] = s.groupSelected[3] = practice::YesNo::Yes;
+       s.characterSource = practice::Source::Group;
        s.practiceChars = "EISH5-ARWLJ1P";
      }},
     {"AllSixFixedGroups", &PracticeProgram::GROUPMENU, noEdit, "65432",
      [](Setup& s) {
-       for (size_t g = 2; g <= 6; ++g) s.groupSelected[g] = "YES";
-       s.characterSource = "GROUP";
+       for (size_t g = 2; g <= 6; ++g) s.groupSelected[g] = practice::YesNo::Yes;
+       s.characterSource = practice::Source::Group;
        s.practiceChars = "EISH5-TMO0,/ARWLJ1PUF2V34?.NDB689XGQZ7KCY";
      }},
     {"CustomGroupsFollowTheFixedOnes", &PracticeProgram::GROUPMENU, noEdit, "8\r7\r2",
      [](Setup& s) {
-       s.groupSelected[2] = s.customSelected[1] = s.customSelected[2] = "YES";
-       s.characterSource = "GROUP";
+       s.groupSelected[2] = s.customSelected[1] = s.customSelected[2] = practice::YesNo::Yes;
+       s.characterSource = practice::Source::Group;
        s.practiceChars = "EISH5-TMO0,/ABCDEFGHIJKLMNOPQRSTUVWXYZ1234567890";
      }},
     {"SharedCharactersAreKept", &PracticeProgram::GROUPMENU, noEdit, "9ee\r",
      [](Setup& s) {
-       s.customSelected[3] = "YES";
+       s.customSelected[3] = practice::YesNo::Yes;
        s.customChars[3] = "EE";
-       s.characterSource = "GROUP";
+       s.characterSource = practice::Source::Group;
        s.practiceChars = "EISH5-EE";
      }},
     {"AnEmptySelectedCustomGroupAddsNothing", &PracticeProgram::GROUPMENU, noGroups, "9\r",
      [](Setup& s) {
-       s.customSelected[3] = "YES";
+       s.customSelected[3] = practice::YesNo::Yes;
        s.practiceChars = "";
      }},
-    {"AGroupWordOtherThanYesIsOff", &PracticeProgram::GROUPMENU, [](Setup& s) { s.groupSelected[1] = "yes"; },
-     "", [](Setup& s) { s.practiceChars = ""; }},
+    {"AGroupWordOtherThanYesIsOff", &PracticeProgram::GROUPMENU,
+     [](Setup& s) { s.groupSelected[1] = practice::YesNoWord::fromText("yes"); }, "",
+     [](Setup& s) { s.practiceChars = ""; }},
     {"ToggledGroupIsOffAgain", &PracticeProgram::GROUPMENU, noEdit, "44",
-     [](Setup& s) { s.characterSource = "GROUP"; }},
+     [](Setup& s) { s.characterSource = practice::Source::Group; }},
 
     // Selecting a custom group asks for its characters; deselecting only deselects.
     {"DeselectingACustomGroupAsksNothing", &PracticeProgram::GROUPMENU,
-     [](Setup& s) { s.customSelected[2] = "YES"; }, "8",
+     [](Setup& s) { s.customSelected[2] = practice::YesNo::Yes; }, "8",
      [](Setup& s) {
-       s.customSelected[2] = "NO";
-       s.characterSource = "GROUP";
+       s.customSelected[2] = practice::YesNo::No;
+       s.characterSource = practice::Source::Group;
      }},
     {"RetypingASelectedGroupTakesTwoPresses", &PracticeProgram::GROUPMENU,
-     [](Setup& s) { s.customSelected[2] = "YES"; }, "88xyz\r",
+     [](Setup& s) { s.customSelected[2] = practice::YesNo::Yes; }, "88xyz\r",
      [](Setup& s) {
        s.customChars[2] = "XYZ";
-       s.characterSource = "GROUP";
+       s.characterSource = practice::Source::Group;
        s.practiceChars = "EISH5-XYZ";
      }},
 };
@@ -104,7 +105,7 @@ TEST_F(MenuFixture, CustomGroupEntryTakesTwoToThirtyCharactersAsTyped) {
     ASSERT_TRUE(runMenu(&PracticeProgram::GROUPMENU, "7" + c.typed + "\x1b"));
     EXPECT_EQ(platform.keysLeft(), 0u);
     EXPECT_EQ(program.setup().customChars[1], c.stored);
-    EXPECT_EQ(program.setup().customSelected[1], "YES");
+    EXPECT_EQ(program.setup().customSelected[1], practice::YesNo::Yes);
     EXPECT_EQ(program.setup().practiceChars, "EISH5-" + c.stored);
   }
 }
@@ -126,7 +127,7 @@ TEST_F(MenuFixture, CustomGroupEntryScreenIsDrawnAfreshForEachTry) {
 }
 
 TEST_F(MenuFixture, SelectedGroupsShowTheirCharacters) {
-  program.setup().customSelected[3] = "YES";
+  program.setup().customSelected[3] = practice::YesNo::Yes;
   ASSERT_FALSE(runMenu(&PracticeProgram::GROUPMENU,
                        "16"
                        "8ab\r"));

@@ -55,13 +55,13 @@ TEST_F(MainMenuKeys, APracticeRunIsSetUpByKeysAloneAndTheMainMenuComesBack) {
   expected.pauseRate = 5;
   expected.toneFrequency = 800;
   expected.minuteLimit = 1;
-  expected.keyboardResponse = "YES";
-  expected.videoDisplay = "MISSED";
+  expected.keyboardResponse = practice::YesNo::Yes;
+  expected.videoDisplay = practice::Display::Missed;
   expected.repeatMissed = 5;
-  expected.characterSource = "GROUP";
-  expected.groupSelected[2] = "YES";
+  expected.characterSource = practice::Source::Group;
+  expected.groupSelected[2] = practice::YesNo::Yes;
   expected.practiceChars = "EISH5-TMO0,/";
-  expected.printerOutput = "YES";
+  expected.printerOutput = practice::YesNo::Yes;
   expected.backgroundColor = 1;
   EXPECT_EQ(program.setup(), expected);
   EXPECT_EQ(row(10), testing_support::rowWith(20, "(T) Set transmission rates"));

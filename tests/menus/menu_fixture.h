@@ -11,13 +11,13 @@ namespace practice {
 // Readable failures when two setups differ.
 inline void PrintTo(const Setup& s, std::ostream* os) {
   *os << "{rates " << s.elementRate << "/" << s.pauseRate << ", tone " << s.toneFrequency << ", colours "
-      << s.foregroundColor << "/" << s.backgroundColor << ", source " << s.characterSource << ", speaker "
-      << s.speakerOutput << ", printer " << s.printerOutput << ", file " << s.fileOutput << " "
-      << s.outputFileName << ", input " << s.inputFileName << ", video " << s.videoDisplay << ", response "
-      << s.keyboardResponse << ", repeat " << s.repeatMissed << ", limits " << s.minuteLimit << " min "
-      << s.characterLimit << " chars, groups";
-  for (size_t g = 1; g <= 6; ++g) *os << " " << s.groupSelected[g];
-  for (size_t c = 1; c <= 3; ++c) *os << " " << s.customSelected[c] << ":'" << s.customChars[c] << "'";
+      << s.foregroundColor << "/" << s.backgroundColor << ", source " << s.characterSource.text()
+      << ", speaker " << s.speakerOutput.text() << ", printer " << s.printerOutput.text() << ", file "
+      << s.fileOutput.text() << " " << s.outputFileName << ", input " << s.inputFileName << ", video "
+      << s.videoDisplay.text() << ", response " << s.keyboardResponse.text() << ", repeat " << s.repeatMissed
+      << ", limits " << s.minuteLimit << " min " << s.characterLimit << " chars, groups";
+  for (size_t g = 1; g <= 6; ++g) *os << " " << s.groupSelected[g].text();
+  for (size_t c = 1; c <= 3; ++c) *os << " " << s.customSelected[c].text() << ":'" << s.customChars[c] << "'";
   *os << ", practice '" << s.practiceChars << "'}";
 }
 }  // namespace practice

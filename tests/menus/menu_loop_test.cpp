@@ -72,10 +72,10 @@ TEST_F(MenuFixture, KeysTypedAheadOrHeldDownAreTakenOneByOne) {
 
 TEST_F(MenuFixture, LowerCaseLettersActLikeCapitals) {
   ASSERT_TRUE(runMenu(&practice::PracticeProgram::SOURCEMENU, "kpvs\x1b"));
-  EXPECT_EQ(program.setup().characterSource, "KEYBOARD");
-  EXPECT_EQ(program.setup().printerOutput, "YES");
-  EXPECT_EQ(program.setup().videoDisplay, "NO");
-  EXPECT_EQ(program.setup().speakerOutput, "NO");
+  EXPECT_EQ(program.setup().characterSource, practice::Source::Keyboard);
+  EXPECT_EQ(program.setup().printerOutput, practice::YesNo::Yes);
+  EXPECT_EQ(program.setup().videoDisplay, practice::Display::No);
+  EXPECT_EQ(program.setup().speakerOutput, practice::YesNo::No);
   ASSERT_TRUE(runMenu(&practice::PracticeProgram::COLORMENU, "m\x1b"));
   EXPECT_EQ(program.setup().foregroundColor, 7);
 }

@@ -8,102 +8,113 @@ using practice::PracticeProgram;
 using practice::Setup;
 
 void modeOn(Setup& s) {
-  s.keyboardResponse = "YES";
-  s.videoDisplay = "MISSED";
+  s.keyboardResponse = practice::YesNo::Yes;
+  s.videoDisplay = practice::Display::Missed;
 }
 
 const KeyCase kCases[] = {
     // Switching the mode on brings source, speaker and display into line in one key.
     {"ModeOnFixesAllThree", &PracticeProgram::RESPONSEMENU,
      [](Setup& s) {
-       s.characterSource = "KEYBOARD";
-       s.speakerOutput = "NO";
+       s.characterSource = practice::Source::Keyboard;
+       s.speakerOutput = practice::YesNo::No;
      },
      "K",
      [](Setup& s) {
-       s.keyboardResponse = "YES";
-       s.characterSource = "RANDOM";
-       s.speakerOutput = "YES";
-       s.videoDisplay = "MISSED";
+       s.keyboardResponse = practice::YesNo::Yes;
+       s.characterSource = practice::Source::Random;
+       s.speakerOutput = practice::YesNo::Yes;
+       s.videoDisplay = practice::Display::Missed;
      }},
     {"ModeOnKeepsWhatAlreadyFits", &PracticeProgram::RESPONSEMENU,
      [](Setup& s) {
-       s.characterSource = "FILE";
-       s.videoDisplay = "NO";
+       s.characterSource = practice::Source::File;
+       s.videoDisplay = practice::Display::No;
      },
-     "k", [](Setup& s) { s.keyboardResponse = "YES"; }},
+     "k", [](Setup& s) { s.keyboardResponse = practice::YesNo::Yes; }},
     {"ModeOffChangesOnlyTheMode", &PracticeProgram::RESPONSEMENU, modeOn, "K",
-     [](Setup& s) { s.keyboardResponse = "NO"; }},
+     [](Setup& s) { s.keyboardResponse = practice::YesNo::No; }},
 
     // The source cycle: KEYBOARD, RANDOM, (groups), (input file), FILE back to KEYBOARD, or
     // to RANDOM while the mode is on.
     {"CycleKeyboardToRandom", &PracticeProgram::RESPONSEMENU,
-     [](Setup& s) { s.characterSource = "KEYBOARD"; }, "C", [](Setup& s) { s.characterSource = "RANDOM"; }},
-    {"CycleFileToKeyboard", &PracticeProgram::RESPONSEMENU, [](Setup& s) { s.characterSource = "FILE"; }, "C",
-     [](Setup& s) { s.characterSource = "KEYBOARD"; }},
+     [](Setup& s) { s.characterSource = practice::Source::Keyboard; }, "C",
+     [](Setup& s) { s.characterSource = practice::Source::Random; }},
+    {"CycleFileToKeyboard", &PracticeProgram::RESPONSEMENU,
+     [](Setup& s) { s.characterSource = practice::Source::File; }, "C",
+     [](Setup& s) { s.characterSource = practice::Source::Keyboard; }},
     {"CycleFileToRandomInTheMode", &PracticeProgram::RESPONSEMENU,
      [](Setup& s) {
        modeOn(s);
-       s.characterSource = "FILE";
+       s.characterSource = practice::Source::File;
      },
-     "C", [](Setup& s) { s.characterSource = "RANDOM"; }},
+     "C", [](Setup& s) { s.characterSource = practice::Source::Random; }},
     {"CycleRandomOpensTheGroups", &PracticeProgram::RESPONSEMENU, noEdit, "C3\x1b",
      [](Setup& s) {
-       s.characterSource = "GROUP";
-       s.groupSelected[3] = "YES";
+       s.characterSource = practice::Source::Group;
+       s.groupSelected[3] = practice::YesNo::Yes;
        s.practiceChars = "EISH5-ARWLJ1P";
      }},
     {"CycleRandomWithNothingSelectedStaysRandom", &PracticeProgram::RESPONSEMENU, noEdit, "C1\x1b",
      [](Setup& s) {
-       s.groupSelected[1] = "NO";
+       s.groupSelected[1] = practice::YesNo::No;
        s.practiceChars = "";
      }},
     {"CycleGroupAsksForTheInputFile", &PracticeProgram::RESPONSEMENU,
-     [](Setup& s) { s.characterSource = "GROUP"; }, "C\r", [](Setup& s) { s.characterSource = "FILE"; }},
+     [](Setup& s) { s.characterSource = practice::Source::Group; }, "C\r",
+     [](Setup& s) { s.characterSource = practice::Source::File; }},
     {"CycleLeavesAnUnknownSource", &PracticeProgram::RESPONSEMENU,
-     [](Setup& s) { s.characterSource = "AGAIN"; }, "CC", noEdit},
+     [](Setup& s) { s.characterSource = practice::Source::Again; }, "CC", noEdit},
 
     // The speaker cannot be switched off in the mode; the display never reaches ALL in it.
     {"SpeakerOffAndOn", &PracticeProgram::RESPONSEMENU, noEdit, "S",
-     [](Setup& s) { s.speakerOutput = "NO"; }},
+     [](Setup& s) { s.speakerOutput = practice::YesNo::No; }},
     {"SpeakerStaysOnInTheMode", &PracticeProgram::RESPONSEMENU, modeOn, "SSS", noEdit},
-    {"SpeakerOfAnyOtherWordGoesOn", &PracticeProgram::SOURCEMENU, [](Setup& s) { s.speakerOutput = "yes"; },
-     "S", [](Setup& s) { s.speakerOutput = "YES"; }},
-    {"DisplayNoToMissed", &PracticeProgram::SOURCEMENU, [](Setup& s) { s.videoDisplay = "NO"; }, "V",
-     [](Setup& s) { s.videoDisplay = "MISSED"; }},
-    {"DisplayMissedToAll", &PracticeProgram::SOURCEMENU, [](Setup& s) { s.videoDisplay = "MISSED"; }, "V",
-     [](Setup& s) { s.videoDisplay = "ALL"; }},
+    {"SpeakerOfAnyOtherWordGoesOn", &PracticeProgram::SOURCEMENU,
+     [](Setup& s) { s.speakerOutput = practice::YesNoWord::fromText("yes"); }, "S",
+     [](Setup& s) { s.speakerOutput = practice::YesNo::Yes; }},
+    {"DisplayNoToMissed", &PracticeProgram::SOURCEMENU,
+     [](Setup& s) { s.videoDisplay = practice::Display::No; }, "V",
+     [](Setup& s) { s.videoDisplay = practice::Display::Missed; }},
+    {"DisplayMissedToAll", &PracticeProgram::SOURCEMENU,
+     [](Setup& s) { s.videoDisplay = practice::Display::Missed; }, "V",
+     [](Setup& s) { s.videoDisplay = practice::Display::All; }},
     {"DisplayRunsRound", &PracticeProgram::SOURCEMENU, noEdit, "VVV", noEdit},
     {"DisplayMissedToNoInTheMode", &PracticeProgram::RESPONSEMENU, modeOn, "V",
-     [](Setup& s) { s.videoDisplay = "NO"; }},
+     [](Setup& s) { s.videoDisplay = practice::Display::No; }},
     {"DisplayAllLeftOverBecomesNoInTheMode", &PracticeProgram::RESPONSEMENU,
-     [](Setup& s) { s.keyboardResponse = "YES"; }, "VV", [](Setup& s) { s.videoDisplay = "MISSED"; }},
-    {"DisplayOfAnyOtherWordStays", &PracticeProgram::SOURCEMENU, [](Setup& s) { s.videoDisplay = "SOME"; },
-     "V", noEdit},
+     [](Setup& s) { s.keyboardResponse = practice::YesNo::Yes; }, "VV",
+     [](Setup& s) { s.videoDisplay = practice::Display::Missed; }},
+    {"DisplayOfAnyOtherWordStays", &PracticeProgram::SOURCEMENU,
+     [](Setup& s) { s.videoDisplay = practice::DisplayWord::fromText("SOME"); }, "V", noEdit},
 
     // The sources menu's keys.
     {"KeyboardSource", &PracticeProgram::SOURCEMENU, noEdit, "K",
-     [](Setup& s) { s.characterSource = "KEYBOARD"; }},
+     [](Setup& s) { s.characterSource = practice::Source::Keyboard; }},
     {"NoKeyboardSourceInTheMode", &PracticeProgram::SOURCEMENU, modeOn, "K", noEdit},
-    {"RandomSource", &PracticeProgram::SOURCEMENU, [](Setup& s) { s.characterSource = "KEYBOARD"; }, "R",
-     [](Setup& s) { s.characterSource = "RANDOM"; }},
+    {"RandomSource", &PracticeProgram::SOURCEMENU,
+     [](Setup& s) { s.characterSource = practice::Source::Keyboard; }, "R",
+     [](Setup& s) { s.characterSource = practice::Source::Random; }},
     {"GroupSource", &PracticeProgram::SOURCEMENU, noEdit, "G\r",
-     [](Setup& s) { s.characterSource = "GROUP"; }},
+     [](Setup& s) { s.characterSource = practice::Source::Group; }},
     {"InputFileKeepingTheName", &PracticeProgram::SOURCEMENU, noEdit, "I\r",
-     [](Setup& s) { s.characterSource = "FILE"; }},
+     [](Setup& s) { s.characterSource = practice::Source::File; }},
     {"InputFileNamed", &PracticeProgram::SOURCEMENU, noEdit, "Iqso-7.txt\r",
      [](Setup& s) {
-       s.characterSource = "FILE";
+       s.characterSource = practice::Source::File;
        s.inputFileName = "QSO-7.TXT";
      }},
-    {"PrinterOnOff", &PracticeProgram::SOURCEMENU, noEdit, "PPP", [](Setup& s) { s.printerOutput = "YES"; }},
-    {"PrinterOfAnyOtherWordGoesOn", &PracticeProgram::SOURCEMENU, [](Setup& s) { s.printerOutput = "MAYBE"; },
-     "P", [](Setup& s) { s.printerOutput = "YES"; }},
-    {"OutputFileOffWithoutAScreen", &PracticeProgram::SOURCEMENU, [](Setup& s) { s.fileOutput = "YES"; }, "O",
-     [](Setup& s) { s.fileOutput = "NO"; }},
+    {"PrinterOnOff", &PracticeProgram::SOURCEMENU, noEdit, "PPP",
+     [](Setup& s) { s.printerOutput = practice::YesNo::Yes; }},
+    {"PrinterOfAnyOtherWordGoesOn", &PracticeProgram::SOURCEMENU,
+     [](Setup& s) { s.printerOutput = practice::YesNoWord::fromText("MAYBE"); }, "P",
+     [](Setup& s) { s.printerOutput = practice::YesNo::Yes; }},
+    {"OutputFileOffWithoutAScreen", &PracticeProgram::SOURCEMENU,
+     [](Setup& s) { s.fileOutput = practice::YesNo::Yes; }, "O",
+     [](Setup& s) { s.fileOutput = practice::YesNo::No; }},
     {"OutputFileOnAndNamed", &PracticeProgram::SOURCEMENU, noEdit, "Ocopy.txt\r",
      [](Setup& s) {
-       s.fileOutput = "YES";
+       s.fileOutput = practice::YesNo::Yes;
        s.outputFileName = "COPY.TXT";
      }},
 };
@@ -128,12 +139,12 @@ TEST_F(MenuFixture, SourcesMenuShowsTheSetupAsItIs) {
   const Case cases[] = {
       {"file source and outputs on",
        [](practice::Setup& s) {
-         s.characterSource = "FILE";
+         s.characterSource = practice::Source::File;
          s.inputFileName = "MY.TXT";
-         s.printerOutput = "YES";
-         s.fileOutput = "YES";
+         s.printerOutput = practice::YesNo::Yes;
+         s.fileOutput = practice::YesNo::Yes;
          s.outputFileName = "OUT.TXT";
-         s.videoDisplay = "MISSED";
+         s.videoDisplay = practice::Display::Missed;
        },
        {{7, 22, "(R) Random characters: NO"},
         {8, 22, "(I) Input text file:   YES  from MY.TXT"},
@@ -142,9 +153,9 @@ TEST_F(MenuFixture, SourcesMenuShowsTheSetupAsItIs) {
         {16, 22, "(V) Video screen:      MISSED  characters"}}},
       {"keyboard response mode warns",
        [](practice::Setup& s) {
-         s.keyboardResponse = "YES";
-         s.characterSource = "GROUP";
-         s.speakerOutput = "NO";
+         s.keyboardResponse = practice::YesNo::Yes;
+         s.characterSource = practice::Source::Group;
+         s.speakerOutput = practice::YesNo::No;
        },
        {{6, 22, "(G) Practice group:    YES"},
         {7, 22, "(R) Random characters: NO"},
@@ -152,9 +163,11 @@ TEST_F(MenuFixture, SourcesMenuShowsTheSetupAsItIs) {
         {22, 20, ">> Keyboard response mode is ENABLED. <<"},
         {24, 10, "To disable it, go to the 'Keyboard response parameter' section."}}},
       {"an unknown source shows no source",
-       [](practice::Setup& s) { s.characterSource = "random"; },
+       [](practice::Setup& s) { s.characterSource = practice::SourceWord::fromText("random"); },
        {{7, 22, "(R) Random characters: NO"}}},
-      {"a mode word other than YES is off", [](practice::Setup& s) { s.keyboardResponse = "yes"; }, {}},
+      {"a mode word other than YES is off",
+       [](practice::Setup& s) { s.keyboardResponse = practice::YesNoWord::fromText("yes"); },
+       {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -178,7 +191,7 @@ TEST_F(MenuFixture, SourcesMenuShowsTheSetupAsItIs) {
 }
 
 TEST_F(MenuFixture, ResponseMenuShowsTheWordsAsStored) {
-  program.setup().characterSource = "GROUP";
+  program.setup().characterSource = practice::Source::Group;
   ASSERT_FALSE(runMenu(&PracticeProgram::RESPONSEMENU, "K"));
   EXPECT_EQ(row(6), testing_support::rowWith(22, "(K) Keyboard response mode:    YES"));
   EXPECT_EQ(row(8), testing_support::rowWith(22, "(C) Character source:          GROUP"));
@@ -195,8 +208,8 @@ TEST_F(MenuFixture, SubScreensReturnToTheirMenuWhichShowsTheResult) {
   EXPECT_EQ(row(7), testing_support::rowWith(22, "(R) Random characters: NO"));
   EXPECT_EQ(row(8), testing_support::rowWith(22, "(I) Input text file:   YES  from QSO-1.TXT"));
   // The keyboard response menu's source cycle: groups, then the name screen, each returning.
-  program.setup().characterSource = "RANDOM";
-  program.setup().groupSelected[1] = "YES";
+  program.setup().characterSource = practice::Source::Random;
+  program.setup().groupSelected[1] = practice::YesNo::Yes;
   ASSERT_FALSE(runMenu(&PracticeProgram::RESPONSEMENU, "C\r"));
   EXPECT_EQ(row(4), testing_support::rowWith(22, "Keyboard response parameters:"));
   EXPECT_EQ(row(8), testing_support::rowWith(22, "(C) Character source:          GROUP"));

@@ -53,6 +53,24 @@ TEST(InterferenceKeyer, SendsItsTextInMorseAtItsSpeedOverAndOver) {
   EXPECT_LE(firstMark, 2.0) << "on the air within two seconds";
 }
 
+// The text is folded as a practice run folds its input file (upper case, no top bit), its
+// line breaks and tabs part words, and what has no Morse is left out.
+TEST(InterferenceKeyer, KeysTheTextAsFolded) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"pAr\xc9s", "PARIS"},
+      {"p\xc1\xf2is", "PARIS"},
+      {"cq\r\n\tde\x8a", "CQ DE "},
+      {"a(b\x01)c", "ABC"},
+  };
+  for (const auto& [text, folded] : cases) {
+    SCOPED_TRACE(folded);
+    InterferenceKeyer raw(text, 1000, 20, 7);
+    InterferenceKeyer clean(folded, 1000, 20, 7);
+    double first = 0;
+    EXPECT_EQ(readBack(raw, 20, first), readBack(clean, 20, first));
+  }
+}
+
 TEST(InterferenceKeyer, WithoutTextSendsRandomGroupsOfFive) {
   InterferenceKeyer keyer("", 1000, 25, 9);
   double firstMark = 0;

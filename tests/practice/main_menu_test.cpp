@@ -50,7 +50,7 @@ TEST_F(MainMenuTest, StartsAtTheExactMainMenuInTheDefaultColours) {
   EXPECT_EQ(screen().cell(3, 14), (console::Cell{'D', 10, 0}));
   EXPECT_EQ(screen().cell(25, 80), (console::Cell{' ', 10, 0}));
   EXPECT_EQ(program.setup(), practice::defaultSetup());
-  EXPECT_EQ(program.loop().quitRequested, "NO");
+  EXPECT_FALSE(program.loop().quitRequested);
   EXPECT_EQ(program.loop().escapeKey, "\x1b");
   EXPECT_EQ(program.loop().restFrequency, 32767);
 }
@@ -64,14 +64,14 @@ TEST_F(MainMenuTest, KeysWithoutAnActionOnlyRedrawTheMenu) {
   platform.key(console::scanKey(72));
   runToMenu();
   EXPECT_EQ(platform.keysLeft(), 0u);
-  EXPECT_EQ(program.loop().quitRequested, "NO");
+  EXPECT_FALSE(program.loop().quitRequested);
   expectMainMenu();
 }
 
 TEST_F(MainMenuTest, QuitShowsTheNoticeAndEndsInWhiteOnBlack) {
   platform.type("q ");
   EXPECT_EQ(program.run(), 0);
-  EXPECT_EQ(program.loop().quitRequested, "YES");
+  EXPECT_TRUE(program.loop().quitRequested);
   EXPECT_EQ(row(2), rowWith(9, "DITDAH1: a Morse code practice utility, version 2.3"));
   EXPECT_EQ(at(4, 38), "Release date: June 4, 1989" + std::string(17, ' '));
   EXPECT_EQ(at(24, 26), "Press any key to continue. " + std::string(28, ' '));
@@ -96,7 +96,7 @@ TEST_F(MainMenuTest, ReEstablishesTheDefaultsOnYOrY) {
     prog.setup().elementRate = 30;
     prog.setup().foregroundColor = 14;
     prog.setup().inputFileName = "OTHER.TXT";
-    prog.setup().groupSelected[3] = "YES";
+    prog.setup().groupSelected[3] = practice::YesNo::Yes;
     m.setColor(14, 1);
     p.type(std::string(yes) + "x");
     prog.REDEFAULTS();

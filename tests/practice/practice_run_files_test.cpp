@@ -13,10 +13,10 @@ class PracticeRunFilesTest : public RunFixture {
  protected:
   void fromFile(const std::string& bytes) {
     writeFile("QSO-1.TXT", bytes);
-    program.setup().characterSource = "FILE";
+    program.setup().characterSource = practice::Source::File;
   }
   // The run was abandoned with `message`, the user pressed a key, and nothing was left behind.
-  void expectAbandoned(const std::string& message, const std::string& source) {
+  void expectAbandoned(const std::string& message, const practice::SourceWord& source) {
     EXPECT_EQ(row(10), rowWith(10, message));
     EXPECT_EQ(row(16), rowWith(27, "Press any key to continue."));
     EXPECT_EQ(program.setup().characterSource, source);
@@ -30,7 +30,7 @@ class PracticeRunFilesTest : public RunFixture {
 TEST_F(PracticeRunFilesTest, FileBytesAreSentAsUpperCaseSevenBitCharacters) {
   const std::string input = "cq\r\n d\n\xe5\x8d";  // e and CR with the top bit set
   fromFile(input);
-  program.setup().fileOutput = "YES";
+  program.setup().fileOutput = practice::YesNo::Yes;
   platform.type(" ", 100);
   practise();
   EXPECT_EQ(row(2), rowWith(19, "Characters are being read from QSO-1.TXT"));
@@ -65,7 +65,7 @@ TEST_F(PracticeRunFilesTest, UnicodeTextIsSentAsItsLookAlikesAndOtherBytesKeepTh
   };
   for (const auto& c : cases) {
     fromFile(c.bytes);
-    program.setup().fileOutput = "YES";
+    program.setup().fileOutput = practice::YesNo::Yes;
     platform.type(" ", platform.now() + 1000);
     practise();
     EXPECT_EQ(readFile("DITDAH1.TXT"), c.sent) << c.what;
@@ -78,9 +78,9 @@ TEST_F(PracticeRunFilesTest, UnicodeTextIsSentAsItsLookAlikesAndOtherBytesKeepTh
 // in the output text file, so a crash or a closed window would lose none of them.
 TEST_F(PracticeRunFilesTest, TheOutputFileHoldsEachCharacterBeforeTheNextIsTaken) {
   fromFile("CQ DE");
-  program.setup().fileOutput = "YES";
-  program.setup().keyboardResponse = "YES";
-  program.setup().speakerOutput = "NO";
+  program.setup().fileOutput = practice::YesNo::Yes;
+  program.setup().keyboardResponse = practice::YesNo::Yes;
+  program.setup().speakerOutput = practice::YesNo::No;
   typeSpaced({"C", "Q"});
   EXPECT_THROW(practise(), console::ScriptExhausted);  // waiting for the answer to D
   EXPECT_EQ(readFile("DITDAH1.TXT"), "CQ D");
@@ -89,8 +89,8 @@ TEST_F(PracticeRunFilesTest, TheOutputFileHoldsEachCharacterBeforeTheNextIsTaken
 TEST_F(PracticeRunFilesTest, AnEmptyInputFileEndsTheRunAtOnce) {
   writeFile("QSO-1.TXT", "");
   writeFile("DITDAH1.TXT", "last run's text");
-  program.setup().characterSource = "FILE";
-  program.setup().fileOutput = "YES";
+  program.setup().characterSource = practice::Source::File;
+  program.setup().fileOutput = practice::YesNo::Yes;
   platform.type(" ", platform.now() + 100);
   practise();
   EXPECT_EQ(window(), "");
@@ -104,13 +104,13 @@ TEST_F(PracticeRunFilesTest, AnEmptyInputFileEndsTheRunAtOnce) {
 TEST_F(PracticeRunFilesTest, AMissingInputFileIsRefusedAndNothingIsCreated) {
   writeFile("QSO-1.TXT", "CQ");
   writeFile("DITDAH1.TXT", "last run's text");
-  program.setup().characterSource = "FILE";
+  program.setup().characterSource = practice::Source::File;
   program.setup().inputFileName = "QS0-1.TXT";
-  program.setup().fileOutput = "YES";
+  program.setup().fileOutput = practice::YesNo::Yes;
   const practice::Setup before = program.setup();
   platform.type(" ");
   practise();
-  expectAbandoned("File not found", "FILE");
+  expectAbandoned("File not found", practice::Source::File);
   EXPECT_EQ(row(11), rowWith(10, "while reading the input text file QS0-1.TXT"));
   EXPECT_FALSE(std::filesystem::exists(file("QS0-1.TXT")));
   EXPECT_EQ(readFile("DITDAH1.TXT"), "last run's text");
@@ -122,13 +122,14 @@ TEST_F(PracticeRunFilesTest, OutputFileThatIsTheInputFileIsRefusedBeforeItIsEmpt
   writeFile("IN.TXT", "CQ CQ");
   std::filesystem::create_symlink("IN.TXT", file("LINK.TXT"));
   for (const char* output : {"in.txt", "LINK.TXT"}) {
-    program.setup().characterSource = "FILE";
+    program.setup().characterSource = practice::Source::File;
     program.setup().inputFileName = "IN.TXT";
     program.setup().outputFileName = output;
-    program.setup().fileOutput = "YES";
+    program.setup().fileOutput = practice::YesNo::Yes;
     platform.type(" ");
     practise();
-    expectAbandoned("The output text file is the input text file; choose another name.", "FILE");
+    expectAbandoned("The output text file is the input text file; choose another name.",
+                    practice::Source::File);
     EXPECT_EQ(readFile("IN.TXT"), "CQ CQ") << output;
     EXPECT_TRUE(tones().empty());
   }
@@ -137,18 +138,18 @@ TEST_F(PracticeRunFilesTest, OutputFileThatIsTheInputFileIsRefusedBeforeItIsEmpt
 // The keyboard source is paced by the person typing even with the speaker off; a run paced by
 // nothing has its text on the disk while "Practice is over" waits for its key.
 TEST_F(PracticeRunFilesTest, TypedCharactersAndUnpacedRunsReachTheOutputFileInTime) {
-  program.setup().characterSource = "KEYBOARD";
-  program.setup().fileOutput = "YES";
-  program.setup().speakerOutput = "NO";
+  program.setup().characterSource = practice::Source::Keyboard;
+  program.setup().fileOutput = practice::YesNo::Yes;
+  program.setup().speakerOutput = practice::YesNo::No;
   typeSpaced({"c", "q", "d"});
   EXPECT_THROW(practise(), console::ScriptExhausted);  // waiting for the fourth key
   EXPECT_EQ(readFile("DITDAH1.TXT"), "CQD");
 
   machine.files().closeAll();
   program.SETDEFAULTS();
-  program.setup().characterSource = "RANDOM";
-  program.setup().fileOutput = "YES";
-  program.setup().speakerOutput = "NO";
+  program.setup().characterSource = practice::Source::Random;
+  program.setup().fileOutput = practice::YesNo::Yes;
+  program.setup().speakerOutput = practice::YesNo::No;
   program.setup().characterLimit = 7;
   EXPECT_THROW(practise(), console::ScriptExhausted);  // at "Practice is over"
   EXPECT_EQ(row(24), rowWith(20, "Practice is over: press any key to continue."));
@@ -187,16 +188,16 @@ TEST_F(PracticeRunFilesTest, ThePrinterSpoolIsNeverTheInputNorTheOutputFile) {
       fs::create_hard_link(file(c.spool), file("HARD.TXT"));
     }
     program.SETDEFAULTS();
-    program.setup().printerOutput = "YES";
+    program.setup().printerOutput = practice::YesNo::Yes;
     if (*c.input != 0) {
-      program.setup().characterSource = "FILE";
+      program.setup().characterSource = practice::Source::File;
       program.setup().inputFileName = c.input;
     }
     if (*c.output != 0) {
-      program.setup().fileOutput = "YES";
+      program.setup().fileOutput = practice::YesNo::Yes;
       program.setup().outputFileName = c.output;
     }
-    const std::string source = program.setup().characterSource;
+    const practice::SourceWord source = program.setup().characterSource;
     platform.type(" ");
     practise();
     expectAbandoned(c.message, source);
@@ -207,7 +208,7 @@ TEST_F(PracticeRunFilesTest, ThePrinterSpoolIsNeverTheInputNorTheOutputFile) {
 
 // A user prints LPT1.PRN and deletes it between runs: the next run makes a new one.
 TEST_F(PracticeRunFilesTest, EachRunPrintsToTheSpoolAsItIsNamedThen) {
-  program.setup().printerOutput = "YES";
+  program.setup().printerOutput = practice::YesNo::Yes;
   program.setup().characterLimit = 3;
   for (int run = 0; run < 2; ++run) {
     platform.type(" ", platform.now() + 1000);
@@ -229,35 +230,35 @@ TEST_F(PracticeRunFilesTest, FileAndPrinterFailuresEndTheRunWithTheirMessage) {
       {"input is a directory",
        [this] {
          std::filesystem::create_directory(file("QSO-1.TXT"));
-         program.setup().characterSource = "FILE";
+         program.setup().characterSource = practice::Source::File;
        },
        "Permission denied", "while reading the input text file QSO-1.TXT"},
       {"output is a directory",
        [this] {
          std::filesystem::create_directory(file("OUT"));
          program.setup().outputFileName = "OUT";
-         program.setup().fileOutput = "YES";
+         program.setup().fileOutput = practice::YesNo::Yes;
        },
        "Permission denied", "while writing the output text file OUT"},
       {"output disk full, unpaced",
        [this] {
          program.setup().outputFileName = "/dev/full";
-         program.setup().fileOutput = "YES";
-         program.setup().speakerOutput = "NO";
+         program.setup().fileOutput = practice::YesNo::Yes;
+         program.setup().speakerOutput = practice::YesNo::No;
          program.setup().characterLimit = 72;  // the full disk shows as the run ends, before its end lines
        },
        "Disk full", "while writing the output text file /dev/full"},
       {"output disk full, paced by the speaker",
        [this] {
          program.setup().outputFileName = "/dev/full";
-         program.setup().fileOutput = "YES";
-         program.setup().speakerOutput = "YES";
+         program.setup().fileOutput = practice::YesNo::Yes;
+         program.setup().speakerOutput = practice::YesNo::Yes;
        },
        "Disk full", "while writing the output text file /dev/full"},
       {"printer disk full",
        [this] {
          std::filesystem::create_symlink("/dev/full", file("LPT1.PRN"));
-         program.setup().printerOutput = "YES";
+         program.setup().printerOutput = practice::YesNo::Yes;
        },
        "Disk full", "while printing to LPT1.PRN"},
   };
@@ -267,7 +268,7 @@ TEST_F(PracticeRunFilesTest, FileAndPrinterFailuresEndTheRunWithTheirMessage) {
     program.SETDEFAULTS();
     platform.tones.segments.clear();
     c.arrange();
-    const std::string source = program.setup().characterSource;
+    const practice::SourceWord source = program.setup().characterSource;
     platform.type(" ", platform.now() + 2000);
     practise();
     expectAbandoned(c.message, source);
@@ -290,22 +291,22 @@ TEST_F(PracticeRunFilesTest, IllegalToneDurationsEndTheRunInsteadOfHanging) {
     program.setup().toneFrequency = c.pitch;
     platform.type(" ", platform.now() + 100);
     practise();
-    expectAbandoned("Illegal function call", "RANDOM");
+    expectAbandoned("Illegal function call", practice::Source::Random);
   }
 }
 
 TEST_F(PracticeRunFilesTest, AFailureDuringTheRepetitionsRestoresTheSource) {
   fromFile("A");
-  program.setup().keyboardResponse = "YES";
-  program.setup().speakerOutput = "NO";
+  program.setup().keyboardResponse = practice::YesNo::Yes;
+  program.setup().speakerOutput = practice::YesNo::No;
   program.setup().elementRate = 0;  // only Tab sounds anything, and that fails
   typeSpaced({"x", "\t", " "});
   practise();
-  expectAbandoned("Illegal function call", "FILE");
+  expectAbandoned("Illegal function call", practice::Source::File);
 }
 
 TEST_F(PracticeRunFilesTest, GroupsWithOneDistinctCharacterSendIt) {
-  program.setup().characterSource = "GROUP";
+  program.setup().characterSource = practice::Source::Group;
   program.setup().practiceChars = "K K";
   program.setup().characterLimit = 12;
   platform.type(" ", 1000);
@@ -316,9 +317,9 @@ TEST_F(PracticeRunFilesTest, GroupsWithOneDistinctCharacterSendIt) {
 
 TEST_F(PracticeRunFilesTest, GroupsWithNothingToDrawEndTheRunWithAMessage) {
   for (const char* chars : {"", "   "}) {
-    program.setup().characterSource = "GROUP";
+    program.setup().characterSource = practice::Source::Group;
     program.setup().practiceChars = chars;
-    program.setup().printerOutput = "YES";
+    program.setup().printerOutput = practice::YesNo::Yes;
     platform.type(" ");
     practise();
     EXPECT_EQ(row(9), "The selected groups hold no characters to send.");
@@ -330,8 +331,8 @@ TEST_F(PracticeRunFilesTest, GroupsWithNothingToDrawEndTheRunWithAMessage) {
 
 TEST_F(PracticeRunFilesTest, AnUndefinedSourceStopsTheProgram) {
   for (const char* source : {"AGAIN", "XYZ", "random"}) {
-    program.setup().characterSource = source;
-    program.setup().fileOutput = "YES";
+    program.setup().characterSource = practice::SourceWord::fromText(source);
+    program.setup().fileOutput = practice::YesNo::Yes;
     try {
       practise();
       ADD_FAILURE() << source << " did not stop the program";

@@ -70,7 +70,7 @@ TEST_F(PracticeRunTest, DefaultRunFillsLinesOfTwelveRandomGroups) {
   EXPECT_TRUE(backToBack());
   EXPECT_GT(tones().back().end, 150.0);
   EXPECT_EQ(platform.keysLeft(), 0u);
-  EXPECT_EQ(program.setup().characterSource, "RANDOM");
+  EXPECT_EQ(program.setup().characterSource, practice::Source::Random);
 }
 
 TEST_F(PracticeRunTest, MainMenuKeyEStartsARunAndComesBack) {
@@ -85,11 +85,11 @@ TEST_F(PracticeRunTest, MainMenuKeyEStartsARunAndComesBack) {
 }
 
 TEST_F(PracticeRunTest, CharacterLimitOf72EndsGroupPracticeAfterOneLine) {
-  program.setup().characterSource = "GROUP";
+  program.setup().characterSource = practice::Source::Group;
   program.setup().characterLimit = 72;
-  program.setup().speakerOutput = "NO";
-  program.setup().printerOutput = "YES";
-  program.setup().fileOutput = "YES";
+  program.setup().speakerOutput = practice::YesNo::No;
+  program.setup().printerOutput = practice::YesNo::Yes;
+  program.setup().fileOutput = practice::YesNo::Yes;
   // Due after the 72 polls of a run that waits for nothing; a poll would take it first if the
   // run had waited, and the end lines would then wait for ever.
   platform.type(" ", 0.1);
@@ -111,10 +111,10 @@ TEST_F(PracticeRunTest, CharacterLimitOf72EndsGroupPracticeAfterOneLine) {
 
 TEST_F(PracticeRunTest, AMissIsRepeatedAndAMissDuringTheRepeatsStartsThemAgain) {
   writeFile("QSO-1.TXT", "A B");
-  program.setup().characterSource = "FILE";
-  program.setup().keyboardResponse = "YES";
-  program.setup().printerOutput = "YES";
-  program.setup().fileOutput = "YES";
+  program.setup().characterSource = practice::Source::File;
+  program.setup().keyboardResponse = practice::YesNo::Yes;
+  program.setup().printerOutput = practice::YesNo::Yes;
+  program.setup().fileOutput = practice::YesNo::Yes;
   // A miss, two repetitions answered, a function key that misses the third, four repetitions
   // again, then B (the blank needs no answer), and the key that leaves.
   typeSpaced({"x", "a", "a", console::scanKey(59), "a", "a", "a", "a", "b", " "});
@@ -128,18 +128,18 @@ TEST_F(PracticeRunTest, AMissIsRepeatedAndAMissDuringTheRepeatsStartsThemAgain) 
   EXPECT_EQ(program.runState().hits, 7);
   EXPECT_EQ(program.runState().misses, 2);
   EXPECT_EQ(screen().windowBottom(), 25);  // reset by the end lines
-  EXPECT_EQ(program.setup().characterSource, "FILE");
+  EXPECT_EQ(program.setup().characterSource, practice::Source::File);
   EXPECT_EQ(program.runState().repeatsLeft, 0);
   EXPECT_EQ(platform.keysLeft(), 0u);
 }
 
 TEST_F(PracticeRunTest, MissedDisplayShowsOnlyTheMisses) {
   writeFile("QSO-1.TXT", "TEST");
-  program.setup().characterSource = "FILE";
-  program.setup().keyboardResponse = "YES";
-  program.setup().videoDisplay = "MISSED";
+  program.setup().characterSource = practice::Source::File;
+  program.setup().keyboardResponse = practice::YesNo::Yes;
+  program.setup().videoDisplay = practice::Display::Missed;
   program.setup().repeatMissed = 0;
-  program.setup().speakerOutput = "NO";
+  program.setup().speakerOutput = practice::YesNo::No;
   typeSpaced({"t", "i", "s", "t", " "});
   practise();
   EXPECT_EQ(window(), "E");
@@ -148,9 +148,9 @@ TEST_F(PracticeRunTest, MissedDisplayShowsOnlyTheMisses) {
 
 TEST_F(PracticeRunTest, TabSoundsTheCharacterAgainEvenWithTheSpeakerOff) {
   writeFile("QSO-1.TXT", "E");
-  program.setup().characterSource = "FILE";
-  program.setup().keyboardResponse = "YES";
-  program.setup().speakerOutput = "NO";
+  program.setup().characterSource = practice::Source::File;
+  program.setup().keyboardResponse = practice::YesNo::Yes;
+  program.setup().speakerOutput = practice::YesNo::No;
   typeSpaced({"\t", "\t", "e", " "});
   practise();
   EXPECT_EQ(sounded(), "EE");
@@ -159,8 +159,8 @@ TEST_F(PracticeRunTest, TabSoundsTheCharacterAgainEvenWithTheSpeakerOff) {
 }
 
 TEST_F(PracticeRunTest, KeyboardSourceSendsTypedKeysUntilEsc) {
-  program.setup().characterSource = "KEYBOARD";
-  program.setup().printerOutput = "YES";
+  program.setup().characterSource = practice::Source::Keyboard;
+  program.setup().printerOutput = practice::YesNo::Yes;
   platform.type("a!b" + kEsc + kEsc);  // the second Esc leaves the end lines
   practise();
   EXPECT_EQ(row(2), rowWith(30, "Type a character."));
@@ -174,7 +174,7 @@ TEST_F(PracticeRunTest, KeyboardSourceSendsTypedKeysUntilEsc) {
 // A sound that went silent during the run is said on the end lines; one that had gone silent
 // before the run is not said again.
 TEST_F(PracticeRunTest, TheEndLinesSayWhenTheSoundWentSilentDuringTheRun) {
-  program.setup().characterSource = "KEYBOARD";
+  program.setup().characterSource = practice::Source::Keyboard;
   const std::string note = "The sound went silent during this run (the sound server went away).";
   struct Case {
     size_t silentFrom;
@@ -206,8 +206,8 @@ TEST_F(PracticeRunTest, TheToneUrgencyFollowsWhetherKeysWaitForTheSound) {
                        Case{"FILE", "NO", Relaxed}, Case{"FILE", "YES", Prompt}}) {
     SCOPED_TRACE(std::string(c.source) + " " + c.response);
     platform.tones.urgencies.clear();
-    program.setup().characterSource = c.source;
-    program.setup().keyboardResponse = c.response;
+    program.setup().characterSource = practice::SourceWord::fromText(c.source);
+    program.setup().keyboardResponse = practice::YesNoWord::fromText(c.response);
     writeFile("QSO-1.TXT", "EE");
     platform.type(std::string("ee").append(c.source == std::string("KEYBOARD") ? kEsc + kEsc : kEsc));
     platform.key(kEsc, platform.now() + 30);
@@ -222,7 +222,7 @@ TEST_F(PracticeRunTest, TheToneUrgencyFollowsWhetherKeysWaitForTheSound) {
 // the menus and the tone menu's test stay clean.
 TEST_F(PracticeRunTest, BandConditionsSpanEachRunAndNothingElse) {
   writeFile("QSO-1.TXT", "EE");
-  program.setup().characterSource = "FILE";
+  program.setup().characterSource = practice::Source::File;
   platform.type("ee" + kEsc);
   platform.key(kEsc, platform.now() + 30);
   practise();
@@ -246,8 +246,8 @@ TEST_F(PracticeRunTest, BandConditionsSpanEachRunAndNothingElse) {
 
 TEST_F(PracticeRunTest, EscWhileAnAnswerIsAwaitedEndsTheRunWithoutScoring) {
   writeFile("QSO-1.TXT", "ABC");
-  program.setup().characterSource = "FILE";
-  program.setup().keyboardResponse = "YES";
+  program.setup().characterSource = practice::Source::File;
+  program.setup().keyboardResponse = practice::YesNo::Yes;
   typeSpaced({"a", kEsc, " "});
   practise();
   EXPECT_EQ(row(9), "AB");
@@ -261,7 +261,7 @@ class EscDuringTheTonesTest : public PracticeRunTest, public ::testing::WithPara
 
 TEST_P(EscDuringTheTonesTest, EndsTheRunBeforeTheNextCharacter) {
   writeFile("QSO-1.TXT", "PARIS PARIS PARIS");
-  program.setup().characterSource = GetParam();
+  program.setup().characterSource = practice::SourceWord::fromText(GetParam());
   platform.key(kEsc, 2.0);
   platform.type(" ");
   practise();
@@ -291,7 +291,7 @@ TEST_F(PracticeRunTest, MinuteLimitEndsTheRunAfterTheCharacterDuringWhichItRanOu
 
 TEST_F(PracticeRunTest, MinuteLimitFiresOnlyBetweenCharacters) {
   // The minute runs out while the program waits for a typed key: that key is still sent.
-  program.setup().characterSource = "KEYBOARD";
+  program.setup().characterSource = practice::Source::Keyboard;
   program.setup().minuteLimit = 1;
   platform.type("A");
   platform.type("B", 70);
@@ -313,10 +313,10 @@ TEST_F(PracticeRunTest, MinuteLimitOf1000DoesNotCutARunShort) {
 }
 
 TEST_F(PracticeRunTest, GroupCharacterWithoutARowUsesUpItsPlace) {
-  program.setup().characterSource = "GROUP";
+  program.setup().characterSource = practice::Source::Group;
   program.setup().practiceChars = "E!";
   program.setup().characterLimit = 42;  // the 30 Es and 12 blanks of one line
-  program.setup().speakerOutput = "NO";
+  program.setup().speakerOutput = practice::YesNo::No;
   platform.type(" ", 100);
   practise();
   // E and ! alternate, so the groups hold three and two Es by turns.

@@ -35,7 +35,7 @@ TEST_F(PracticeScreenTest, HeaderNamesTheSourceTheOutputAndTheRates) {
   for (const auto& c : cases) {
     machine.files().closeAll();
     machine.clearScreen();
-    program.setup().characterSource = c.source;
+    program.setup().characterSource = practice::SourceWord::fromText(c.source);
     program.PRACTICEHEADER();
     EXPECT_EQ(row(2), c.column == 1 ? "" : rowWith(c.column, c.text)) << c.source;
     EXPECT_EQ(row(3), "") << c.source;
@@ -49,8 +49,8 @@ TEST_F(PracticeScreenTest, HeaderNamesTheSourceTheOutputAndTheRates) {
 
 TEST_F(PracticeScreenTest, FileOutputAndKeyboardResponseAddTheirLines) {
   writeFile("DITDAH1.TXT", "old text");
-  program.setup().fileOutput = "YES";
-  program.setup().keyboardResponse = "YES";
+  program.setup().fileOutput = practice::YesNo::Yes;
+  program.setup().keyboardResponse = practice::YesNo::Yes;
   program.setup().elementRate = 100;
   program.setup().pauseRate = 5;
   program.setup().toneFrequency = 4000;
@@ -104,7 +104,7 @@ TEST_F(PracticeScreenTest, ScoreUpdateAfterAFullRowKeepsTheWrap) {
 }
 
 TEST_F(PracticeScreenTest, EndLinesEraseTheTabLineAndCoverTheEscLine) {
-  program.setup().keyboardResponse = "YES";
+  program.setup().keyboardResponse = practice::YesNo::Yes;
   program.PRACTICEHEADER();
   machine.setWindow(9, 21);
   program.ENDLINES();

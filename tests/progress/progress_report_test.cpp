@@ -248,13 +248,13 @@ TEST(WeakStartUp, TheWeakestBecomeCustomGroupThreeAloneAsIfSetInTheMenus) {
     // the notice waits for a key at the end
   }
   practice::Setup expected = practice::defaultSetup();
-  expected.groupSelected = {"", "NO", "NO", "NO", "NO", "NO", "NO"};
-  expected.customSelected = {"", "NO", "NO", "YES"};
+  for (size_t g = 1; g <= 6; ++g) expected.groupSelected[g] = practice::YesNo::No;
+  expected.customSelected[3] = practice::YesNo::Yes;
   expected.customChars[3] = "KQTE";
   expected.practiceChars = "KQTE";
-  expected.characterSource = "GROUP";
-  expected.keyboardResponse = "YES";
-  expected.videoDisplay = "MISSED";
+  expected.characterSource = practice::Source::Group;
+  expected.keyboardResponse = practice::YesNo::Yes;
+  expected.videoDisplay = practice::Display::Missed;
   EXPECT_EQ(practice.program.setup(), expected);
 }
 

@@ -56,8 +56,8 @@ TEST_F(ProgressStoreTest, AScriptedRunKeepsEveryAnswerAsItIsScored) {
   ProgressRecorder recorder(file, [] { return 1.8e9; });
   program.setAnswerRecorder(recorder);
   writeFile("QSO-1.TXT", "AE");
-  program.setup().characterSource = "FILE";
-  program.setup().keyboardResponse = "YES";
+  program.setup().characterSource = practice::Source::File;
+  program.setup().keyboardResponse = practice::YesNo::Yes;
   program.setup().repeatMissed = 1;
   // A missed, its repetition answered after a Tab, then E, and the key that leaves.
   typeSpaced({"x", "\t", "a", "e", " "});
@@ -258,9 +258,9 @@ TEST_F(ProgressStoreTest, FailuresLetPracticeGoOnAndSayWhatHappenedInOneLine) {
     practice.platform.key("e", 10);
     practice.platform.key(console::KeyString(1, console::kEsc), 20);
     practice.platform.key(" ", 30);
-    practice.program.setup().keyboardResponse = "YES";
+    practice.program.setup().keyboardResponse = practice::YesNo::Yes;
     practice.program.setup().practiceChars = "E";
-    practice.program.setup().characterSource = "GROUP";
+    practice.program.setup().characterSource = practice::Source::Group;
     practice.program.SETTIMING();
     practice.program.MORSELOOP();
     EXPECT_EQ(practice.program.runState().hits, 1);

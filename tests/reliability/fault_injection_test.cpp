@@ -58,11 +58,11 @@ struct Session {
   }
   fs::path file(const std::string& name) const { return machine.workingDirectory() / name; }
   void fileRun() {
-    program.setup().characterSource = "FILE";
+    program.setup().characterSource = practice::Source::File;
     program.setup().inputFileName = "IN.TXT";
-    program.setup().fileOutput = "YES";
+    program.setup().fileOutput = practice::YesNo::Yes;
     program.setup().outputFileName = "OUT.TXT";
-    program.setup().speakerOutput = "NO";
+    program.setup().speakerOutput = practice::YesNo::No;
     program.SETTIMING();
     program.MORSELOOP();
   }
@@ -99,7 +99,7 @@ TEST(FaultInjection, InputFileTruncatedOrRemovedDuringARunEndsItCleanly) {
     EXPECT_NE(s.machine.screen().rowText(24).find("Practice is over"), std::string::npos);
     EXPECT_EQ(readBytes(s.file("OUT.TXT")), text.substr(0, c.sent));
     EXPECT_FALSE(s.machine.files().isOpen(1));
-    EXPECT_EQ(s.program.setup().characterSource, "FILE");
+    EXPECT_EQ(s.program.setup().characterSource, practice::Source::File);
   }
 }
 // The session of a user who changes the rate, saves over his old setup file and runs a file

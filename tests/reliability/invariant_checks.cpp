@@ -28,7 +28,7 @@ std::string readBytes(const fs::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-bool yesNo(const std::string& value) { return value == "YES" || value == "NO"; }
+bool yesNo(const practice::YesNoWord& value) { return value.mode() != practice::YesNo::Other; }
 
 void expectRange(const char* field, int value, int low, int high) {
   if (value < low || value > high) {
@@ -157,29 +157,30 @@ void PracticeChecker::countScreen() {
 void PracticeChecker::checkSetup() {
   const practice::Setup& s = program_.setup();
   const bool inRun = machine_.screen().windowTop() == 9;
-  if (s.keyboardResponse == "YES" && s.characterSource == "KEYBOARD") {
+  if (s.keyboardResponse == practice::YesNo::Yes && s.characterSource == practice::Source::Keyboard) {
     broken("keyboard response mode with the KEYBOARD source");
   }
-  if (s.keyboardResponse == "YES" && s.speakerOutput != "YES") {
+  if (s.keyboardResponse == practice::YesNo::Yes && s.speakerOutput != practice::YesNo::Yes) {
     broken("keyboard response mode with the speaker off");
   }
-  if (s.keyboardResponse == "YES" && s.videoDisplay == "ALL") {
+  if (s.keyboardResponse == practice::YesNo::Yes && s.videoDisplay == practice::Display::All) {
     broken("keyboard response mode showing ALL characters");
   }
-  const std::string& source = s.characterSource;
-  if (source != "KEYBOARD" && source != "GROUP" && source != "RANDOM" && source != "FILE" &&
-      !(inRun && source == "AGAIN")) {
-    broken("characterSource is \"" + source + "\"");
+  const practice::SourceWord& source = s.characterSource;
+  if (source == practice::Source::Other || (!inRun && source == practice::Source::Again)) {
+    broken("characterSource is \"" + source.text() + "\"");
   }
-  if (s.videoDisplay != "ALL" && s.videoDisplay != "MISSED" && s.videoDisplay != "NO") {
-    broken("videoDisplay is \"" + s.videoDisplay + "\"");
+  if (s.videoDisplay != practice::Display::All && s.videoDisplay != practice::Display::Missed &&
+      s.videoDisplay != practice::Display::No) {
+    broken("videoDisplay is \"" + s.videoDisplay.text() + "\"");
   }
-  for (const std::string* flag : {&s.speakerOutput, &s.printerOutput, &s.fileOutput, &s.keyboardResponse}) {
-    if (!yesNo(*flag)) broken("a yes/no output field is \"" + *flag + "\"");
+  for (const practice::YesNoWord* flag :
+       {&s.speakerOutput, &s.printerOutput, &s.fileOutput, &s.keyboardResponse}) {
+    if (!yesNo(*flag)) broken("a yes/no output field is \"" + flag->text() + "\"");
   }
   for (size_t g = 1; g <= 6; ++g) {
     if (!yesNo(s.groupSelected[g])) {
-      broken("groupSelected" + std::to_string(g) + " is \"" + s.groupSelected[g] + "\"");
+      broken("groupSelected" + std::to_string(g) + " is \"" + s.groupSelected[g].text() + "\"");
     }
   }
   for (size_t c = 1; c <= 3; ++c) {
@@ -217,7 +218,7 @@ void PracticeChecker::checkAtMainMenu() {
     broken("practiceChars \"" + s.practiceChars + "\" is not the selected groups' \"" +
            practice::selectedGroupChars(s) + "\"");
   }
-  if (s.practiceChars.empty() && s.characterSource == "GROUP") {
+  if (s.practiceChars.empty() && s.characterSource == practice::Source::Group) {
     broken("the GROUP source with no group selected");
   }
   const auto& grid = machine_.screen();

@@ -26,8 +26,8 @@ TEST(Soak, ALongKeyboardResponseRunKeepsScoreRepetitionsScreenAndMemory) {
   platform.stepBudget = SIZE_MAX;
   program.SETDEFAULTS();
   program.LOADTABLE();
-  program.setup().keyboardResponse = "YES";
-  program.setup().videoDisplay = "MISSED";
+  program.setup().keyboardResponse = practice::YesNo::Yes;
+  program.setup().videoDisplay = practice::Display::Missed;
   program.setup().repeatMissed = 3;
   program.SETTIMING();
 
@@ -75,7 +75,7 @@ TEST(Soak, ALongKeyboardResponseRunKeepsScoreRepetitionsScreenAndMemory) {
   EXPECT_EQ(program.runState().hits, hits);
   EXPECT_EQ(program.runState().misses, misses);
   EXPECT_EQ(repeatFaults, 0u);
-  EXPECT_EQ(program.setup().characterSource, "RANDOM");
+  EXPECT_EQ(program.setup().characterSource, practice::Source::Random);
   EXPECT_EQ(screenChecks, 10u);
   const auto& screen = machine.screen();
   EXPECT_EQ(screen.rowText(7).substr(9, 25), "Total characters so far: ");

@@ -443,6 +443,23 @@ TEST_F(RenderFormats, AFullDiskFailsEveryFormatAndKeepsTheOldFile) {
   }
 }
 
+// A text that opens but cannot be read (a folder) fails the render without keeping its
+// descriptor: a process rendering many texts would run out of them.
+TEST_F(RenderFormats, AnInputThatFailsAfterOpeningLeavesNoDescriptorOpen) {
+  const auto openDescriptors = [] {
+    const fs::directory_iterator entries("/proc/self/fd");
+    return std::distance(fs::begin(entries), fs::end(entries));
+  };
+  fs::create_directory(dir_ / "TEXTS");
+  RenderOptions options;
+  options.output = (dir_ / "out.wav").string();
+  options.input = (dir_ / "TEXTS").string();
+  const auto before = openDescriptors();
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(runRender(options), 1);
+  EXPECT_EQ(openDescriptors(), before);
+  EXPECT_FALSE(fs::exists(options.output));
+}
+
 // Band conditions: the same seed repeats a render sample for sample, another seed does not,
 // and the clean render underneath is the same text at the same moments.
 TEST_F(RenderFormats, BandConditionsRepeatWithTheirSeed) {

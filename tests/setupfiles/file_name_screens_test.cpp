@@ -17,11 +17,11 @@ class FileNameScreens : public SetupFixture {
 }  // namespace
 
 TEST_F(FileNameScreens, InputNameIsStoredInUpperCaseAndMakesTheFileTheSource) {
-  program.setup().characterSource = "GROUP";
+  program.setup().characterSource = practice::Source::Group;
   platform.type("my text.txt\r");
   program.ASKINPUTFILE();
   EXPECT_EQ(program.setup().inputFileName, "MY TEXT.TXT");
-  EXPECT_EQ(program.setup().characterSource, "FILE");
+  EXPECT_EQ(program.setup().characterSource, practice::Source::File);
   expectInputScreen("QSO-1.TXT");
   EXPECT_EQ(row(9), rowWith(15, "Enter the name of the text input file: ? my text.txt"));
   EXPECT_EQ(platform.keysLeft(), 0u);
@@ -35,12 +35,12 @@ TEST_F(FileNameScreens, ShortEmptyOrUnstorableAnswersKeepTheOldName) {
   const Case cases[] = {
       {"\r", false}, {"x\r", false}, {"   \r", false}, {"A\"B.TXT\r", true}, {" q \r", false}};
   for (const auto& c : cases) {
-    program.setup().characterSource = "RANDOM";
+    program.setup().characterSource = practice::Source::Random;
     platform.type(c.keys);
     if (c.notice) platform.type(" ");
     program.ASKINPUTFILE();
     EXPECT_EQ(program.setup().inputFileName, "QSO-1.TXT") << c.keys;
-    EXPECT_EQ(program.setup().characterSource, "FILE") << c.keys;
+    EXPECT_EQ(program.setup().characterSource, practice::Source::File) << c.keys;
     if (c.notice) {
       EXPECT_EQ(row(10), rowWith(10, "Bad file name")) << c.keys;
       EXPECT_EQ(row(11), rowWith(10, "while naming the input text file A\"B.TXT")) << c.keys;
@@ -69,27 +69,27 @@ TEST_F(FileNameScreens, AnswerVShowsTheDirectoryThenAsksAgain) {
 }
 
 TEST_F(FileNameScreens, OutputKeySwitchesOffWithoutAScreenAndOnWithTheNameScreen) {
-  program.setup().fileOutput = "YES";
+  program.setup().fileOutput = practice::YesNo::Yes;
   program.setup().outputFileName = "KEEP.TXT";
   machine.moveCursor(1, 1);
   machine.print("caller's screen");
   program.ASKOUTPUTFILE();
-  EXPECT_EQ(program.setup().fileOutput, "NO");
+  EXPECT_EQ(program.setup().fileOutput, practice::YesNo::No);
   EXPECT_EQ(row(1), "caller's screen");
 
   platform.type("\r");
   program.ASKOUTPUTFILE();
-  EXPECT_EQ(program.setup().fileOutput, "YES");
+  EXPECT_EQ(program.setup().fileOutput, practice::YesNo::Yes);
   EXPECT_EQ(program.setup().outputFileName, "KEEP.TXT");
   EXPECT_EQ(row(4), rowWith(15, "The current text output file name is KEEP.TXT"));
   EXPECT_EQ(row(6), rowWith(15, "Enter 'V' to view the working directory."));
   EXPECT_EQ(row(9), rowWith(15, "Enter the name of the text output file: ?"));
 
-  program.setup().fileOutput = "NO";
+  program.setup().fileOutput = practice::YesNo::No;
   platform.type("V\r copy.txt\r");  // the directory, a key, then the name screen again
   program.ASKOUTPUTFILE();
   EXPECT_EQ(program.setup().outputFileName, "COPY.TXT");
-  EXPECT_EQ(program.setup().fileOutput, "YES");
+  EXPECT_EQ(program.setup().fileOutput, practice::YesNo::Yes);
   EXPECT_EQ(platform.keysLeft(), 0u);
 }
 

@@ -32,7 +32,7 @@ class LoadMenu : public SetupFixture {
     saved.toneFrequency = 600;
     saved.foregroundColor = 14;
     saved.backgroundColor = 1;
-    saved.groupSelected[2] = "YES";
+    saved.groupSelected[2] = practice::YesNo::Yes;
     saved.practiceChars = "EISH5-TMO0,/";
     saved.inputFileName = "LESSON 4.TXT";
     std::string text = practice::setupFileText(saved);

@@ -94,11 +94,11 @@ TEST_F(SaveMenu, SaveThenLoadGivesBackTheSetupWithOnlyEqualColoursRepaired) {
   s.elementRate = 18;
   s.pauseRate = 6;
   s.toneFrequency = 4000;
-  s.characterSource = "GROUP";
-  s.groupSelected[4] = "YES";
+  s.characterSource = practice::Source::Group;
+  s.groupSelected[4] = practice::YesNo::Yes;
   s.practiceChars = "EISH5-UF2V34?.";
   s.customChars[3] = "73";
-  s.keyboardResponse = "YES";
+  s.keyboardResponse = practice::YesNo::Yes;
   s.characterLimit = 720;
   s.minuteLimit = 15;
   s.foregroundColor = 3;

@@ -74,7 +74,7 @@ TEST(SetupFileFormat, WritingReadingAndWritingAgainGivesTheSameBytes) {
   const Case cases[] = {
       {"group 2's comma",
        [](practice::Setup& s) {
-         s.groupSelected[2] = "YES";
+         s.groupSelected[2] = practice::YesNo::Yes;
          s.practiceChars = "EISH5-TMO0,/";
        }},
       {"empty texts",
@@ -83,13 +83,21 @@ TEST(SetupFileFormat, WritingReadingAndWritingAgainGivesTheSameBytes) {
          s.practiceChars = "";
          s.customChars[3] = "";
        }},
-      {"keyboard", [](practice::Setup& s) { s.characterSource = "KEYBOARD"; }},
-      {"group", [](practice::Setup& s) { s.characterSource = "GROUP"; }},
-      {"file", [](practice::Setup& s) { s.characterSource = "FILE"; }},
+      {"keyboard", [](practice::Setup& s) { s.characterSource = practice::Source::Keyboard; }},
+      {"group", [](practice::Setup& s) { s.characterSource = practice::Source::Group; }},
+      {"file", [](practice::Setup& s) { s.characterSource = practice::Source::File; }},
       {"an unknown word",
        [](practice::Setup& s) {
-         s.characterSource = "AGAIN";
-         s.videoDisplay = "MISSED";
+         s.characterSource = practice::Source::Again;
+         s.videoDisplay = practice::Display::Missed;
+       }},
+      {"words no choice holds, kept as typed",
+       [](practice::Setup& s) {
+         s.characterSource = practice::SourceWord::fromText("random");
+         s.videoDisplay = practice::DisplayWord::fromText("SOME");
+         s.speakerOutput = practice::YesNoWord::fromText("yes");
+         s.keyboardResponse = practice::YesNoWord::fromText("");
+         s.groupSelected[4] = practice::YesNoWord::fromText("Y E S");
        }},
       {"extreme integers",
        [](practice::Setup& s) {
@@ -106,13 +114,13 @@ TEST(SetupFileFormat, WritingReadingAndWritingAgainGivesTheSameBytes) {
          s.elementRate = 100;
          s.pauseRate = 5;
          s.outputFileName = "OUT.TXT";
-         for (size_t n = 1; n <= 6; ++n) s.groupSelected[n] = "YES";
-         for (size_t n = 1; n <= 3; ++n) s.customSelected[n] = "YES";
+         for (size_t n = 1; n <= 6; ++n) s.groupSelected[n] = practice::YesNo::Yes;
+         for (size_t n = 1; n <= 3; ++n) s.customSelected[n] = practice::YesNo::Yes;
          s.customChars[2] = "?.,";
-         s.fileOutput = "YES";
-         s.printerOutput = "YES";
-         s.speakerOutput = "NO";
-         s.keyboardResponse = "YES";
+         s.fileOutput = practice::YesNo::Yes;
+         s.printerOutput = practice::YesNo::Yes;
+         s.speakerOutput = practice::YesNo::No;
+         s.keyboardResponse = practice::YesNo::Yes;
        }},
   };
   for (const auto& c : cases) {
@@ -136,6 +144,21 @@ TEST(SetupFileFormat, ADoubleQuoteIsWrittenAsAnApostropheAndReadsBack) {
   EXPECT_EQ(back.setup.customChars[3], "AB''C");
   EXPECT_EQ(back.setup.practiceChars, "EISH5-AB''C");
   EXPECT_EQ(practice::setupFileText(back.setup), first);
+}
+
+// A hand-edited word the program does not know reads as no choice at all (a switch is off, yet
+// not "NO") and is written back byte for byte.
+TEST(SetupFileFormat, AnUnknownWordIsNoChoiceAndKeepsItsBytes) {
+  const std::string file =
+      replaced(replaced(kDefaultFile, "\"NO\",4,\"RANDOM\",\"YES\"", "\"NO\",4,\"Random\",\"yes\""),
+               "700,\"NO\",\"ALL\"", "700,\"NO \",\"\"");
+  const practice::Setup setup = readBack(file).setup;
+  EXPECT_EQ(setup.characterSource, practice::Source::Other);
+  EXPECT_EQ(setup.speakerOutput, practice::YesNo::Other);
+  EXPECT_EQ(setup.keyboardResponse, practice::YesNo::Other);
+  EXPECT_EQ(setup.videoDisplay, practice::Display::Other);
+  EXPECT_FALSE(practice::isOn(setup.speakerOutput));
+  EXPECT_EQ(practice::setupFileText(setup), file);
 }
 
 TEST(SetupFileFormat, HandEditedFormsReadToTheSameSetup) {

@@ -56,10 +56,13 @@ TEST_F(SetupFixture, ShowSetupAtTheDefaultsRowByRow) {
   EXPECT_EQ(at(10, 28, 3), " 4 ");
 }
 
-TEST_F(SetupFixture, ShowSetupRunsALongNameOnAtColumnOneAndShowsAnUnknownSourceAsNo) {
+TEST_F(SetupFixture, ShowSetupRunsALongNameOnAtColumnOneAndShowsUnknownWordsAsStored) {
   program.setup().inputFileName = "LESSONS/A VERY LONG TEXT FILE NAME.TXT";
-  program.setup().characterSource = "AGAIN";
+  program.setup().characterSource = practice::Source::Again;
   program.setup().minuteLimit = -5;
+  // Words only a hand-edited file can hold show as they were typed.
+  program.setup().speakerOutput = practice::YesNoWord::fromText("yes");
+  program.setup().videoDisplay = practice::DisplayWord::fromText("SOME");
   platform.type(" ");
   program.SHOWSETUP();
   // 20 characters fit behind the label; the rest runs on at column 1 of row 7, over what the
@@ -69,6 +72,8 @@ TEST_F(SetupFixture, ShowSetupRunsALongNameOnAtColumnOneAndShowsAnUnknownSourceA
   EXPECT_EQ(at(7, 43), "Output text file: DITDAH1.TXT" + std::string(9, ' '));
   for (int r = 12; r <= 15; ++r) EXPECT_EQ(at(r, 20, 3), "NO ") << "row " << r;
   EXPECT_EQ(at(9, 43, 26), "Session limit: -5  minutes");
+  EXPECT_EQ(at(17, 3, 32), "Screen displays  SOME characters");
+  EXPECT_EQ(at(18, 3, 20), "Speaker output:  yes");
 }
 
 TEST_F(SetupFixture, MainMenuKeysLSAndDOpenTheirScreens) {

@@ -13,6 +13,7 @@
 
 #include "console/real/sound/alsa_sink.h"
 #include "console/real/sound/device_thread.h"
+#include "console/thread_annotations.h"
 
 namespace console {
 namespace alsa_detail {
@@ -44,47 +45,53 @@ struct AlsaSink::Engine : DeviceThreadState {
 
   const SoundOptions options;
 
-  // The device thread's own.
-  snd_pcm_t* pcm = nullptr;
-  std::vector<pollfd> fds;
-  snd_pcm_format_t format = SND_PCM_FORMAT_FLOAT_LE;
-  unsigned channels = 1;
-  unsigned rate = alsa_detail::kPreferredRate;
-  snd_pcm_uframes_t wakeFrames = 0;  // what one wake-up writes: one block or more
-  snd_pcm_uframes_t bufferFrames = 0;
-  std::vector<float> block;                    // one block of the timeline
-  std::vector<unsigned char> deviceBlock;      // the same in the device's format, when it differs
-  const unsigned char* unwrittenAt = nullptr;  // the end of the last block, not yet taken
-  snd_pcm_uframes_t unwritten = 0;             // ... and how many frames of it
-  double startedAt = 0;                        // the clock when the stream started
-  std::uint64_t framesWritten = 0;             // since the start, the silence before it included
-  double lastProgress = 0;                     // the clock when the device last took a block
-  bool wakesAtOnce = false;                    // its last poll said ready with no room for a block
-  std::string fault;                           // why the running stream is gone
+  // The device thread's own (DeviceThreadState::deviceThread).
+  snd_pcm_t* pcm GUARDED_BY(deviceThread) = nullptr;
+  std::vector<pollfd> fds GUARDED_BY(deviceThread);
+  snd_pcm_format_t format GUARDED_BY(deviceThread) = SND_PCM_FORMAT_FLOAT_LE;
+  unsigned channels GUARDED_BY(deviceThread) = 1;
+  unsigned rate GUARDED_BY(deviceThread) = alsa_detail::kPreferredRate;
+  // What one wake-up writes: one block or more.
+  snd_pcm_uframes_t wakeFrames GUARDED_BY(deviceThread) = 0;
+  snd_pcm_uframes_t bufferFrames GUARDED_BY(deviceThread) = 0;
+  // One block of the timeline, and the same in the device's format when it differs.
+  std::vector<float> block GUARDED_BY(deviceThread);
+  std::vector<unsigned char> deviceBlock GUARDED_BY(deviceThread);
+  // The end of the last block, not yet taken, and how many frames of it.
+  const unsigned char* unwrittenAt GUARDED_BY(deviceThread) = nullptr;
+  snd_pcm_uframes_t unwritten GUARDED_BY(deviceThread) = 0;
+  double startedAt GUARDED_BY(deviceThread) = 0;  // the clock when the stream started
+  // Since the start, the silence before it included.
+  std::uint64_t framesWritten GUARDED_BY(deviceThread) = 0;
+  double lastProgress GUARDED_BY(deviceThread) = 0;  // the clock when the device last took a block
+  // Its last poll said ready with no room for a block.
+  bool wakesAtOnce GUARDED_BY(deviceThread) = false;
+  std::string fault GUARDED_BY(deviceThread);  // why the running stream is gone
 
   // Read by stats() on any thread.
   std::atomic<double> sampleRate{0};
   std::atomic<long> framesPerBuffer{0};
   std::atomic<double> deviceLatency{0};
 
-  void run();
-  bool probe(std::string& why);
-  bool startStream(std::string& why);
-  std::string lossNow(double now) const;
-  void dropStream();
-  void lose(const std::string& reason);
+  // All of it on the device thread; what calls into ALSA, which may block, without `mutex`.
+  void run() REQUIRES(deviceThread) EXCLUDES(mutex);
+  bool probe(std::string& why) REQUIRES(deviceThread) EXCLUDES(mutex);
+  bool startStream(std::string& why) REQUIRES(deviceThread) EXCLUDES(mutex);
+  std::string lossNow(double now) const REQUIRES(deviceThread);
+  void dropStream() REQUIRES(deviceThread) EXCLUDES(mutex);
+  void lose(const std::string& reason) REQUIRES(deviceThread) EXCLUDES(mutex);
 
-  bool openPcm(std::string& why);
-  bool configure(std::string& why);
-  bool fillAndStart(std::string& why);
-  const void* inDeviceFormat();
-  void pump(std::unique_lock<std::mutex>& lock, double seconds);
-  bool pumpOnce(double until);
-  snd_pcm_uframes_t writable(snd_pcm_sframes_t avail, double now) const;
-  bool writeBlock(double now);
-  bool writeOut(const void* data, snd_pcm_uframes_t frames);
-  void waitForDevice(double until, snd_pcm_sframes_t avail, double now);
-  bool recover(int error);
+  bool openPcm(std::string& why) REQUIRES(deviceThread) EXCLUDES(mutex);
+  bool configure(std::string& why) REQUIRES(deviceThread);
+  bool fillAndStart(std::string& why) REQUIRES(deviceThread);
+  const void* inDeviceFormat() REQUIRES(deviceThread);
+  void pump(double seconds) REQUIRES(deviceThread, mutex);
+  bool pumpOnce(double until) REQUIRES(deviceThread) EXCLUDES(mutex);
+  snd_pcm_uframes_t writable(snd_pcm_sframes_t avail, double now) const REQUIRES(deviceThread);
+  bool writeBlock(double now) REQUIRES(deviceThread);
+  bool writeOut(const void* data, snd_pcm_uframes_t frames) REQUIRES(deviceThread);
+  void waitForDevice(double until, snd_pcm_sframes_t avail, double now) REQUIRES(deviceThread);
+  bool recover(int error) REQUIRES(deviceThread);
 };
 
 }  // namespace console

@@ -5,6 +5,7 @@
 
 #include "console/real/sound/alsa_engine.h"
 #include "console/steady_clock.h"
+#include "console/thread_name.h"
 
 namespace console {
 
@@ -22,16 +23,16 @@ void AlsaSink::Engine::run() {
   std::string why;
   if (!probe(why)) lose(why);
   {
-    std::lock_guard lock(mutex);
+    MutexLock lock(mutex);
     opened.store(true);
     wake = true;  // tones may have come while the device was tried
     stateChanged.notify_all();
   }
   runLoop(
       kCheckSeconds, options.stallSeconds,
-      [this](std::unique_lock<std::mutex>& lock, double seconds) { pump(lock, seconds); },
-      [this] { serviceStream(*this, options.idleStopSeconds * rate); },
-      [this](double now) {
+      [this](MutexLock&, double seconds) REQUIRES(deviceThread, mutex) { pump(seconds); },
+      [this]() REQUIRES(deviceThread) { serviceStream(*this, options.idleStopSeconds * rate); },
+      [this](double now) REQUIRES(deviceThread) {
         lastProgress = now;
         timeline.catchUp();
       });
@@ -57,16 +58,24 @@ void AlsaSink::Engine::lose(const std::string& reason) {
 AlsaSink::AlsaSink(const SoundOptions& options) : engine_(std::make_shared<Engine>(options)) {
   steadySeconds();  // the clock's origin is set here, never first on the device thread
   engine_->timeline.configure(kPreferredRate);
-  std::thread([engine = engine_] { engine->run(); }).detach();
+  // Detached: the destructor asks it to end and waits a little; one stuck in the device ends
+  // with the process (endProcess), holding the engine until then.
+  std::thread([engine = engine_] {
+    nameThisThread("ditdah-alsa");
+    engine->deviceThread.assume();
+    engine->run();
+  }).detach();
 }
 
 AlsaSink::~AlsaSink() {
-  std::unique_lock lock(engine_->mutex);
-  engine_->quit = true;
-  engine_->wakeDevice.notify_all();
+  Engine& e = *engine_;
+  MutexLock lock(e.mutex);
+  e.quit = true;
+  e.wakeDevice.notify_all();
   // A device that hangs inside ALSA must not hang the program's exit; the thread keeps the
   // engine alive until it returns.
-  engine_->stateChanged.wait_for(lock, std::chrono::milliseconds(500), [&] { return engine_->finished; });
+  e.stateChanged.wait_for(lock.waitable(), std::chrono::milliseconds(500),
+                          [&]() REQUIRES(e.mutex) { return e.finished; });
 }
 
 void AlsaSink::play(const ToneSegment& segment) { engine_->hand(segment); }
@@ -84,8 +93,8 @@ std::string AlsaSink::afterEndNote() const { return engine_->endNote(); }
 SoundSilences AlsaSink::silences() const { return engine_->silences(); }
 
 bool AlsaSink::waitUntilOpen(double timeoutSeconds) const {
-  std::unique_lock lock(engine_->mutex);
-  engine_->stateChanged.wait_for(lock, std::chrono::duration<double>(timeoutSeconds),
+  MutexLock lock(engine_->mutex);
+  engine_->stateChanged.wait_for(lock.waitable(), std::chrono::duration<double>(timeoutSeconds),
                                  [&] { return engine_->opened.load(); });
   return engine_->opened.load() && !engine_->failed.load();
 }

@@ -59,7 +59,7 @@ bool AlsaSink::Engine::openPcm(std::string& why) {
   if (error < 0 && named && error != -EBUSY) {
     useDevice = false;
     {
-      std::lock_guard lock(mutex);
+      MutexLock lock(mutex);
       deviceNote = "ditdah1: no sound device \"" + options.device + "\"; the default one played";
     }
     error = snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK);
@@ -205,12 +205,12 @@ const void* AlsaSink::Engine::inDeviceFormat() {
 
 // The device thread, while a stream runs: serves the device until `seconds` have passed, the
 // program wakes the thread, or the device fails.
-void AlsaSink::Engine::pump(std::unique_lock<std::mutex>& lock, double seconds) {
+void AlsaSink::Engine::pump(double seconds) {
   const double until = steadySeconds() + seconds;
   while (!quit && !wake && running && fault.empty()) {
-    lock.unlock();
+    mutex.unlock();
     const bool more = pumpOnce(until);
-    lock.lock();
+    mutex.lock();
     if (!more) return;
   }
 }

@@ -8,13 +8,14 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
-#include <mutex>
 #include <string>
 
+#include "console/annotated_mutex.h"
 #include "console/real/sound/latency_trace.h"
 #include "console/real/sound/sound_device.h"
 #include "console/real/sound/timeline_renderer.h"
 #include "console/steady_clock.h"
+#include "console/thread_role.h"
 
 namespace console {
 
@@ -31,21 +32,26 @@ struct DeviceThreadState {
   std::atomic<std::uint64_t> losses{0};
   std::atomic<bool> relaxedWanted{false};  // the shape the program asks for (ToneUrgency)
 
-  mutable std::mutex mutex;
+  // The lock between the program's thread, the device thread and (for libpulse) the
+  // server's callbacks. Never held while a device call may block; libpulse's loop lock, when
+  // both are held, is taken first (PulseSink::Engine::loopLock).
+  mutable Mutex mutex;
   mutable std::condition_variable wakeDevice;
   mutable std::condition_variable stateChanged;
-  bool wake = false;
-  bool quit = false;
-  bool finished = false;
-  std::string failure;     // why it went silent the first time
-  SoundSilences silenced;  // after it had played: how often, and why the last time
-  std::string deviceNote;  // an unknown device name, said once after the end
+  bool wake GUARDED_BY(mutex) = false;
+  bool quit GUARDED_BY(mutex) = false;
+  bool finished GUARDED_BY(mutex) = false;
+  std::string failure GUARDED_BY(mutex);     // why it went silent the first time
+  SoundSilences silenced GUARDED_BY(mutex);  // after it had played: how often, and why the last time
+  std::string deviceNote GUARDED_BY(mutex);  // an unknown device name, said once after the end
 
-  // The device thread's own.
-  bool running = false;   // a stream runs
-  bool relaxed = false;   // the shape of the stream that runs
-  bool useDevice = true;  // false once the named device proved unknown
-  double retryAt = 0;     // after a loss, the next tone tries again from this moment
+  // The device thread's own: it takes this role as it starts, and what is guarded by it, or
+  // requires it, is for the device thread alone.
+  ThreadRole deviceThread;
+  bool running GUARDED_BY(deviceThread) = false;   // a stream runs
+  bool relaxed GUARDED_BY(deviceThread) = false;   // the shape of the stream that runs
+  bool useDevice GUARDED_BY(deviceThread) = true;  // false once the named device proved unknown
+  double retryAt GUARDED_BY(deviceThread) = 0;     // after a loss, the next tone tries again from this moment
 
   // Runs until `quit`: `service()` after every wake and, while a stream runs, at least every
   // `checkSeconds`, without the lock held. While no stream runs the thread sleeps until woken;
@@ -55,14 +61,15 @@ struct DeviceThreadState {
   // debugger): the device did not fail to ask for sound, it was us who could not run, so
   // `resumed(now)` lets the sink say so before `service` judges the stream.
   template <typename Pump, typename Service, typename Resumed>
-  void runLoop(double checkSeconds, double stallSeconds, Pump pump, Service service, Resumed resumed) {
-    std::unique_lock lock(mutex);
+  void runLoop(double checkSeconds, double stallSeconds, Pump pump, Service service, Resumed resumed)
+      REQUIRES(deviceThread) EXCLUDES(mutex) {
+    MutexLock lock(mutex);
     double lastLook = steadySeconds();
     while (!quit) {
       if (running) {
         pump(lock, checkSeconds);
       } else {
-        wakeDevice.wait(lock, [&] { return quit || wake; });
+        wakeDevice.wait(lock.waitable(), [&]() REQUIRES(mutex) { return quit || wake; });
       }
       wake = false;
       if (quit) break;
@@ -77,25 +84,27 @@ struct DeviceThreadState {
 
   // The loop of a device that calls back on a thread of its own: a running stream only waits.
   template <typename Service, typename Resumed>
-  void runLoop(double checkSeconds, double stallSeconds, Service service, Resumed resumed) {
+  void runLoop(double checkSeconds, double stallSeconds, Service service, Resumed resumed)
+      REQUIRES(deviceThread) EXCLUDES(mutex) {
     runLoop(
         checkSeconds, stallSeconds,
-        [this](std::unique_lock<std::mutex>& lock, double seconds) {
-          wakeDevice.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return quit || wake; });
+        [this](MutexLock& lock, double seconds) REQUIRES(mutex) {
+          wakeDevice.wait_for(lock.waitable(), std::chrono::duration<double>(seconds),
+                              [&]() REQUIRES(mutex) { return quit || wake; });
         },
         service, resumed);
   }
 
   // The program's thread: a segment for the render side, and the device thread woken when no
   // stream runs to take it.
-  void hand(const ToneSegment& segment) {
+  void hand(const ToneSegment& segment) EXCLUDES(mutex) {
     if (segment.frequency != kRestFrequency) {
       asked.store(true, std::memory_order_relaxed);
       latency_trace::mark(latency_trace::Stage::ToneHanded, steadySeconds(), segment.start);
     }
     if (!timeline.push(SinkEvent{false, segment})) return;
     if (!streamRunning.load()) {
-      std::lock_guard lock(mutex);
+      MutexLock lock(mutex);
       wake = true;
       wakeDevice.notify_one();
     }
@@ -103,11 +112,11 @@ struct DeviceThreadState {
 
   // The program's thread: a run's band conditions from `at`; the device is woken to open a
   // stream for them, so the noise sounds before the first tone and between the tones.
-  void handBand(const ReceiverFactory& make, double at) {
+  void handBand(const ReceiverFactory& make, double at) EXCLUDES(mutex) {
     std::unique_ptr<BandProcessor> receiver = make(timeline.configuredRate());
     if (!receiver || !timeline.startReceiver(std::move(receiver), at)) return;
     if (!streamRunning.load()) {
-      std::lock_guard lock(mutex);
+      MutexLock lock(mutex);
       wake = true;
       wakeDevice.notify_one();
     }
@@ -126,11 +135,11 @@ struct DeviceThreadState {
   // without a silence, so a stream that is silent now holds the tones to come until the
   // device thread has replaced it: once one of them had started on it, the whole run would
   // keep the old shape.
-  void wantShape(ToneUrgency urgency) {
+  void wantShape(ToneUrgency urgency) EXCLUDES(mutex) {
     const bool wanted = urgency == ToneUrgency::Relaxed;
     if (relaxedWanted.exchange(wanted) == wanted || !streamRunning.load()) return;
     if (timeline.quietSamples() >= 0) timeline.hold();
-    std::lock_guard lock(mutex);
+    MutexLock lock(mutex);
     wake = true;
     wakeDevice.notify_one();
   }
@@ -140,7 +149,7 @@ struct DeviceThreadState {
   // after silence may start a few milliseconds later, as at any start, and the edges within
   // what follows stay exact. A hold that is no longer needed (the program asked for the
   // running shape again) is let go.
-  bool shapeChangeDue() {
+  bool shapeChangeDue() REQUIRES(deviceThread) {
     if (relaxed == relaxedWanted.load()) {
       if (timeline.held()) timeline.release();
       return false;
@@ -152,7 +161,7 @@ struct DeviceThreadState {
   // way, and tones that already wait open the new one at once; one silent for `idleSamples`
   // closes, so an idle menu costs nothing.
   template <typename Close, typename Open>
-  void closeWhenDone(double idleSamples, Close close, Open open) {
+  void closeWhenDone(double idleSamples, Close close, Open open) REQUIRES(deviceThread) {
     if (shapeChangeDue()) {
       streamRunning.store(false);
       close();
@@ -173,7 +182,7 @@ struct DeviceThreadState {
 
   // With no stream running: whether a tone waits for one. After a loss, tones that come
   // before the retry are dropped: they would only sound late.
-  bool streamWanted(double now) {
+  bool streamWanted(double now) REQUIRES(deviceThread) {
     if (timeline.nothingWaits() && timeline.quiet()) return false;
     if (failed.load() && now < retryAt) {
       timeline.discardWaiting();
@@ -187,7 +196,7 @@ struct DeviceThreadState {
   // running one is gone (empty while it plays), `dropStream()` lets it go while it is done,
   // and `lose(reason)` lets the device go and calls markLost.
   template <typename Device>
-  void serviceStream(Device& device, double idleSamples) {
+  void serviceStream(Device& device, double idleSamples) REQUIRES(deviceThread, device.deviceThread) {
     const double now = steadySeconds();
     if (!running) {
       if (streamWanted(now)) openStream(device);
@@ -197,13 +206,15 @@ struct DeviceThreadState {
       device.lose(why);
       return;
     }
-    const auto drop = [&] { device.dropStream(); };
-    const auto reopen = [&] { openStream(device); };
+    // `device` is this very state (the engine derives from it); named so, the analysis sees
+    // the one role it holds.
+    const auto drop = [&]() REQUIRES(deviceThread) { static_cast<Device&>(*this).dropStream(); };
+    const auto reopen = [&]() REQUIRES(deviceThread) { openStream(static_cast<Device&>(*this)); };
     closeWhenDone(idleSamples, drop, reopen);
   }
 
   template <typename Device>
-  void openStream(Device& device) {
+  void openStream(Device& device) REQUIRES(deviceThread, device.deviceThread) {
     std::string why;
     if (device.startStream(why)) {
       failed.store(false);
@@ -214,8 +225,8 @@ struct DeviceThreadState {
 
   // The device thread: the sound is gone for now, for `reason`. Only the fall from sound to
   // silence counts: retries that fail while it is silent are not new silences.
-  void noteFailure(const std::string& reason) {
-    std::lock_guard lock(mutex);
+  void noteFailure(const std::string& reason) EXCLUDES(mutex) {
+    MutexLock lock(mutex);
     if (failure.empty()) failure = reason;
     if (streamStarts.load() > 0 && !failed.load()) {
       ++silenced.count;
@@ -226,7 +237,7 @@ struct DeviceThreadState {
 
   // The device thread, once the device has been let go: silent until the next tone after
   // `retrySeconds`, never for good.
-  void markLost(const std::string& reason, double retrySeconds) {
+  void markLost(const std::string& reason, double retrySeconds) REQUIRES(deviceThread) EXCLUDES(mutex) {
     losses.fetch_add(1);
     retryAt = steadySeconds() + retrySeconds;
     noteFailure(reason);
@@ -236,8 +247,8 @@ struct DeviceThreadState {
 
   // Said after the end, one line each: a device name that was not found, and, once the
   // program had asked for sound, that it had none or lost it for a while.
-  std::string endNote() const {
-    std::lock_guard lock(mutex);
+  std::string endNote() const EXCLUDES(mutex) {
+    MutexLock lock(mutex);
     std::string note = deviceNote;
     if (!asked.load()) return note;
     std::string sound;
@@ -252,8 +263,8 @@ struct DeviceThreadState {
     return note + sound;
   }
 
-  SoundSilences silences() const {
-    std::lock_guard lock(mutex);
+  SoundSilences silences() const EXCLUDES(mutex) {
+    MutexLock lock(mutex);
     return silenced;
   }
 
@@ -276,8 +287,8 @@ struct DeviceThreadState {
   }
 
   // The device thread's last word, once its device is let go.
-  void finish() {
-    std::lock_guard lock(mutex);
+  void finish() EXCLUDES(mutex) {
+    MutexLock lock(mutex);
     finished = true;
     stateChanged.notify_all();
   }

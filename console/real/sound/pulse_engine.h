@@ -10,12 +10,12 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
 #include <string>
 
 #include "console/real/sound/device_thread.h"
 #include "console/real/sound/pulse_sink.h"
 #include "console/real/sound/timeline_renderer.h"
+#include "console/thread_annotations.h"
 
 namespace console {
 namespace pulse_detail {
@@ -31,6 +31,21 @@ inline std::uint32_t bytesFor(double secs) {
   return static_cast<std::uint32_t>(std::lround(secs * kRate)) * sizeof(float);
 }
 
+// libpulse's loop lock as the thread-safety analysis sees it. libpulse's thread holds it
+// while it calls us back; the device thread takes it around every call into the context or
+// the stream.
+class CAPABILITY("mutex") PulseLoopLock {
+ public:
+  explicit PulseLoopLock(pa_threaded_mainloop*& loop) : loop_(loop) {}
+  void lock() ACQUIRE() { pa_threaded_mainloop_lock(loop_); }
+  void unlock() RELEASE() { pa_threaded_mainloop_unlock(loop_); }
+  // In a callback: libpulse called it with the lock held.
+  void assertHeld() const ASSERT_CAPABILITY(this) {}
+
+ private:
+  pa_threaded_mainloop*& loop_;
+};
+
 }  // namespace pulse_detail
 
 struct PulseSink::Engine : DeviceThreadState {
@@ -40,13 +55,16 @@ struct PulseSink::Engine : DeviceThreadState {
   const PulseStreamShapes shapes;
 
   pa_threaded_mainloop* loop = nullptr;
-  pa_context* context = nullptr;  // guarded by the loop's lock
-  pa_stream* stream = nullptr;    // guarded by the loop's lock
+  // The one lock order of the sink: libpulse calls back (notifyState) holding its loop lock
+  // and then takes `mutex`, so nothing may take the loop lock while it holds `mutex`. The
+  // functions below that take the loop lock say EXCLUDES(mutex).
+  pulse_detail::PulseLoopLock loopLock ACQUIRED_BEFORE(mutex){loop};
+  pa_context* context GUARDED_BY(loopLock) = nullptr;
+  pa_stream* stream GUARDED_BY(loopLock) = nullptr;
+  // The request of the stream that runs, in frames.
+  std::size_t requestFrames GUARDED_BY(loopLock) = 0;
 
-  // The device thread's own.
-  double startedAt = 0;
-  // The request of the stream that runs, in frames; set with the loop locked.
-  std::size_t requestFrames = 0;
+  double startedAt GUARDED_BY(deviceThread) = 0;
 
   std::atomic<Connection> connection{Connection::Asking};
   bool threadStarted = false;  // set before the device thread starts
@@ -59,19 +77,19 @@ struct PulseSink::Engine : DeviceThreadState {
   std::atomic<std::uint64_t> requestBytes{0};
   std::atomic<double> latency{0};
 
-  bool connectContext(double timeout);
-  void dropContext();
-  bool sinkExists(const std::string& name, std::string& why);
-  bool startStream(std::string& why);
-  bool connectStream(const char* device, std::string& why);
-  void dropStream();
-  void run(double connectSeconds);
+  bool connectContext(double timeout) REQUIRES(deviceThread) EXCLUDES(mutex, loopLock);
+  void dropContext() REQUIRES(deviceThread) EXCLUDES(mutex, loopLock);
+  bool sinkExists(const std::string& name, std::string& why) EXCLUDES(mutex, loopLock);
+  bool startStream(std::string& why) REQUIRES(deviceThread) EXCLUDES(mutex, loopLock);
+  bool connectStream(const char* device, std::string& why) REQUIRES(deviceThread) EXCLUDES(mutex, loopLock);
+  void dropStream() REQUIRES(deviceThread) EXCLUDES(mutex, loopLock);
+  void run(double connectSeconds) REQUIRES(deviceThread) EXCLUDES(mutex, loopLock);
   std::string lossNow(double now) const;
-  void lose(const std::string& reason);
-  void notifyState();
-  std::size_t framesToWrite(double now, std::size_t wanted);
+  void lose(const std::string& reason) REQUIRES(deviceThread) EXCLUDES(mutex, loopLock);
+  void notifyState() EXCLUDES(mutex);
+  std::size_t framesToWrite(double now, std::size_t wanted) REQUIRES(loopLock);
   template <typename Done>
-  bool waitFor(double timeout, Done done);
+  bool waitFor(double timeout, Done done) EXCLUDES(mutex, loopLock);
 
   static void onContextState(pa_context* c, void* user);
   static void onStreamState(pa_stream* s, void* user);

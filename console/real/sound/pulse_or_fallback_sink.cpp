@@ -2,11 +2,14 @@
 
 #include <utility>
 
+#include "console/thread_name.h"
+
 namespace console {
 
 PulseOrFallbackSink::PulseOrFallbackSink(const SoundOptions& options, Fallback fallback)
     : pulse_(options), fallback_(std::move(fallback)) {
   chooser_ = std::thread([this] {
+    nameThisThread("ditdah-chooser");
     // The connection's own timeout ends the wait; this one only bounds it.
     if (!pulse_.waitUntilOpen(10)) other_ = fallback_();
     chosen_.store(true, std::memory_order_release);

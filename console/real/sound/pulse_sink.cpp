@@ -5,6 +5,7 @@
 
 #include "console/real/sound/pulse_engine.h"
 #include "console/steady_clock.h"
+#include "console/thread_name.h"
 
 namespace console {
 
@@ -38,14 +39,15 @@ void PulseSink::Engine::run(double connectSeconds) {
     return;
   }
   {
-    std::lock_guard lock(mutex);
+    MutexLock lock(mutex);
     opened.store(true);
     connection.store(Connection::Answered);
     wake = true;  // tones may have come while it connected
     stateChanged.notify_all();
   }
   runLoop(
-      kCheckSeconds, options.stallSeconds, [this] { serviceStream(*this, options.idleStopSeconds * kRate); },
+      kCheckSeconds, options.stallSeconds,
+      [this]() REQUIRES(deviceThread) { serviceStream(*this, options.idleStopSeconds * kRate); },
       // The server's requests catch the timeline up (framesToWrite): the stop may have left
       // it a hole to fill, not a delay to drop.
       [this](double now) { lastRequestNs.store(nanos(now)); });
@@ -62,6 +64,7 @@ PulseSink::PulseSink(const SoundOptions& options, const PulseStreamShapes& shape
   Engine& e = *engine_;
   e.timeline.configure(kRate);
   e.loop = pa_threaded_mainloop_new();
+  if (e.loop != nullptr) pa_threaded_mainloop_set_name(e.loop, "ditdah-pa-loop");
   if (e.loop == nullptr || pa_threaded_mainloop_start(e.loop) < 0) {
     if (e.loop != nullptr) pa_threaded_mainloop_free(e.loop);
     e.loop = nullptr;
@@ -69,18 +72,25 @@ PulseSink::PulseSink(const SoundOptions& options, const PulseStreamShapes& shape
     return;
   }
   e.threadStarted = true;
-  std::thread([engine = engine_, connectSeconds] { engine->run(connectSeconds); }).detach();
+  // Detached: the destructor asks it to end and waits a little; one stuck in the device ends
+  // with the process (endProcess), holding the engine until then.
+  std::thread([engine = engine_, connectSeconds] {
+    nameThisThread("ditdah-pulse");
+    engine->deviceThread.assume();
+    engine->run(connectSeconds);
+  }).detach();
 }
 
 PulseSink::~PulseSink() {
   Engine& e = *engine_;
   if (!e.threadStarted) return;
-  std::unique_lock lock(e.mutex);
+  MutexLock lock(e.mutex);
   e.quit = true;
   e.wakeDevice.notify_all();
   // A server that hangs must not hang the program's exit; the thread keeps the engine
   // alive until it returns (the loop is left to the process's end).
-  e.stateChanged.wait_for(lock, std::chrono::milliseconds(500), [&] { return e.finished; });
+  e.stateChanged.wait_for(lock.waitable(), std::chrono::milliseconds(500),
+                          [&]() REQUIRES(e.mutex) { return e.finished; });
 }
 
 void PulseSink::setUrgency(ToneUrgency urgency) { engine_->wantShape(urgency); }
@@ -111,8 +121,8 @@ SoundSilences PulseSink::silences() const { return engine_->silences(); }
 
 bool PulseSink::waitUntilOpen(double timeoutSeconds) const {
   const Engine& e = *engine_;
-  std::unique_lock lock(e.mutex);
-  e.stateChanged.wait_for(lock, std::chrono::duration<double>(timeoutSeconds),
+  MutexLock lock(e.mutex);
+  e.stateChanged.wait_for(lock.waitable(), std::chrono::duration<double>(timeoutSeconds),
                           [&] { return e.connection.load() != Connection::Asking; });
   return e.opened.load();
 }

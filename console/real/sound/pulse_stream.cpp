@@ -14,7 +14,7 @@ namespace console {
 using namespace pulse_detail;
 
 void PulseSink::Engine::notifyState() {
-  std::lock_guard lock(mutex);
+  MutexLock lock(mutex);
   wake = true;
   wakeDevice.notify_all();
   stateChanged.notify_all();
@@ -22,8 +22,8 @@ void PulseSink::Engine::notifyState() {
 
 template <typename Done>
 bool PulseSink::Engine::waitFor(double timeout, Done done) {
-  std::unique_lock lock(mutex);
-  return stateChanged.wait_for(lock, std::chrono::duration<double>(timeout), done);
+  MutexLock lock(mutex);
+  return stateChanged.wait_for(lock.waitable(), std::chrono::duration<double>(timeout), done);
 }
 
 void PulseSink::Engine::onContextState(pa_context* c, void* user) {
@@ -46,6 +46,7 @@ void PulseSink::Engine::onStreamState(pa_stream* s, void* user) {
 // libpulse's thread, with the loop locked: renders what the server asks for.
 void PulseSink::Engine::onWrite(pa_stream* s, std::size_t bytes, void* user) {
   auto* e = static_cast<Engine*>(user);
+  e->loopLock.assertHeld();
   const double now = steadySeconds();
   e->lastRequestNs.store(nanos(now), std::memory_order_relaxed);
   e->requests.fetch_add(1, std::memory_order_relaxed);
@@ -88,9 +89,10 @@ void PulseSink::Engine::onUnderflow(pa_stream*, void* user) {
 
 bool PulseSink::Engine::connectContext(double timeout) {
   lostNow.store(false);
-  pa_threaded_mainloop_lock(loop);
+  loopLock.lock();
   context = pa_context_new(pa_threaded_mainloop_get_api(loop), "ditdah");
-  if (context != nullptr) {
+  const bool made = context != nullptr;
+  if (made) {
     contextState.store(PA_CONTEXT_UNCONNECTED);
     pa_context_set_state_callback(context, &Engine::onContextState, this);
     // Never spawn a server: where none runs, the ALSA sink is the one to use.
@@ -98,9 +100,9 @@ bool PulseSink::Engine::connectContext(double timeout) {
       contextState.store(PA_CONTEXT_FAILED);
     }
   }
-  pa_threaded_mainloop_unlock(loop);
-  if (context == nullptr) return false;
-  waitFor(timeout, [&] {
+  loopLock.unlock();
+  if (!made) return false;
+  waitFor(timeout, [&]() REQUIRES(mutex) {
     const int state = contextState.load();
     return quit || state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(static_cast<pa_context_state_t>(state));
   });
@@ -111,14 +113,14 @@ bool PulseSink::Engine::connectContext(double timeout) {
 
 void PulseSink::Engine::dropContext() {
   dropStream();
-  pa_threaded_mainloop_lock(loop);
+  loopLock.lock();
   if (context != nullptr) {
     pa_context_set_state_callback(context, nullptr, nullptr);
     pa_context_disconnect(context);
     pa_context_unref(context);
     context = nullptr;
   }
-  pa_threaded_mainloop_unlock(loop);
+  loopLock.unlock();
   contextState.store(PA_CONTEXT_UNCONNECTED);
 }
 
@@ -136,7 +138,7 @@ bool PulseSink::Engine::connectStream(const char* device, std::string& why) {
   attr.fragsize = static_cast<std::uint32_t>(-1);
   timeline.restart();
   streamState.store(PA_STREAM_UNCONNECTED);
-  pa_threaded_mainloop_lock(loop);
+  loopLock.lock();
   requestFrames = attr.minreq / sizeof(float);
   stream = pa_stream_new(context, "tone", &sampleFormat, nullptr);
   int error = PA_ERR_INTERNAL;
@@ -149,13 +151,13 @@ bool PulseSink::Engine::connectStream(const char* device, std::string& why) {
       streamState.store(PA_STREAM_FAILED);
     }
   }
-  pa_threaded_mainloop_unlock(loop);
+  loopLock.unlock();
   waitFor(1.0, [&] {
     const int state = streamState.load();
     return state == PA_STREAM_READY || !PA_STREAM_IS_GOOD(static_cast<pa_stream_state_t>(state));
   });
   if (streamState.load() == PA_STREAM_READY) {
-    pa_threaded_mainloop_lock(loop);
+    loopLock.lock();
     pa_usec_t usec = 0;
     int negative = 0;
     if (const pa_buffer_attr* got = pa_stream_get_buffer_attr(stream); got != nullptr) {
@@ -164,12 +166,12 @@ bool PulseSink::Engine::connectStream(const char* device, std::string& why) {
     if (pa_stream_get_latency(stream, &usec, &negative) == 0 && negative == 0) {
       latency.store(static_cast<double>(usec) / 1e6);
     }
-    pa_threaded_mainloop_unlock(loop);
+    loopLock.unlock();
     return true;
   }
-  pa_threaded_mainloop_lock(loop);
+  loopLock.lock();
   error = pa_context_errno(context);
-  pa_threaded_mainloop_unlock(loop);
+  loopLock.unlock();
   dropStream();
   why = pa_strerror(error);
   return false;
@@ -186,7 +188,7 @@ bool PulseSink::Engine::sinkExists(const std::string& name, std::string& why) {
   };
   auto answer = std::make_shared<Answer>();
   answer->engine = this;
-  pa_threaded_mainloop_lock(loop);
+  loopLock.lock();
   // The callback's copy keeps the answer alive if the wait below gives up first.
   auto* held = new std::shared_ptr<Answer>(answer);
   pa_operation* lookup = pa_context_get_sink_info_by_name(
@@ -204,10 +206,10 @@ bool PulseSink::Engine::sinkExists(const std::string& name, std::string& why) {
       },
       held);
   if (lookup == nullptr) delete held;
-  pa_threaded_mainloop_unlock(loop);
+  loopLock.unlock();
   if (lookup == nullptr) return true;
   pa_operation_unref(lookup);
-  waitFor(1.0, [&] { return quit || answer->found.load() >= 0; });
+  waitFor(1.0, [&]() REQUIRES(mutex) { return quit || answer->found.load() >= 0; });
   if (answer->found.load() != 0) return true;
   why = pa_strerror(PA_ERR_NOENTITY);
   return false;
@@ -222,9 +224,9 @@ bool PulseSink::Engine::startStream(std::string& why) {
     }
   }
   // An unknown sink: the default one plays, and the user is told after the end.
-  const auto unknownDevice = [&] {
+  const auto unknownDevice = [&]() REQUIRES(deviceThread) {
     useDevice = false;
-    std::lock_guard lock(mutex);
+    MutexLock lock(mutex);
     deviceNote = "ditdah1: no sound device \"" + options.device + "\" (" + why + "); the default one played";
   };
   bool named = useDevice && !options.device.empty();
@@ -247,7 +249,7 @@ bool PulseSink::Engine::startStream(std::string& why) {
 }
 
 void PulseSink::Engine::dropStream() {
-  pa_threaded_mainloop_lock(loop);
+  loopLock.lock();
   if (stream != nullptr) {
     pa_stream_set_write_callback(stream, nullptr, nullptr);
     pa_stream_set_state_callback(stream, nullptr, nullptr);
@@ -256,7 +258,7 @@ void PulseSink::Engine::dropStream() {
     pa_stream_unref(stream);
     stream = nullptr;
   }
-  pa_threaded_mainloop_unlock(loop);
+  loopLock.unlock();
   running = false;
   streamRunning.store(false);
 }
