@@ -21,8 +21,8 @@ test_packages+=(clang-format clang-tidy libbenchmark-dev)
 test_packages+=(multimon-ng)
 # The Debian package: debhelper and dpkg-buildpackage build it, lintian, hardening-check
 # (devscripts), desktop-file-validate and appstreamcli check it, autopkgtest runs its tests.
-# `make test` builds it too.
-package_packages=(build-essential debhelper dpkg-dev lintian devscripts desktop-file-utils appstream autopkgtest)
+# `make test` builds it too; mount (not essential on Debian 13) makes its throw-away root.
+package_packages=(build-essential debhelper dpkg-dev lintian devscripts desktop-file-utils appstream autopkgtest mount)
 # `make test-debian13` makes its trixie root with mmdebstrap.
 debian13_packages=(mmdebstrap)
 # The sound benchmark measures morse beside ditdah1 through the same private server.

@@ -230,7 +230,10 @@ class PackageTest(unittest.TestCase):
         # lintian leaves cache files in TMPDIR: in the scratch directory they go with it.
         result = run("lintian", "--pedantic", "--info", "--display-info", os.path.join(self.out, changes[0]),
                      check=False, timeout=300, env=dict(os.environ, TMPDIR=self.tmp.name))
-        tags = [line for line in result.stdout.splitlines() if re.match(r"[EWIP]: ", line)]
+        # The Standards-Version names the Policy checked against, Debian 12's; a newer lintian
+        # calls it out of date, as information only.
+        tags = [line for line in result.stdout.splitlines()
+                if re.match(r"[EWIP]: ", line) and " out-of-date-standards-version " not in line]
         self.assertEqual(tags, [], result.stdout)
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
 
@@ -309,7 +312,9 @@ class PackageTest(unittest.TestCase):
         packages = sorted({re.split(r"[\s(]", alternative.strip())[0]
                            for alternative in re.split(r"[,|]", depends) if alternative.strip()})
         self.assertIn("libncursesw6", packages)
-        self.assertEqual(readme_runtime_packages(), packages,
+        # A library renamed by Debian 13's 64-bit time move (libasound2t64) is the same one.
+        self.assertEqual(sorted({p.removesuffix("t64") for p in readme_runtime_packages() or []}),
+                         sorted({p.removesuffix("t64") for p in packages}),
                          f"README's Installing section, 'The package depends on ...': the .deb says {depends}")
 
     def unpacked(self):
