@@ -46,8 +46,9 @@ template <auto field, size_t index = kWholeField>
 std::string getText(const Setup& setup) {
   return textOf(fieldOf<field, index>(setup));
 }
+// An Item's setter takes the text by value, which a setting word's only reads.
 template <auto field, size_t index = kWholeField>
-void setText(Setup& setup, std::string text) {
+void setText(Setup& setup, std::string text) {  // NOLINT(performance-unnecessary-value-param)
   assignText(fieldOf<field, index>(setup), std::move(text));
 }
 template <auto field>
