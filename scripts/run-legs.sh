@@ -126,6 +126,9 @@ for i in "${!names[@]}"; do
     echo
     echo "==== ${names[$i]} failed; the end of $logs/${names[$i]}.log:"
     tail -n 60 "$logs/${names[$i]}.log"
+    # A ctest leg's failed tests, wherever they are in its log.
+    grep -aE '^ *[0-9]+/[0-9]+ Test +#[0-9]+: .*(\*\*\*|Failed|Timeout)' "$logs/${names[$i]}.log" |
+      sed 's/^/  failed: /' | cut -c1-200
   fi
 done
 echo

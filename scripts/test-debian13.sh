@@ -3,7 +3,8 @@
 # scratch folder, the tree's committed state cloned into it, and `make test` run there as the
 # README says, with trixie's own compilers and tools (it installs them itself). The scratch
 # folder is removed at the end, whatever happened. The inner run's counts land in
-# LOG_DIR/debian13.summary ("PASSED FAILED SKIPPED"; "0 0 1" when it is skipped).
+# LOG_DIR/debian13.summary ("PASSED FAILED SKIPPED"; "0 0 1" when it is skipped), and its
+# logs in LOG_DIR/debian13/.
 #   scripts/test-debian13.sh LOG_DIR [JOBS]
 # Exits 77 (skipped) where it cannot make the root: not root, no mmdebstrap, no right to mount.
 set -euo pipefail
@@ -41,7 +42,10 @@ git clone --quiet --no-hardlinks "$root" "$scratch/root/src/ditdah"
 
 status=0
 "$root/scripts/debian-root.sh" run "$scratch/root" sh -c "cd /src/ditdah && make test JOBS=$jobs" || status=$?
-summary="$scratch/root/src/ditdah/build/test-logs/summary"
-[ -f "$summary" ] && cp "$summary" "$logs/debian13.summary"
+inner="$scratch/root/src/ditdah/build/test-logs"
+[ -f "$inner/summary" ] && cp "$inner/summary" "$logs/debian13.summary"
+# The inner run's logs outlive the root, for a look at what failed there.
+rm -rf "$logs/debian13"
+[ -d "$inner" ] && cp -r "$inner" "$logs/debian13" && echo "test-debian13: its logs are in $logs/debian13/"
 echo "test-debian13: $([ "$status" -eq 0 ] && echo passed || echo FAILED) in $((SECONDS - begin)) s"
 exit "$status"
