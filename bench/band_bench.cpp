@@ -1,13 +1,16 @@
 // The receiver's cost in multiples of real time: every band condition at once (noise, the
-// filter, fading, a second station), and each alone, on a steady stream of Morse-like
-// blocks. "x_realtime" is seconds of audio per second of CPU, the synthesizer not included.
+// filter, fading, static, a second station), and each alone, on a steady stream of Morse-like
+// blocks (20 wpm dots at 48 kHz). "x_realtime" is seconds of audio per second of CPU, the
+// synthesizer of the signal not included.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
 #include "console/band/band_processor.h"
+#include "console/synthesizer.h"
 
 namespace console {
 namespace {
@@ -35,9 +38,27 @@ void receive(benchmark::State& state, const BandConditions& conditions) {
   setup.conditions = conditions;
   setup.sampleRate = kRate;
   BandProcessor receiver(setup, std::make_unique<Dots>());
-  std::vector<float> block(kBlock, 0.25f);
+  // The signal: 20 wpm dots, rests exact zeros, as the synthesizer renders them.
+  SynthesizerConfig config;
+  config.sampleRate = kRate;
+  Synthesizer synth(config);
+  std::vector<float> signal(static_cast<std::size_t>(kRate) * 10);
+  std::size_t done = 0;
+  for (int dot = 0; dot < 80; ++dot) {
+    const double t = dot * 0.12;
+    while (!synth.play({700, t, t + 0.06})) {
+      synth.render(signal.data() + done, kBlock);
+      done += kBlock;
+    }
+  }
+  synth.render(signal.data() + done, signal.size() - done);
+  std::vector<float> block(kBlock);
+  std::size_t at = 0;
   std::int64_t frames = 0;
   for (auto _ : state) {
+    if (at + kBlock > signal.size()) at = 0;
+    std::copy_n(signal.begin() + static_cast<long>(at), kBlock, block.begin());
+    at += kBlock;
     receiver.process(block.data(), kBlock);
     benchmark::DoNotOptimize(block.data());
     frames += static_cast<std::int64_t>(kBlock);
@@ -49,7 +70,8 @@ void receive(benchmark::State& state, const BandConditions& conditions) {
 void receiveEveryCondition(benchmark::State& state) {
   BandConditions c;
   c.noiseSnrDb = 6;
-  c.fading = Fading{10, 8};
+  c.fading = kFlutterPath;
+  c.staticLevelDb = 20;
   c.interference = Interference{-6, 300};
   receive(state, c);
 }
@@ -71,10 +93,18 @@ BENCHMARK(receiveFilterOnly);
 
 void receiveFading(benchmark::State& state) {
   BandConditions c;
-  c.fading = Fading{10, 8};
+  c.fading = kModeratePath;
   receive(state, c);
 }
 BENCHMARK(receiveFading);
+
+void receiveStatic(benchmark::State& state) {
+  BandConditions c;
+  c.noiseSnrDb = 6;
+  c.staticLevelDb = 20;
+  receive(state, c);
+}
+BENCHMARK(receiveStatic);
 
 void receiveInterference(benchmark::State& state) {
   BandConditions c;

@@ -2,7 +2,7 @@
 """ditdah1 --render of the twenty QSO texts of one G of ditdah2 (QSO-21.TXT) to FLAC, on one
 core: wall and CPU time, best and median of five, against the target of 2 s; then resident
 memory of that render and of one from a text ten times as long, which must stay flat. Then
-the same with every band condition (noise, fading, a second station sending QSO-1.TXT), to
+the same with every band condition (noise, fading, static, a second station sending QSO-1.TXT), to
 WAV and to FLAC, against the target of 500 times real time, and its memory, flat again.
 Run as: bench/render_bench.py BUILD_DIR."""
 
@@ -19,7 +19,7 @@ from process_bench import read_until, spawn
 TARGET_SECONDS = 2.0
 RUNS = 5
 BAND_TARGET_X_REALTIME = 500
-EVERY_CONDITION = ["--noise", "6", "--qsb", "10", "--qrm", "-6", "--seed", "1"]
+EVERY_CONDITION = ["--noise", "6", "--qsb", "flutter", "--qrn", "10", "--qrm", "-6", "--seed", "1"]
 
 
 def generate_qso_texts(ditdah2, workdir):

@@ -283,7 +283,7 @@ def bench_path(build, label, device, program_env):
     print(f"{label}: {test_tone}", flush=True)
 
 
-EVERY_CONDITION = ["--noise", "6", "--qsb", "10", "--qrm", "-6"]
+EVERY_CONDITION = ["--noise", "6", "--qsb", "flutter", "--qrn", "10", "--qrm", "-6"]
 BAND_CPU_TARGET = 2.0  # a run with every condition against a clean one
 
 

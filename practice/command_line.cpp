@@ -1,11 +1,14 @@
 #include "practice/command_line.h"
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <limits>
 
 #include "console/device_error.h"
+#include "practice/interference_keyer.h"
 #include "practice/option_values.h"
 #include "practice/progress/progress_command.h"
 #include "practice/render/render_command.h"
@@ -32,6 +35,21 @@ struct PracticeCommand {
 };
 
 std::string inRange(const char* option, const char* what) { return std::string(option) + " takes " + what; }
+
+// --qsb's MODEL: a named path, or a Doppler spread in Hz and a delay in ms.
+std::optional<console::Fading> fadingModel(const std::string& text) {
+  for (const auto& [name, path] : {std::pair{"quiet", console::kQuietPath},
+                                   {"moderate", console::kModeratePath},
+                                   {"disturbed", console::kDisturbedPath},
+                                   {"flutter", console::kFlutterPath}}) {
+    if (text == name) return path;
+  }
+  const auto [dopplerText, delayText] = splitAtColon(text);
+  const auto doppler = numberWithin(dopplerText, 0.01, 20);
+  const auto delay = delayText ? numberWithin(*delayText, 0, 10) : std::optional<double>(1);
+  if (!doppler || !delay) return std::nullopt;
+  return console::Fading{*doppler, *delay / 1000};
+}
 
 // One row per option; --help lists them in this order.
 std::vector<console::CommandOption> optionTable(PracticeCommand& command) {
@@ -70,33 +88,45 @@ std::vector<console::CommandOption> optionTable(PracticeCommand& command) {
        }},
       {.name = "--noise",
        .value = "SNR",
-       .help = "band noise: the signal SNR dB above the noise in the receiver's\n"
-               "filter, -10 to 40 (a practice run and --render alike)",
+       .help = "band noise: the signal SNR dB above the noise in 2500 Hz, as\n"
+               "signal reports quote it, -20 to 40; a filter lets only its own\n"
+               "width of it through: 500 Hz gives about 7 dB more, 250 Hz 10",
        .take = [&](const std::string& value) -> std::string {
-         conditions.noiseSnrDb = numberWithin(value, -10, 40);
-         if (!conditions.noiseSnrDb) return inRange("--noise", "a signal-to-noise ratio of -10 to 40 dB");
+         conditions.noiseSnrDb = numberWithin(value, -20, 40);
+         if (!conditions.noiseSnrDb) return inRange("--noise", "a signal-to-noise ratio of -20 to 40 dB");
          return {};
        }},
       {.name = "--filter",
        .value = "HZ",
-       .help = "the receiver's CW filter around the tone: 100 to 3000 Hz wide\n(default 500)",
+       .help = "the receiver's CW filter around the tone: 100 to 3000 Hz wide at\n"
+               "-6 dB (default 500); narrower lets less noise and neighbour in",
        .take = [&](const std::string& value) -> std::string {
          conditions.filterWidthHz = numberWithin(value, 100, 3000);
          if (!conditions.filterWidthHz) return inRange("--filter", "a bandwidth of 100 to 3000 Hz");
          return {};
        }},
       {.name = "--qsb",
-       .value = "DEPTH[:PERIOD]",
-       .help = "fading: the signal fades DEPTH dB (0 to 30) and back, a fade\n"
-               "lasting about PERIOD seconds (1 to 60, default 8)",
+       .value = "MODEL",
+       .help = "fading over an HF path of two rays: quiet, moderate, disturbed\n"
+               "or flutter (Doppler spread 0.1, 0.5, 1 or 10 Hz), or\n"
+               "DOPPLER[:DELAY], a spread of 0.01 to 20 Hz and the second ray\n"
+               "DELAY ms late (0 to 10, default 1)",
        .take = [&](const std::string& value) -> std::string {
-         const auto [depthText, periodText] = splitAtColon(value);
-         const auto depth = numberWithin(depthText, 0, 30);
-         const auto period = periodText ? numberWithin(*periodText, 1, 60) : std::optional<double>(8);
-         if (!depth || !period) {
-           return inRange("--qsb", "DEPTH[:PERIOD], a depth of 0 to 30 dB and a period of 1 to 60 s");
+         conditions.fading = fadingModel(value);
+         if (!conditions.fading) {
+           return inRange("--qsb",
+                          "quiet, moderate, disturbed, flutter or DOPPLER[:DELAY], a spread of 0.01 to "
+                          "20 Hz and a delay of 0 to 10 ms");
          }
-         conditions.fading = console::Fading{*depth, *period};
+         return {};
+       }},
+      {.name = "--qrn",
+       .value = "LEVEL",
+       .help = "static crashes at random, about two a second, their peaks LEVEL\n"
+               "dB (0 to 30) above the band noise of --noise",
+       .take = [&](const std::string& value) -> std::string {
+         conditions.staticLevelDb = numberWithin(value, 0, 30);
+         if (!conditions.staticLevelDb) return inRange("--qrn", "a level of 0 to 30 dB above the noise");
          return {};
        }},
       {.name = "--qrm",
@@ -107,11 +137,13 @@ std::vector<console::CommandOption> optionTable(PracticeCommand& command) {
        .take = [&](const std::string& value) -> std::string {
          const auto [levelText, offsetText] = splitAtColon(value);
          const auto level = numberWithin(levelText, -30, 10);
-         const auto offset = offsetText ? numberWithin(*offsetText, 50, 1000) : std::optional<double>(300);
+         const auto offset =
+             offsetText ? wholeNumberWithin(*offsetText, 50, 1000) : std::optional<std::uint64_t>(300);
          if (!level || !offset) {
-           return inRange("--qrm", "LEVEL[:OFFSET], a level of -30 to 10 dB and an offset of 50 to 1000 Hz");
+           return inRange("--qrm",
+                          "LEVEL[:OFFSET], a level of -30 to 10 dB and an offset of 50 to 1000 whole Hz");
          }
-         conditions.interference = console::Interference{*level, *offset};
+         conditions.interference = console::Interference{*level, static_cast<double>(*offset)};
          return {};
        }},
       {.name = "--qrm-text",
@@ -166,27 +198,33 @@ std::vector<console::CommandOption> optionTable(PracticeCommand& command) {
   };
 }
 
-// The whole text for the second station; false with the reason on stderr.
-bool readInterferenceText(const std::string& name, std::string& text) {
+// The whole text for the second station; false with the reason on `err`.
+bool readInterferenceText(const std::string& name, std::string& text, std::ostream& err) {
+  const auto refuse = [&](const std::string& why) {
+    err << "ditdah1: " << printableName(name) << ": " << why << '\n';
+    return false;
+  };
+  std::error_code ignored;
+  if (std::filesystem::is_directory(name, ignored)) return refuse("is a folder");
   std::FILE* file = std::fopen(name.c_str(), "rb");
   int error = file == nullptr ? errno : 0;
   if (file != nullptr) {
-    char buffer[16384];
+    std::array<char, 16384> buffer{};
     std::size_t got = 0;
     errno = 0;
     do {
-      got = std::fread(buffer, 1, sizeof buffer, file);
-      text.append(buffer, got);
-    } while (got == sizeof buffer && static_cast<long>(text.size()) <= kLongestInterferenceText);
+      got = std::fread(buffer.data(), 1, buffer.size(), file);
+      text.append(buffer.data(), got);
+    } while (got == buffer.size() && static_cast<long>(text.size()) <= kLongestInterferenceText);
     // The read(2) under a failed fread leaves its errno.
     if (std::ferror(file) != 0) error = errno != 0 ? errno : EIO;  // NOLINT(clang-analyzer-unix.Errno)
     std::fclose(file);
   }
   if (error == 0 && static_cast<long>(text.size()) > kLongestInterferenceText) error = EFBIG;
-  if (error == 0) return true;
-  std::fprintf(stderr, "ditdah1: %s: %s\n", printableName(name).c_str(),
-               console::errnoMessage(error).c_str());
-  return false;
+  if (error != 0) return refuse(console::errnoMessage(error));
+  // Else the second station would send random groups, which is not what was asked.
+  if (!InterferenceKeyer::canSend(text)) return refuse("holds nothing to send in Morse code");
+  return true;
 }
 
 std::optional<int> act(PracticeCommand& command, std::span<const std::string> operands, std::ostream& out,
@@ -206,6 +244,9 @@ std::optional<int> act(PracticeCommand& command, std::span<const std::string> op
   if (command.weak && command.renderOutput) return refuse("--weak is for a practice run, not --render");
   if (!command.interferenceFile.empty() && !band.conditions.interference) {
     return refuse("--qrm-text needs --qrm LEVEL, the second station's level");
+  }
+  if (band.conditions.staticLevelDb && !band.conditions.noiseSnrDb) {
+    return refuse("--qrn needs --noise SNR, the band noise its crashes rise above");
   }
   if (!command.renderOutput) {
     if (!operands.empty()) return refuse("unexpected argument '" + printableName(operands[0]) + "'");
@@ -228,7 +269,7 @@ std::optional<int> act(PracticeCommand& command, std::span<const std::string> op
     }
   }
   if (!command.interferenceFile.empty() &&
-      !readInterferenceText(command.interferenceFile, band.interferenceText)) {
+      !readInterferenceText(command.interferenceFile, band.interferenceText, err)) {
     return 1;
   }
   if (!command.renderOutput) {
@@ -256,8 +297,9 @@ console::ProgramIdentity practiceIdentity() {
       .about = {"Without arguments ditdah1 opens its menus full-screen on the terminal (80 x 25",
                 "or larger); every choice there is a single key. Setup files, text input and",
                 "output files and the printer file LPT1.PRN are in the working directory.",
-                "CONDITIONS (--noise, --filter, --qsb, --qrm, --qrm-text) put every practice",
-                "run, or the render, on the air: in noise, fading, with a neighbour."},
+                "CONDITIONS (--noise, --filter, --qsb, --qrn, --qrm, --qrm-text) put every",
+                "practice run, or the render, on the air: in noise, static and fading, with a",
+                "neighbour, through a receiver's CW filter."},
       .screenVersion = defaults.programVersion,
       .screenDate = defaults.releaseDate,
       .screenVersionOf = "the screens and of the setup file format (setup files carry it)",

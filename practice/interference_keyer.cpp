@@ -1,5 +1,7 @@
 #include "practice/interference_keyer.h"
 
+#include <algorithm>
+
 namespace practice {
 namespace {
 
@@ -15,6 +17,15 @@ int codeOf(char character) {
 }
 
 }  // namespace
+
+bool InterferenceKeyer::canSend(const std::string& text) {
+  MorseTable table;
+  table.load();
+  return std::any_of(text.begin(), text.end(), [&table](char character) {
+    const int code = codeOf(character);
+    return code != ' ' && table.rowOf(code) != MorseTable::kNoRow;
+  });
+}
 
 InterferenceKeyer::InterferenceKeyer(const std::string& text, int frequency, double wordsPerMinute,
                                      std::uint64_t seed)
@@ -54,6 +65,14 @@ console::ToneSegment InterferenceKeyer::segment(int frequency, double dots) {
   const double start = time_;
   time_ += dots * dot_;
   return {frequency, start, time_};
+}
+
+// Past the rest after a character's last mark, or before the first character.
+bool InterferenceKeyer::atCharacterEnd() const {
+  if (gapDue_) return false;
+  if (pattern_ == nullptr || element_ >= pattern_->size()) return true;
+  const char element = (*pattern_)[element_];
+  return element != '0' && element != '1';
 }
 
 // Each mark is followed by a rest of one dot; the end of a character makes that three, and

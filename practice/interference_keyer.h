@@ -17,7 +17,12 @@ class InterferenceKeyer final : public console::ToneSegmentSource {
   // `text` empty: random groups. Characters without Morse code are left out.
   InterferenceKeyer(const std::string& text, int frequency, double wordsPerMinute, std::uint64_t seed);
 
+  // Whether `text` holds any character with Morse code, so that the keyer sends it rather
+  // than random groups.
+  static bool canSend(const std::string& text);
+
   console::ToneSegment next() override;
+  bool atCharacterEnd() const override;
   double dotSeconds() const { return dot_; }
 
  private:

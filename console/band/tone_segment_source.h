@@ -13,6 +13,9 @@ class ToneSegmentSource {
   // The next segment; each starts where the one before ended. Called from the thread that
   // renders, so it must not block or allocate.
   virtual ToneSegment next() = 0;
+  // The segments handed out so far end a character: the station could stop here without
+  // breaking one off. A source that knows no characters never can.
+  virtual bool atCharacterEnd() const { return false; }
 };
 
 }  // namespace console

@@ -11,6 +11,8 @@ namespace {
 // With band conditions the noise goes on a little after the last tone, as the receiver's
 // filter rings out and a decoder sees the end of the last character.
 constexpr double kReceiverTail = 0.5;
+// The receiver's end is rendered in steps this small, so little silence follows its fade.
+constexpr std::size_t kEndStep = 64;
 
 console::SynthesizerConfig configFor(double sampleRate) {
   console::SynthesizerConfig config;
@@ -38,7 +40,16 @@ void RenderSink::play(const console::ToneSegment& segment) {
 void RenderSink::finish() {
   renderUntil(synth_.sampleAt(end_));
   while (!synth_.quiet()) renderUntil(synth_.position() + 1);
-  if (receiver_) renderUntil(synth_.position() + std::llround(kReceiverTail * synth_.sampleRate()));
+  if (receiver_) {
+    renderUntil(synth_.position() + std::llround(kReceiverTail * synth_.sampleRate()));
+    flush();
+    // The receiver fades out as a live run's does, once the second station ends its character.
+    receiver_->finish();
+    while (!receiver_->finished()) {
+      renderUntil(synth_.position() + static_cast<std::int64_t>(kEndStep));
+      flush();
+    }
+  }
   flush();
 }
 

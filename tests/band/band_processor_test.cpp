@@ -1,191 +1,23 @@
-// The receiver measured from outside: what comes out of the filter, the noise in its band,
-// the depth of the fades, the neighbour at its offset and level.
+// The receiver as a whole: the neighbour at its offset and level, the same samples for the
+// same seed in blocks of any size, a fade in and out at each end of the conditions with the
+// neighbour ending its character first, and no sample at full scale under any conditions.
 #include "console/band/band_processor.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <numbers>
 #include <random>
-#include <tuple>
 #include <vector>
 
+#include "band/band_fixture.h"
 #include "band/signal_measures.h"
 
 namespace console {
 namespace {
 
 using namespace band_test;
-
-constexpr double kRate = 16000;
-constexpr double kTone = 700;
-constexpr double kPeak = 0.5;
-
-std::vector<float> steadyTone(std::size_t n, double frequency = kTone) {
-  std::vector<float> x(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    x[i] = static_cast<float>(kPeak *
-                              std::sin(2 * std::numbers::pi * frequency * static_cast<double>(i) / kRate));
-  }
-  return x;
-}
-
-BandSetup setupWith(const BandConditions& conditions, std::uint64_t seed = 1) {
-  BandSetup setup;
-  setup.conditions = conditions;
-  setup.sampleRate = kRate;
-  setup.toneFrequency = kTone;
-  setup.seed = seed;
-  return setup;
-}
-
-std::vector<float> through(BandProcessor& receiver, std::vector<float> x) {
-  receiver.process(x.data(), x.size());
-  return x;
-}
-
-// A key held down for ever: the second station's carrier, on its own frequency.
-class Carrier final : public ToneSegmentSource {
- public:
-  explicit Carrier(int frequency) : frequency_(frequency) {}
-  ToneSegment next() override {
-    const double start = time_;
-    time_ += 1000;
-    return {frequency_, start, time_};
-  }
-
- private:
-  int frequency_;
-  double time_ = 0;
-};
-
-// The noise's own statistics: zero mean, unit variance, and the tails of a normal law (a
-// fast generator that got its tables wrong shows it first in the tails).
-TEST(GaussianNoise, HasTheMomentsAndTailsOfANormalLaw) {
-  GaussianNoise noise(11);
-  const int n = 4'000'000;
-  double sum = 0;
-  double squares = 0;
-  double fourth = 0;
-  int beyond1 = 0;
-  int beyond3 = 0;
-  for (int i = 0; i < n; ++i) {
-    const double x = noise.next();
-    sum += x;
-    squares += x * x;
-    fourth += x * x * x * x;
-    beyond1 += std::abs(x) > 1 ? 1 : 0;
-    beyond3 += std::abs(x) > 3 ? 1 : 0;
-  }
-  EXPECT_NEAR(sum / n, 0, 0.002);
-  EXPECT_NEAR(squares / n, 1, 0.003);
-  EXPECT_NEAR(fourth / n, 3, 0.03);
-  EXPECT_NEAR(static_cast<double>(beyond1) / n, 0.317311, 0.001);
-  EXPECT_NEAR(static_cast<double>(beyond3) / n, 0.0026998, 0.0001);
-}
-
-TEST(BandPassFilter, PassesTheToneWholeAndItsEdgesAtHalfPower) {
-  for (const double width : {100.0, 500.0, 3000.0}) {
-    const BandPassFilter filter(kTone, width, kRate);
-    // A sine sample by sample; its steady amplitude after the filter's transient.
-    const auto gainAt = [&](double frequency) {
-      BandPassFilter f(kTone, width, kRate);
-      const auto n = static_cast<std::size_t>(kRate);
-      std::vector<float> out(n);
-      for (std::size_t i = 0; i < n; ++i) {
-        out[i] = static_cast<float>(
-            f.process(std::sin(2 * std::numbers::pi * frequency * static_cast<double>(i) / kRate)));
-      }
-      return std::sqrt(2 * meanSquare(out, n / 2, n));
-    };
-    SCOPED_TRACE(width);
-    EXPECT_NEAR(decibels(gainAt(kTone) * gainAt(kTone)), 0, 0.05);
-    EXPECT_NEAR(filter.highEdge() - filter.lowEdge(), width, 1e-6);
-    EXPECT_NEAR(filter.highEdge() * filter.lowEdge(), kTone * kTone, 1e-3) << "centred on the tone";
-    EXPECT_NEAR(decibels(gainAt(filter.lowEdge()) * gainAt(filter.lowEdge())), -3.01, 0.1);
-    EXPECT_NEAR(decibels(gainAt(filter.highEdge()) * gainAt(filter.highEdge())), -3.01, 0.1);
-    // Two widths beyond the top edge a 4th-order band-pass has fallen by more than 20 dB.
-    if (filter.highEdge() + 2 * width < kRate / 2) {
-      EXPECT_LT(decibels(gainAt(filter.highEdge() + 2 * width) * gainAt(filter.highEdge() + 2 * width)), -20);
-    }
-  }
-}
-
-// A tone at the Nyquist frequency (4000 Hz at 8000 Hz, which the synthesizer keeps silent)
-// or a filter wider than the band below it: still a filter, never NaN or a blow-up.
-TEST(BandPassFilter, StaysFiniteAtTheEdgesOfTheBand) {
-  for (const auto& [centre, width, rate] :
-       {std::tuple{4000.0, 100.0, 8000.0}, std::tuple{50.0, 3000.0, 8000.0},
-        std::tuple{3990.0, 3000.0, 8000.0}}) {
-    BandPassFilter filter(centre, width, rate);
-    double largest = 0;
-    GaussianNoise noise(1);
-    for (int i = 0; i < 80000; ++i) largest = std::max(largest, std::abs(filter.process(noise.next())));
-    EXPECT_TRUE(std::isfinite(largest)) << centre;
-    EXPECT_LT(largest, 20) << centre;
-    EXPECT_GT(filter.highEdge(), filter.lowEdge()) << centre;
-  }
-}
-
-// The same seed and noise with and without the tone: the receiver is linear, so their
-// difference is the tone as it came through, and the silent run is the noise alone.
-TEST(BandProcessor, TheNoiseInTheFiltersBandIsTheAskedSnrUnderTheTone) {
-  struct Case {
-    double snr;
-    double width;
-  };
-  for (const Case c :
-       {Case{-10, 500}, Case{0, 500}, Case{15, 500}, Case{40, 500}, Case{6, 100}, Case{6, 3000}}) {
-    BandConditions conditions;
-    conditions.noiseSnrDb = c.snr;
-    conditions.filterWidthHz = c.width;
-    const std::size_t n = static_cast<std::size_t>(kRate) * 20;
-    BandProcessor withTone(setupWith(conditions), nullptr);
-    BandProcessor silent(setupWith(conditions), nullptr);
-    const std::vector<float> heard = through(withTone, steadyTone(n));
-    const std::vector<float> noise = through(silent, std::vector<float>(n, 0.0f));
-    std::vector<float> tone(n);
-    for (std::size_t i = 0; i < n; ++i) tone[i] = heard[i] - noise[i];
-    const double signalPower = meanSquare(tone, n / 10, n);
-    // Between the filter's -3 dB edges (measured in the filter's test): f0 +- width / 2 where
-    // the filter is narrow against its tone, geometrically centred where it is wide.
-    const BandPassFilter& filter = withTone.filter();
-    const double noisePower =
-        bandPower(powerSpectrum(noise, 0, 8192), filter.lowEdge(), filter.highEdge(), kRate);
-    EXPECT_NEAR(decibels(signalPower / noisePower), c.snr, 0.5) << c.snr << " dB in " << c.width << " Hz";
-    EXPECT_LE(*std::max_element(heard.begin(), heard.end()), 1.0f);
-  }
-}
-
-TEST(BandProcessor, FadesAsDeepAsAskedAndAboutAsOftenSmoothly) {
-  for (const Fading fading : {Fading{10, 2}, Fading{30, 4}, Fading{3, 1}}) {
-    BandConditions conditions;
-    conditions.fading = fading;
-    BandProcessor receiver(setupWith(conditions, 7), nullptr);
-    const std::size_t n = static_cast<std::size_t>(kRate * fading.periodSeconds * 40);
-    const std::vector<float> heard = through(receiver, steadyTone(n));
-    // The level every 20 ms, in dB.
-    const auto window = static_cast<std::size_t>(kRate / 50);
-    std::vector<double> levels;
-    for (std::size_t at = window * 5; at + window <= n; at += window) {
-      levels.push_back(decibels(meanSquare(heard, at, at + window)));
-    }
-    const auto [low, high] = std::minmax_element(levels.begin(), levels.end());
-    SCOPED_TRACE(fading.depthDb);
-    EXPECT_NEAR(*high - *low, fading.depthDb, 1.0);
-    int troughs = 0;
-    double largestStep = 0;
-    for (std::size_t i = 1; i + 1 < levels.size(); ++i) {
-      if (levels[i] < levels[i - 1] && levels[i] <= levels[i + 1] && levels[i] < *high - fading.depthDb / 2) {
-        ++troughs;
-      }
-      largestStep = std::max(largestStep, std::abs(levels[i] - levels[i - 1]));
-    }
-    EXPECT_NEAR(troughs, 40, 12) << "one fade a period, give or take";
-    // 20 ms steps of a fade of this depth and period: never a jump.
-    EXPECT_LT(largestStep, fading.depthDb * std::numbers::pi * 0.02 / (fading.periodSeconds * 0.5 / 3) + 0.2);
-  }
-}
 
 TEST(BandProcessor, TheSecondStationSoundsAtItsOffsetAndLevel) {
   struct Case {
@@ -214,28 +46,176 @@ TEST(BandProcessor, TheSecondStationSoundsAtItsOffsetAndLevel) {
   }
 }
 
+// A CW filter puts a neighbour 1 kHz away out of hearing (a gentle one left it 18 dB down).
+TEST(BandProcessor, TheDefaultFilterPutsANeighbourAKilohertzAwayOutOfHearing) {
+  BandConditions conditions;
+  conditions.interference = Interference{0, 1000};
+  BandProcessor receiver(setupWith(conditions), std::make_unique<Carrier>(static_cast<int>(kTone + 1000)));
+  const std::size_t n = static_cast<std::size_t>(kRate) * 4;
+  const std::vector<float> heard = through(receiver, steadyTone(n));
+  EXPECT_LT(
+      decibels(tonePower(heard, n / 4, n, kTone + 1000, kRate) / tonePower(heard, n / 4, n, kTone, kRate)),
+      -70);
+}
+
 TEST(BandProcessor, TheSameSeedGivesTheSameSamplesInBlocksOfAnySize) {
   BandConditions conditions;
   conditions.noiseSnrDb = 3;
-  conditions.fading = Fading{15, 1};
+  conditions.fading = kFlutterPath;
+  conditions.staticLevelDb = 10;
   conditions.interference = Interference{-3, 300};
   const std::size_t n = 50000;
   const std::vector<float> tone = steadyTone(n);
-  BandProcessor whole(setupWith(conditions, 42), std::make_unique<Carrier>(1000));
-  const std::vector<float> once = through(whole, tone);
+  const auto blocks = [&](std::uint64_t seed, unsigned sizesSeed) {
+    BandProcessor receiver(setupWith(conditions, seed), std::make_unique<Carrier>(1000));
+    std::vector<float> x = tone;
+    std::mt19937 sizes(sizesSeed);
+    for (std::size_t at = 0; at < n;) {
+      // The conditions end at the same sample, however the blocks fall.
+      const std::size_t limit = at < n / 2 ? n / 2 : n;
+      const std::size_t size = std::min<std::size_t>(limit - at, 1 + sizes() % 700);
+      receiver.process(x.data() + at, size);
+      at += size;
+      if (at == n / 2) receiver.finish();
+    }
+    return x;
+  };
+  const std::vector<float> once = blocks(42, 1);
+  EXPECT_EQ(blocks(42, 2), once);
+  EXPECT_NE(blocks(43, 1), once);
+}
 
-  BandProcessor pieces(setupWith(conditions, 42), std::make_unique<Carrier>(1000));
-  std::vector<float> inBlocks = tone;
-  std::mt19937 sizes(3);
-  for (std::size_t at = 0; at < n;) {
-    const std::size_t size = std::min<std::size_t>(n - at, 1 + sizes() % 700);
-    pieces.process(inBlocks.data() + at, size);
-    at += size;
+// The noise comes in over 20 ms from the first sample and goes out over 20 ms from
+// finish(), along raised cosines (the power averaged over many seeds follows their square,
+// late by the wide filter's delay), and once the filter has rung out the clean signal
+// passes unchanged.
+TEST(BandProcessor, FadesInAndOutOverTwentyMilliseconds) {
+  BandConditions conditions;
+  conditions.noiseSnrDb = -10;
+  conditions.filterWidthHz = 3000;
+  constexpr double rate = 48000;
+  // What the 3000 Hz filter delays everything by, as measured on a mark's edges.
+  constexpr double filterDelay = 0.0008;
+  const auto n = static_cast<std::size_t>(rate / 2);
+  const auto window = static_cast<std::size_t>(rate * 0.002);
+  const std::size_t windows = 14;
+  std::vector<double> in(windows, 0.0);
+  std::vector<double> out(windows, 0.0);
+  double steady = 0;
+  for (std::uint64_t seed = 1; seed <= 200; ++seed) {
+    BandProcessor receiver(setupWith(conditions, seed, rate), nullptr);
+    std::vector<float> x(2 * n, 0.0f);
+    receiver.process(x.data(), n);
+    receiver.finish();
+    receiver.process(x.data() + n, n);
+    ASSERT_TRUE(receiver.finished());
+    steady += meanSquare(x, n / 2, n);
+    for (std::size_t w = 0; w < windows; ++w) {
+      in[w] += meanSquare(x, w * window, (w + 1) * window);
+      out[w] += meanSquare(x, n + w * window, n + (w + 1) * window);
+    }
+    const std::vector<float> tone = steadyTone(n, rate);
+    std::vector<float> after = tone;
+    receiver.process(after.data(), n);
+    ASSERT_EQ(after, tone) << "clean after the fade";
   }
-  EXPECT_EQ(once, inBlocks);
+  const auto raisedCosine = [](double t) {
+    const double x = std::clamp(t / BandProcessor::kFadeSeconds, 0.0, 1.0);
+    return 0.5 - 0.5 * std::cos(std::numbers::pi * x);
+  };
+  for (std::size_t w = 0; w < windows; ++w) {
+    // The mean of the weight squared over the window, by the midpoint of a few steps.
+    double expectIn = 0;
+    double expectOut = 0;
+    for (int k = 0; k < 8; ++k) {
+      const double t = (static_cast<double>(w) + (k + 0.5) / 8) * 0.002 - filterDelay;
+      expectIn += std::pow(raisedCosine(t), 2) / 8;
+      expectOut += std::pow(raisedCosine(BandProcessor::kFadeSeconds - t), 2) / 8;
+    }
+    SCOPED_TRACE(testing::Message() << w * 2 << " ms");
+    EXPECT_NEAR(in[w] / steady, expectIn, 0.05 + 0.1 * expectIn);
+    EXPECT_NEAR(out[w] / steady, expectOut, 0.05 + 0.1 * expectOut);
+  }
+}
 
-  BandProcessor otherSeed(setupWith(conditions, 43), std::make_unique<Carrier>(1000));
-  EXPECT_NE(through(otherSeed, tone), once);
+// A neighbour sending characters of three 50 ms marks: told to end halfway through a
+// character, it finishes it, and only then does the receiver fade out.
+TEST(BandProcessor, TheSecondStationEndsItsCharacterBeforeTheFade) {
+  class Characters final : public ToneSegmentSource {
+   public:
+    ToneSegment next() override {
+      const double start = time_;
+      const bool mark = step_ % 2 == 0 && step_ < 6;
+      time_ += step_ == 5 ? 0.15 : 0.05;
+      step_ = (step_ + 1) % 6;
+      return {mark ? 1000 : kRestFrequency, start, time_};
+    }
+    bool atCharacterEnd() const override { return step_ == 0; }
+
+   private:
+    double time_ = 0;
+    int step_ = 0;
+  };
+  BandConditions conditions;
+  conditions.interference = Interference{0, 300};
+  conditions.filterWidthHz = 3000;
+  for (const double endAt : {0.36, 0.42, 0.5, 0.61}) {
+    BandProcessor receiver(setupWith(conditions), std::make_unique<Characters>());
+    const auto n = static_cast<std::size_t>(kRate * 2);
+    std::vector<float> x(n, 0.0f);
+    const auto split = static_cast<std::size_t>(kRate * endAt);
+    receiver.process(x.data(), split);
+    receiver.finish();
+    receiver.process(x.data() + split, n - split);
+    // The marks heard, by the power in 5 ms windows.
+    int marks = 0;
+    bool on = false;
+    const auto window = static_cast<std::size_t>(kRate * 0.005);
+    for (std::size_t at = 0; at + window <= n; at += window) {
+      const bool loud = meanSquare(x, at, at + window) > 0.01;
+      marks += loud && !on ? 1 : 0;
+      on = loud;
+    }
+    SCOPED_TRACE(endAt);
+    EXPECT_EQ(marks % 3, 0) << marks << " marks";
+    EXPECT_GE(marks, 3);
+    EXPECT_TRUE(receiver.finished());
+  }
+}
+
+// Full scale is never reached, the loudest settings and static crashes included.
+TEST(BandProcessor, NoSampleReachesFullScale) {
+  struct Case {
+    std::optional<double> snr;
+    double width;
+    std::optional<double> crashes;
+    std::optional<Fading> fading;
+    std::optional<Interference> neighbour;
+  };
+  const std::vector<Case> cases{
+      {-20, 3000, 30, std::nullopt, std::nullopt},
+      {-20, 100, 30, kFlutterPath, Interference{10, 50}},
+      {40, 500, 30, kFlutterPath, Interference{10, 50}},
+      {std::nullopt, 100, std::nullopt, kFlutterPath, std::nullopt},
+      {-20, 2400, std::nullopt, kDisturbedPath, Interference{10, 300}},
+  };
+  for (const Case& c : cases) {
+    BandConditions conditions;
+    conditions.noiseSnrDb = c.snr;
+    conditions.filterWidthHz = c.width;
+    conditions.staticLevelDb = c.crashes;
+    conditions.fading = c.fading;
+    conditions.interference = c.neighbour;
+    BandProcessor receiver(
+        setupWith(conditions, 9, 48000),
+        std::make_unique<Carrier>(static_cast<int>(kTone + (c.neighbour ? c.neighbour->offsetHz : 0))));
+    const std::vector<float> heard = through(receiver, keyedTone(60, 0.06, 0.06, 48000));
+    float loudest = 0;
+    for (const float s : heard) loudest = std::max(loudest, std::abs(s));
+    SCOPED_TRACE(c.width);
+    EXPECT_LT(loudest, 0.98f);
+    EXPECT_GT(loudest, 0.05f);
+  }
 }
 
 }  // namespace

@@ -102,5 +102,36 @@ TEST(InterferenceKeyer, TheSeedChoosesWhereInTheTextItIs) {
   EXPECT_NE(readBack(a, 5, first), readBack(b, 5, first));
 }
 
+// Where the station could stop without breaking a character off: after the rest that
+// follows a character's last mark, never between its marks.
+TEST(InterferenceKeyer, KnowsWhereItsCharactersEnd) {
+  InterferenceKeyer keyer("AN", 1000, 20, 0);
+  std::string morse;
+  for (int i = 0; i < 60; ++i) {
+    const console::ToneSegment s = keyer.next();
+    if (s.frequency != console::kRestFrequency) {
+      morse += std::lround((s.end - s.start) / keyer.dotSeconds()) == 1 ? "." : "-";
+    }
+    if (keyer.atCharacterEnd()) morse += '|';
+  }
+  // The text starts where the seed put it; every character whole between two ends.
+  for (std::size_t from = morse.find('|'); from + 1 < morse.size();) {
+    const std::size_t to = morse.find('|', from + 1);
+    if (to == std::string::npos) break;
+    const std::string character = morse.substr(from + 1, to - from - 1);
+    EXPECT_TRUE(character.empty() || character == ".-" || character == "-.") << morse;
+    from = to;
+  }
+  EXPECT_NE(morse.find("|.-|"), std::string::npos) << morse;
+  EXPECT_NE(morse.find("|-.|"), std::string::npos) << morse;
+}
+
+TEST(InterferenceKeyer, CanSendOnlyATextWithMorseInIt) {
+  for (const auto& [text, sendable] :
+       {std::pair{"", false}, {" \n\t\r\n", false}, {"~~{}", false}, {"cq", true}, {"  \n73\n", true}}) {
+    EXPECT_EQ(InterferenceKeyer::canSend(text), sendable) << text;
+  }
+}
+
 }  // namespace
 }  // namespace practice

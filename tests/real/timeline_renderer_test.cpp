@@ -67,5 +67,73 @@ TEST(TimelineRenderer, BandConditionsSoundThroughTheRunAndKeepItFromIdling) {
   EXPECT_GT(timeline.quietSamples(), 0);
 }
 
+// News of the run's start and end that comes after their moments were rendered (a stream
+// that started late, an Esc handled late): the noise still comes in over 20 ms from the
+// first sample it sounds in and goes out over 20 ms, never a step at either end.
+TEST(TimelineRenderer, BandConditionsFadeInAndOutHoweverLateTheyAreTold) {
+  TimelineRenderer timeline;
+  timeline.configure(48000);
+  timeline.restart();
+  std::vector<float> block(480);
+  std::vector<float> heard;
+  double now = 1.0;
+  const auto renderFor = [&](double seconds) {
+    for (const double until = now + seconds; now < until; now += 0.010) {
+      timeline.render(block.data(), block.size(), now);
+      heard.insert(heard.end(), block.begin(), block.end());
+    }
+  };
+  renderFor(0.2);
+  ASSERT_TRUE(timeline.startReceiver(noisyReceiver(), now - 0.5));
+  const std::size_t started = heard.size();
+  renderFor(1);
+  ASSERT_TRUE(timeline.endReceiver(now - 0.5));
+  const std::size_t ended = heard.size();
+  renderFor(0.5);
+  const auto power = [&](std::size_t from, std::size_t to) {
+    double sum = 0;
+    for (std::size_t i = from; i < to; ++i) sum += static_cast<double>(heard[i]) * heard[i];
+    return sum / static_cast<double>(to - from);
+  };
+  const double steady = power(started + 4800, ended);
+  EXPECT_LT(power(started, started + 96), steady / 20);
+  EXPECT_GT(power(started + 960, started + 1920), steady / 2);
+  EXPECT_GT(power(ended, ended + 96), steady / 2);
+  EXPECT_LT(power(ended + 864, ended + 960), steady / 20);
+  // The filter rings out for 20 ms more, then the receiver is gone.
+  EXPECT_EQ(power(ended + 1921, heard.size()), 0);
+  EXPECT_TRUE(timeline.quiet());
+}
+
+// A run's first tone starts with its conditions, its rise a little before: the receiver
+// takes the whole tone, never its first samples clean and then the rest through the filter.
+TEST(TimelineRenderer, ATonePutOnWithTheConditionsIsNotCutIntoTwo) {
+  TimelineRenderer timeline;
+  timeline.configure(48000);
+  timeline.restart();
+  std::vector<float> block(480);
+  std::vector<float> heard;
+  double now = 1.0;
+  timeline.render(block.data(), block.size(), now);
+  BandSetup setup;
+  setup.conditions.filterWidthHz = 500;
+  ASSERT_TRUE(timeline.startReceiver(std::make_unique<BandProcessor>(setup, nullptr), now + 0.1));
+  ASSERT_TRUE(timeline.push({false, {700, now + 0.1, now + 0.2}}));
+  for (int i = 0; i < 40; ++i) {
+    now += 0.010;
+    timeline.render(block.data(), block.size(), now);
+    heard.insert(heard.end(), block.begin(), block.end());
+  }
+  float largestStep = 0;
+  float loudest = 0;
+  for (std::size_t i = 1; i < heard.size(); ++i) {
+    largestStep = std::max(largestStep, std::abs(heard[i] - heard[i - 1]));
+    loudest = std::max(loudest, std::abs(heard[i]));
+  }
+  EXPECT_GT(loudest, 0.1f);
+  // A 700 Hz tone of amplitude a moves at most 2 pi 700 a / 48000 = 0.09 a a sample.
+  EXPECT_LT(largestStep, 0.1f * loudest);
+}
+
 }  // namespace
 }  // namespace console

@@ -468,7 +468,7 @@ TEST_F(RenderFormats, BandConditionsRepeatWithTheirSeed) {
     options.output = (dir_ / name).string();
     options.input = (dir_ / "QSO.TXT").string();
     options.band.conditions.noiseSnrDb = 6;
-    options.band.conditions.fading = console::Fading{10, 8};
+    options.band.conditions.fading = console::kModeratePath;
     options.band.conditions.interference = console::Interference{-6, 300};
     options.band.seed = seed;
     EXPECT_EQ(runRender(options), 0) << name;
@@ -480,10 +480,23 @@ TEST_F(RenderFormats, BandConditionsRepeatWithTheirSeed) {
   const Sound clean = readBack(render("CLEAN.WAV"));
   EXPECT_EQ(first.samples, again.samples);
   EXPECT_NE(first.samples, other.samples);
-  // Noise from the first sample to half a second past the clean render's end.
-  EXPECT_EQ(first.samples.size(), clean.samples.size() + 24000);
-  EXPECT_NE(first.samples.front(), 0);
-  EXPECT_NE(first.samples.back(), 0);
+  // Noise from the first sample to half a second past the clean render's end, then the
+  // second station's last character and the receiver's 20 ms fade.
+  EXPECT_GE(first.samples.size(), clean.samples.size() + 24000 + 960);
+  EXPECT_LE(first.samples.size(), clean.samples.size() + 24000 + 72000 + 960 + 64);
+  // It comes in over 20 ms from the first sample and goes out over 20 ms at the end: the
+  // first and last 2 ms are far quieter than the noise before the first tone (at 100 ms).
+  const auto power = [&](std::size_t from, std::size_t to) {
+    double sum = 0;
+    for (std::size_t i = from; i < to; ++i) sum += static_cast<double>(first.samples[i]) * first.samples[i];
+    return sum / static_cast<double>(to - from);
+  };
+  const std::size_t n = first.samples.size();
+  const double band = power(960, 3840);
+  EXPECT_GT(band, 1e4);
+  EXPECT_LT(power(0, 96), band / 20);
+  EXPECT_LT(power(n - 96, n), band / 20);
+  EXPECT_GT(power(n - 2880, n - 1920), band / 2);
 }
 
 }  // namespace

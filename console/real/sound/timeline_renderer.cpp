@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 
 #include "console/real/sound/latency_trace.h"
 
@@ -21,9 +22,6 @@ constexpr double kMaxCatchUp = 0.2;
 constexpr double kMaxExcess = 3600;
 // The longest rise of a tone, which begins before its nominal start.
 constexpr double kRise = 0.005;
-// Band conditions come in and go out over this long, so the noise never starts with a click.
-constexpr double kReceiverFade = 0.02;
-constexpr std::size_t kMixChunk = 256;
 
 }  // namespace
 
@@ -82,8 +80,9 @@ bool TimelineRenderer::takeReceiverEvent(const SinkEvent& event) {
   return false;
 }
 
-// The clean timeline in `out` (its first sample is `first`) gives way to the receiver's
-// output within the run, crossfading at the run's start and end.
+// The clean timeline in `out` (its first sample is `first`) goes through the receiver
+// within the run. The receiver fades itself in from the first sample it is given and out
+// after it is told the run has ended, however late the news of either comes.
 void TimelineRenderer::mixReceiver(float* out, std::size_t frames, std::int64_t first) {
   if (!receiver_) return;
   const double rate = synth_->sampleRate();
@@ -92,28 +91,23 @@ void TimelineRenderer::mixReceiver(float* out, std::size_t frames, std::int64_t 
     if (synth_->timeOfSample(first) >= receiverUntil_) retireReceiver();
     return;
   }
-  const double fade = kReceiverFade * rate;
-  const auto from = static_cast<double>(synth_->sampleAt(receiverFrom_));
-  const auto until = receiverUntil_ > 1e299 ? 1e300 : static_cast<double>(synth_->sampleAt(receiverUntil_));
-  std::array<float, kMixChunk> heard{};
-  for (std::size_t done = 0; done < frames;) {
-    const std::size_t n = std::min(kMixChunk, frames - done);
-    const auto begin = static_cast<double>(first + static_cast<std::int64_t>(done));
-    if (begin >= until) {
-      receiverEndSample_ = static_cast<std::int64_t>(until);
+  // From the beginning of the rise of a tone that starts with the run.
+  const std::int64_t from = synth_->sampleAt(receiverFrom_ - kRise);
+  const std::int64_t until =
+      receiverUntil_ > 1e299 ? std::numeric_limits<std::int64_t>::max() : synth_->sampleAt(receiverUntil_);
+  const std::int64_t last = first + static_cast<std::int64_t>(frames);
+  std::int64_t at = std::max(first, from);
+  while (at < last) {
+    std::int64_t to = last;
+    if (at < until) to = std::min(to, until);
+    if (at >= until) receiver_->finish();
+    receiver_->process(out + (at - first), static_cast<std::size_t>(to - at));
+    at = to;
+    if (receiver_->finished()) {
+      receiverEndSample_ = at;
       retireReceiver();
       return;
     }
-    if (begin + static_cast<double>(n) > from) {
-      std::copy_n(out + done, n, heard.begin());
-      receiver_->process(heard.data(), n);
-      for (std::size_t i = 0; i < n; ++i) {
-        const double at = begin + static_cast<double>(i);
-        const double weight = std::clamp(std::min(at - from, until - at) / fade, 0.0, 1.0);
-        out[done + i] += static_cast<float>(weight * (heard[i] - out[done + i]));
-      }
-    }
-    done += n;
   }
 }
 
