@@ -215,7 +215,8 @@ bool readInterferenceText(const std::string& name, std::string& text, std::ostre
     do {
       got = std::fread(buffer.data(), 1, buffer.size(), file);
       text.append(buffer.data(), got);
-    } while (got == buffer.size() && static_cast<long>(text.size()) <= kLongestInterferenceText);
+    } while (got == buffer.size() && std::feof(file) == 0 && std::ferror(file) == 0 &&
+             static_cast<long>(text.size()) <= kLongestInterferenceText);
     // The read(2) under a failed fread leaves its errno.
     if (std::ferror(file) != 0) error = errno != 0 ? errno : EIO;  // NOLINT(clang-analyzer-unix.Errno)
     std::fclose(file);
