@@ -2,7 +2,6 @@
 refused with one line and status 2, and a render in noise that a decoder no one here wrote
 (multimon-ng's MORSE_CW) still reads letter for letter."""
 
-import array
 import math
 import os
 import shutil
