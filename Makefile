@@ -123,6 +123,7 @@ bench: deps-bench
 	@python3 bench/process_bench.py $(BUILD)
 	@python3 bench/render_bench.py $(BUILD)
 	@python3 bench/sound_bench.py $(BUILD)
+	@python3 bench/sound_matrix.py $(BUILD)
 	@python3 bench/e2e_latency.py --build-dir $(BUILD) --program $(BUILD)/ditdah1
 	@python3 bench/e2e_latency.py --build-dir $(BUILD) --program $(BUILD)/ditdah2
 

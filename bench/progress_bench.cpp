@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "practice/progress/course_command.h"
 #include "practice/progress/progress_chart.h"
 #include "practice/progress/progress_database.h"
 #include "practice/progress/progress_reader.h"
@@ -36,7 +37,8 @@ fs::path scratch(const std::string& name) {
 fs::path practisedFile(int answers) {
   fs::path file = scratch("year-" + std::to_string(answers) + ".sqlite");
   if (fs::exists(file)) return file;
-  auto opened = practice::progress::openProgressDatabase(file, true);
+  practice::progress::WaitBudget budget;
+  auto opened = practice::progress::openProgressDatabase(file, budget);
   auto& db = *opened.db;
   db.execute("BEGIN");
   Statement run(
@@ -81,8 +83,12 @@ long peakResidentKib() {
 void BM_KeepOneAnswer(benchmark::State& state) {
   const fs::path file = scratch("answers.sqlite");
   practice::progress::ProgressRecorder recorder(file);
-  recorder.runStarted(
-      {.elementRate = 22, .pauseRate = 15, .toneFrequency = 700, .source = "RANDOM", .characters = ""});
+  recorder.runStarted({.elementRate = 22,
+                       .pauseRate = 15,
+                       .toneFrequency = 700,
+                       .source = "RANDOM",
+                       .characters = "",
+                       .band = ""});
   const practice::ScoredAnswer answer{.sent = "Q",
                                       .typed = "Q",
                                       .hit = true,
@@ -111,8 +117,10 @@ void BM_ReportAndChart(benchmark::State& state) {
   const fs::path chart = scratch("chart.png");
   const long before = peakResidentKib();
   for (auto _ : state) {
-    auto db = practice::progress::openForReading(file);
-    const auto summary = practice::progress::readProgress(*db, kYearStart + 366 * 86400.0, 0);
+    practice::progress::WaitBudget budget;
+    auto store = practice::progress::openForReading(file, budget);
+    const auto summary = practice::progress::readProgress(*store, kYearStart + 366 * 86400.0, 0);
+    benchmark::DoNotOptimize(practice::progress::readCourse(*store, "").lesson.number);
     benchmark::DoNotOptimize(practice::progress::progressReport(summary, {}, 0));
     if (!practice::progress::drawChart(summary, chart.string()).empty()) state.SkipWithError("chart failed");
   }

@@ -40,13 +40,21 @@ void Machine::refresh() { presentIfChanged(false); }
 void Machine::waitUntil(double deadline, bool wakeOnKey) {
   presentIfChanged(false);
   platform_.waitUntil(std::min(deadline, timer_.nextFiring()), wakeOnKey);
+  resendAfterStop();
   timer_.service(platform_.now());
+}
+
+void Machine::resendAfterStop() {
+  if (const std::optional<double> stoppedAt = platform_.takeResumed()) {
+    tones_.resend(*stoppedAt, platform_.now());
+  }
 }
 
 KeyString Machine::pollKey() {
   timer_.service(platform_.now());
   platform_.pollWithoutWait();
   presentIfChanged(true);
+  resendAfterStop();
   return platform_.readKey().value_or(KeyString{});
 }
 
@@ -74,7 +82,11 @@ void Machine::sound(int frequency, float ticks) {
     tones_.stop(platform_.now());
     return;
   }
-  for (double ready = tones_.readyAt(); platform_.now() < ready;) waitUntil(ready, false);
+  // A stop of the process (Ctrl-Z) may come in any wait: the character it cut short goes
+  // first, again whole.
+  for (resendAfterStop(); platform_.now() < tones_.readyAt(); resendAfterStop()) {
+    waitUntil(tones_.readyAt(), false);
+  }
   tones_.queue(frequency, ticks, platform_.now());
 }
 

@@ -63,6 +63,10 @@ class Machine {
   // Tone generator: waits (servicing the timer) until the queue takes the tone, then queues
   // it. Frequency 37 to 32767 Hz (32767 is a rest); duration in ticks, 0 stops the sound.
   void sound(int frequency, float ticks);
+  // The code sender's tones between these two make one character: stopped (Ctrl-Z) in the
+  // middle of it, the program sends it again whole when it goes on.
+  void beginCharacter() { tones_.beginCharacter(); }
+  void endCharacter() { tones_.endCharacter(); }
   // Whether a key waits for the tones that follow (see ToneUrgency).
   void setToneUrgency(ToneUrgency urgency) { platform_.toneSink().setUrgency(urgency); }
   SoundSilences soundSilences() { return platform_.toneSink().silences(); }
@@ -111,6 +115,8 @@ class Machine {
   Files files_;
   PrinterSpool printer_;
   TimerEvent timer_;
+  void resendAfterStop();
+
   ToneQueue tones_;
   RandomSource random_;
   uint64_t presentedVersion_ = UINT64_MAX;

@@ -49,6 +49,9 @@ class Platform {
   virtual std::string timeOfDay() = 0;
   // The directory that relative file names start from.
   virtual std::filesystem::path workingDirectory() = 0;
+  // The moment this process was stopped (Ctrl-Z), once, after it has been continued; the
+  // sound was stopped at that moment.
+  virtual std::optional<double> takeResumed() { return std::nullopt; }
   // A tone queued this little after the previous one ended still joins it seamlessly.
   virtual double toneGrace() const { return 0; }
 };

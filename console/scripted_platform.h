@@ -5,8 +5,10 @@
 
 #include <deque>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/band/band_processor.h"
@@ -74,6 +76,14 @@ class ScriptedPlatform final : public Platform {
   // The clock starts at this time of day (seconds after midnight).
   void setStartTimeOfDay(int secondsAfterMidnight) { startTimeOfDay_ = secondsAfterMidnight; }
   void advance(double seconds) { now_ += seconds; }
+  // As Ctrl-Z and `fg` would: the process was stopped at `at` (the sound with it) and goes on
+  // `seconds` later, which the program learns at its next wait.
+  void stopProcess(double at, double seconds) {
+    tones.stop(at);
+    now_ = at + seconds;
+    stoppedAt_ = at;
+  }
+  std::optional<double> takeResumed() override { return std::exchange(stoppedAt_, std::nullopt); }
 
   double now() override { return now_; }
   std::optional<KeyString> readKey() override;
@@ -94,6 +104,7 @@ class ScriptedPlatform final : public Platform {
   std::deque<ScriptedKey> keys_;
   std::filesystem::path directory_;
   double now_ = 0;
+  std::optional<double> stoppedAt_;
   // How far one poll without waiting moves the clock.
   static constexpr double kPollStep = 0.0005;
   double horizon_ = 30.0 * 24 * 3600;  // no test runs longer than a month of scripted time

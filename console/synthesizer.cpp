@@ -41,14 +41,22 @@ void Synthesizer::setTimeOfNextSample(double seconds) {
   }
 }
 
-bool Synthesizer::shiftWhileSilent(std::int64_t samples) {
+bool Synthesizer::skipLostTime(std::int64_t samples) {
   if (envelope_ != Envelope::Silent || frontSounding_) return false;
-  if (count_ > 0 && riseSample() + samples <= position_ + 1) return false;
-  origin_ -= static_cast<double>(samples) / config_.sampleRate;
+  origin_ += static_cast<double>(samples) / config_.sampleRate;
   for (std::size_t i = 0; i < count_; ++i) {
     Span& s = spans_[(head_ + i) % kCapacity];
-    s.start += samples;
-    s.end += samples;
+    s.start -= samples;
+    s.end -= samples;
+  }
+  while (count_ > 0 && front().end <= position_) {
+    popFront();
+    ++lateSegments_;
+  }
+  if (count_ > 0 &&
+      static_cast<double>(front().start) - rampFor(static_cast<double>(front().end - front().start)) / 2 <
+          static_cast<double>(position_)) {
+    ++lateSegments_;
   }
   return true;
 }

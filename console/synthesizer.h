@@ -18,7 +18,7 @@ namespace console {
 struct SynthesizerConfig {
   double sampleRate = 48000;
   double rampSeconds = 0.005;      // rise and fall, shortened to a third of a short tone
-  double stopFadeSeconds = 0.003;  // fade of a tone cut off by a stop
+  double stopFadeSeconds = 0.005;  // fade of a tone cut off by a stop: the ramp time
   float gain = 0.5f;               // peak amplitude of a tone
 };
 
@@ -33,10 +33,11 @@ class Synthesizer {
   // Ties the next sample to render to `seconds` on the machine clock. Tones already waiting
   // move with the clock by whole samples, keeping their lengths.
   void setTimeOfNextSample(double seconds);
-  // Moves the timeline by whole samples (positive: later) while nothing sounds, to follow a
-  // sound card whose clock differs a little from the machine's. False when a tone is too
-  // close to move it.
-  bool shiftWhileSilent(std::int64_t samples);
+  // The device lost `samples` of the clock's time (an underrun, a suspended stream, this
+  // process stopped): from the next sample on, the timeline carries moments that much later.
+  // Only while nothing sounds (false otherwise). Tones that lay wholly in the lost time are
+  // dropped; one that began in it starts late and ends on time, as a tone that came late does.
+  bool skipLostTime(std::int64_t samples);
 
   // Appends a segment of the timeline. Rests, zero lengths and segments already in the past
   // take no room. False only when full; try again after the next block.

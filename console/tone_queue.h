@@ -3,6 +3,8 @@
 // call to sound() may return; the sink renders what it is given. At most one tone waits
 // behind the one that plays.
 
+#include <vector>
+
 #include "console/tone_sink.h"
 
 namespace console {
@@ -25,6 +27,14 @@ class ToneQueue {
   // When the last queued tone that sounds (not a rest) ends; 0 before the first.
   double lastMarkEnd() const { return lastMarkEnd_; }
 
+  // The tones queued between these two make one character (the code sender's).
+  void beginCharacter();
+  void endCharacter() { characterOpen_ = false; }
+  // The process was stopped at `stoppedAt` (Ctrl-Z), the sound with it, and goes on at `now`.
+  // A character that had not sounded whole by then is queued again from its first tone, so
+  // the learner hears it whole; the tones the sender queues next follow it.
+  void resend(double stoppedAt, double now);
+
  private:
   ToneSink& sink_;
   double grace_;
@@ -32,6 +42,13 @@ class ToneQueue {
   double lastStart_ = 0;
   double lastEnd_ = 0;
   double lastMarkEnd_ = 0;
+  struct Queued {
+    int frequency;
+    float ticks;
+  };
+  std::vector<Queued> character_;  // the tones of the character being sent
+  bool characterOpen_ = false;
+  double characterMarkEnd_ = 0;  // where its last mark ends
 };
 
 // A tick is 1/18.2 second; the durations are single precision as the programs compute them.

@@ -42,6 +42,10 @@ class ToneSink {
   virtual void play(const ToneSegment& segment) = 0;
   // Stops what sounds at time `at` (with a short fade, never a click) and drops the rest.
   virtual void stop(double at) = 0;
+  // Waits, at most `timeoutSeconds`, until what was handed over (a stop's fade above all)
+  // is in the device's own queue: this process may then stop (Ctrl-Z) without a click, the
+  // device playing out what it holds.
+  virtual void settle(double /*timeoutSeconds*/) {}
   // One line for stderr once the program has ended (for example that it ran without
   // sound, and why); empty when there is nothing to say.
   virtual std::string afterEndNote() const { return {}; }

@@ -12,16 +12,18 @@ struct RunDescription {
   int elementRate = 0;
   int pauseRate = 0;
   int toneFrequency = 0;
-  std::string source;      // GROUP, RANDOM, FILE or KEYBOARD
+  std::string source;      // GROUP, RANDOM, FILE or KEYBOARD; WEAK or COURSE for their groups
   std::string characters;  // the groups' characters, or the input file's name
+  std::string band;        // the band conditions as the command line gave them, "" for none
 };
 
 struct ScoredAnswer {
   std::string sent;   // the character sent
   std::string typed;  // the key typed, upper-cased
   bool hit = false;
-  bool repetition = false;  // it answered a missed character sent again
-  int tabPresses = 0;       // Tabs pressed before the answer
+  // It answered a missed character sent again; with Tab presses, not a first answer.
+  bool repetition = false;
+  int tabPresses = 0;  // Tabs pressed before the answer
   // From the end of the character's sound (or from when it was shown, without the speaker) to
   // the key, in seconds.
   double recognitionSeconds = 0;

@@ -8,6 +8,7 @@
 namespace practice {
 
 void PracticeProgram::SENDCODE() {
+  machine_.beginCharacter();
   for (const char elementDigit : table_.morsePattern[static_cast<size_t>(table_.currentRow)]) {
     switch (elementDigit) {
       case '0':
@@ -20,14 +21,17 @@ void PracticeProgram::SENDCODE() {
         break;
       case '2':
         machine_.sound(loop_.restFrequency, timing_.charPauseTicks);
+        machine_.endCharacter();
         return;
       case '3':
         machine_.sound(loop_.restFrequency, timing_.wordPauseTicks);
+        machine_.endCharacter();
         return;
       default:
         break;  // the blanks after a pattern
     }
   }
+  machine_.endCharacter();
 }
 
 }  // namespace practice

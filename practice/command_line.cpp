@@ -6,10 +6,12 @@
 #include <filesystem>
 #include <iostream>
 #include <limits>
+#include <set>
 
 #include "console/device_error.h"
 #include "practice/interference_keyer.h"
 #include "practice/option_values.h"
+#include "practice/progress/course_command.h"
 #include "practice/progress/progress_command.h"
 #include "practice/render/render_command.h"
 #include "practice/render/render_sound_file.h"
@@ -32,7 +34,24 @@ struct PracticeCommand {
   bool progress = false;
   std::vector<std::string> progressArguments;  // --since and --chart, for the report
   std::optional<std::string> weak;             // --weak's N, "" when left out
+  bool course = false;
+  std::optional<std::string> courseOrder;
+  std::string bandText;  // the band options as given, for the runs kept
 };
+
+// The band options as the user gave them, kept with every run: "noise -10, filter 500".
+void keepBandText(std::vector<console::CommandOption>& rows, std::string& text) {
+  static const std::set<std::string> kBandOptions = {"--noise", "--filter",   "--qsb",
+                                                     "--qrm",   "--qrm-text", "--qrn"};
+  for (console::CommandOption& row : rows) {
+    if (!kBandOptions.contains(row.name)) continue;
+    row.take = [take = std::move(row.take), name = row.name.substr(2), &text](const std::string& value) {
+      std::string refusal = take(value);
+      if (refusal.empty()) text += (text.empty() ? "" : ", ") + name + (value.empty() ? "" : " " + value);
+      return refusal;
+    };
+  }
+}
 
 std::string inRange(const char* option, const char* what) { return std::string(option) + " takes " + what; }
 
@@ -55,7 +74,7 @@ std::optional<console::Fading> fadingModel(const std::string& text) {
 std::vector<console::CommandOption> optionTable(PracticeCommand& command) {
   BandChoice& band = command.render.band;
   console::BandConditions& conditions = band.conditions;
-  return {
+  std::vector<console::CommandOption> rows{
       {.name = "--render",
        .value = "OUTPUT",
        .help = "write INPUT (standard input when \"-\" or left out) as Morse\n"
@@ -186,6 +205,22 @@ std::vector<console::CommandOption> optionTable(PracticeCommand& command) {
          return {};
        },
        .valueOptional = true},
+      {.name = "--course",
+       .value = "",
+       .help = "start with the lesson of the Koch course the answers kept have\n"
+               "reached as custom group 3, alone selected, keyboard response on",
+       .take = [&](const std::string&) -> std::string {
+         command.course = true;
+         return {};
+       }},
+      {.name = "--course-order",
+       .value = "CHARS",
+       .help = "with --course: the course adds the characters in this order\n"
+               "(each of the Morse table at most once), kept for the next\n--course",
+       .take = [&](const std::string& value) -> std::string {
+         command.courseOrder = value;
+         return {};
+       }},
       {.name = "--seed",
        .value = "N",
        .help = "with --render: band conditions that repeat exactly for the same\n"
@@ -196,6 +231,8 @@ std::vector<console::CommandOption> optionTable(PracticeCommand& command) {
          return {};
        }},
   };
+  keepBandText(rows, command.bandText);
+  return rows;
 }
 
 // The whole text for the second station; false with the reason on `err`.
@@ -235,14 +272,18 @@ std::optional<int> act(PracticeCommand& command, std::span<const std::string> op
   BandChoice& band = command.render.band;
   // The report stands alone: it sounds nothing and starts nothing.
   if (command.progress) {
-    if (command.renderOutput || command.weak || band.conditions.any() || !command.interferenceFile.empty() ||
-        band.seed || !operands.empty()) {
+    if (command.renderOutput || command.weak || command.course || command.courseOrder ||
+        band.conditions.any() || !command.interferenceFile.empty() || band.seed || !operands.empty()) {
       return refuse("--progress takes only --since DAYS and --chart FILE");
     }
     return progress::progressCommand(command.progressArguments, out, err);
   }
   if (!command.progressArguments.empty()) return refuse("--since and --chart are for --progress");
   if (command.weak && command.renderOutput) return refuse("--weak is for a practice run, not --render");
+  if (command.courseOrder && !command.course) return refuse("--course-order is for --course");
+  if (command.course && (command.renderOutput || command.weak)) {
+    return refuse("--course starts a practice run of its own: not with --render or --weak");
+  }
   if (!command.interferenceFile.empty() && !band.conditions.interference) {
     return refuse("--qrm-text needs --qrm LEVEL, the second station's level");
   }
@@ -277,11 +318,26 @@ std::optional<int> act(PracticeCommand& command, std::span<const std::string> op
     if (command.weak) {
       std::vector<std::string> count;
       if (!command.weak->empty()) count.push_back(*command.weak);
-      const int status = progress::weakCommand(count, err, [&start](std::function<void(Setup&)> changes) {
-        start.setupChanges = std::move(changes);
-      });
-      if (status != 0) return status;
+      int status = 0;
+      const auto group = progress::weakCommand(count, err, status);
+      if (!group) return status;
+      start.setupChanges = [chars = *group](Setup& setup) { progress::practiseWeakest(setup, chars); };
+      start.recordedSource = "WEAK";
+      start.recordedCharacters = *group;
     }
+    if (command.course) {
+      auto course = progress::courseCommand(command.courseOrder, err);
+      if (!course.start) return course.status;
+      start.setupChanges = [chars = course.start->group](Setup& setup) {
+        progress::practiseWeakest(setup, chars);
+      };
+      start.recordedSource = "COURSE";
+      start.recordedCharacters = course.start->group;
+      start.introductions = course.start->introduce;
+      start.note = course.start->note;
+      start.courseLesson = course.start->lesson;
+    }
+    start.bandText = command.bandText;
     start.band = band;
     return std::nullopt;
   }
@@ -304,7 +360,7 @@ console::ProgramIdentity practiceIdentity() {
       .screenVersion = defaults.programVersion,
       .screenDate = defaults.releaseDate,
       .screenVersionOf = "the screens and of the setup file format (setup files carry it)",
-      .usage = {"[--weak [N]] [CONDITIONS]",
+      .usage = {"[--weak [N] | --course [--course-order CHARS]] [CONDITIONS]",
                 "--render OUTPUT [--setup FILE] [--rate HZ] [--seed N]\n" + std::string(15, ' ') +
                     "[CONDITIONS] [INPUT]",
                 "--progress [--since DAYS] [--chart FILE]"},

@@ -19,6 +19,14 @@ console::ProgramIdentity practiceIdentity();
 struct PracticeStart {
   BandChoice band;
   std::function<void(Setup&)> setupChanges;
+  // How runs are kept (PracticeProgram::setRecordedRuns): WEAK or COURSE for the groups those
+  // options chose, and the band conditions as given ("noise -10, filter 500").
+  std::string recordedSource;
+  std::string recordedCharacters;
+  std::string bandText;
+  std::string introductions;  // the course's characters not heard yet
+  std::string note;           // for after the program's end
+  int courseLesson = 0;       // the course's lesson at the start (0: no course)
 };
 
 // Nothing when the practice program is to start (as `start` says), else the exit status to

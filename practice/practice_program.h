@@ -92,6 +92,16 @@ class PracticeProgram {
   // Where the scored answers go; nothing is kept unless a recorder is given. It must outlive
   // the program.
   void setAnswerRecorder(AnswerRecorder& recorder) { recorder_ = &recorder; }
+  // How runs are kept: a run of the groups `characters` alone is recorded as from `source`
+  // (WEAK, COURSE: what chose them) rather than GROUP, and every run with the band conditions
+  // as the command line gave them.
+  void setRecordedRuns(std::string source, std::string characters, std::string band) {
+    recordedSource_ = std::move(source);
+    recordedCharacters_ = std::move(characters);
+    recordedBand_ = std::move(band);
+  }
+  // Characters new to the learner, introduced before the first run of the recorded groups.
+  void setIntroductions(std::string characters) { introductions_ = std::move(characters); }
   // Changes to the setup made once, just after the defaults at start-up, as if in the menus.
   void setStartUpChanges(std::function<void(Setup&)> changes) { startUpChanges_ = std::move(changes); }
 
@@ -107,6 +117,8 @@ class PracticeProgram {
   void sendToOutputs();
   bool takeAnswer(bool repetition);  // false on Esc
   RunDescription runDescription() const;
+  bool runOfRecordedGroups() const;
+  void introduceCharacters();  // character_introduction.cpp
   void endRun();
   void abandonRun(const console::DeviceError& error);
   [[noreturn]] void malfunctionStop();
@@ -126,6 +138,10 @@ class PracticeProgram {
   SetupFileState setupFile_;
   AnswerRecorder* recorder_ = &nullAnswerRecorder();
   std::function<void(Setup&)> startUpChanges_;
+  std::string recordedSource_;
+  std::string recordedCharacters_;
+  std::string recordedBand_;
+  std::string introductions_;
   BandChoice band_;
 
   // The score screen's tests set the counts of answers directly (tests/practice).

@@ -18,6 +18,7 @@ const char* const kOutputIsSpool = "The output text file is the printer file LPT
 
 void PracticeProgram::MORSELOOP() {
   try {
+    if (!introductions_.empty() && runOfRecordedGroups()) introduceCharacters();
     practiceRun();
   } catch (const console::DeviceError& error) {
     abandonRun(error);
@@ -99,10 +100,17 @@ RunDescription PracticeProgram::runDescription() const {
                      .pauseRate = setup_.pauseRate,
                      .toneFrequency = setup_.toneFrequency,
                      .source = run_.savedSource.text(),
-                     .characters = {}};
+                     .characters = {},
+                     .band = recordedBand_};
   if (run_.savedSource == Source::Group) run.characters = setup_.practiceChars;
   if (run_.savedSource == Source::File) run.characters = setup_.inputFileName;
+  if (runOfRecordedGroups()) run.source = recordedSource_;
   return run;
+}
+
+bool PracticeProgram::runOfRecordedGroups() const {
+  return !recordedSource_.empty() && setup_.characterSource == Source::Group &&
+         setup_.practiceChars == recordedCharacters_;
 }
 
 // The printout of this run goes to the spool as it is now named. A run reading the spool would

@@ -8,12 +8,14 @@
 #include "console/machine.h"
 #include "console/real/real_platform.h"
 #include "console/real/sound/sound_output.h"
+#include "practice/progress/course_command.h"
 #include "practice/progress/progress_location.h"
 #include "practice/progress/progress_recorder.h"
 
 namespace practice {
 
-void startPractice(const std::function<void(PracticeProgram&)>& prepare) {
+void startPractice(const std::function<void(PracticeProgram&)>& prepare, const std::string& startNote,
+                   int courseLesson) {
   std::string error;
   std::unique_ptr<console::Platform> platform =
       console::openRealPlatform(error, [] { return console::openSoundOutput(console::SoundUse::Tones); });
@@ -37,10 +39,15 @@ void startPractice(const std::function<void(PracticeProgram&)>& prepare) {
   const std::string note = platform->toneSink().afterEndNote();
   if (recorder) recorder->runEnded();  // a run a stop signal cut short
   const std::string progressNote = recorder ? recorder->afterEndNote() : "";
+  const bool coursed = recorder && recorder->keptRunFrom("COURSE");
   recorder.reset();  // closes the file, folding its log back in: the process ends without unwinding
+  const std::string courseNote =
+      coursed ? progress::courseAfterEndLine(*progress::progressFileFromEnvironment(), courseLesson) : "";
   platform.reset();  // restores the terminal
   if (!note.empty()) std::fprintf(stderr, "%s\n", note.c_str());
-  if (!progressNote.empty()) std::fprintf(stderr, "%s\n", progressNote.c_str());
+  for (const std::string* line : {&startNote, &progressNote, &courseNote}) {
+    if (!line->empty()) std::fprintf(stderr, "%s\n", line->c_str());
+  }
   if (stopSignal != 0) console::endProcessBySignal(stopSignal);
   console::endProcess(status);
 }

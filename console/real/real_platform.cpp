@@ -11,7 +11,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <optional>
 #include <system_error>
+#include <utility>
 
 #include "console/real/quiet_stderr.h"
 #include "console/real/signal_pipe.h"
@@ -26,6 +28,8 @@ namespace {
 // 10 ms behind the model clock when a tone is handed over, so a later start would be clipped;
 // past the grace the tone starts when it is queued instead.
 constexpr double kToneGrace = 0.008;
+// The longest a Ctrl-Z waits for the sound's fade to reach the device.
+constexpr double kSettleSeconds = 0.25;
 
 // The folder the program was started in. One deleted under the shell has no path any more;
 // the shell's PWD then names it, when nothing else is there now, so that the file screens
@@ -126,6 +130,8 @@ class RealPlatform final : public Platform {
 
   double toneGrace() const override { return kToneGrace; }
 
+  std::optional<double> takeResumed() override { return std::exchange(stoppedAt_, std::nullopt); }
+
  private:
   void readTerminal() {
     const size_t before = keys_.size();
@@ -137,7 +143,11 @@ class RealPlatform final : public Platform {
     signals_.drain();
     if (auto signal = signals_.takeStopSignal()) throw SignalStop{*signal};
     if (signals_.takeSuspendRequest()) {
-      sink_->stop(now());
+      // The tone that sounds fades out before the process stops, so the device plays out
+      // a fade, never a step; the character is sent again once the program goes on.
+      stoppedAt_ = now();
+      sink_->stop(*stoppedAt_);
+      sink_->settle(kSettleSeconds);
       terminal_->suspend();
       signals_.stopProcess();
       signals_.takeContinued();
@@ -153,6 +163,7 @@ class RealPlatform final : public Platform {
   StderrAway stderrAway_;
   std::unique_ptr<ToneSink> sink_;
   TypeAhead keys_;
+  std::optional<double> stoppedAt_;  // Ctrl-Z stopped the process then; the machine not yet told
 };
 
 }  // namespace

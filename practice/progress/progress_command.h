@@ -3,7 +3,6 @@
 // report (and draws the chart) and exits; --weak [N] starts the program with the N weakest
 // characters as custom group 3.
 
-#include <functional>
 #include <optional>
 #include <ostream>
 #include <span>
@@ -19,15 +18,13 @@ inline constexpr int kWeakDefault = 8;
 inline constexpr int kWeakFewest = 2;
 inline constexpr int kWeakMost = 30;
 
-// Takes the changes to the full-screen program's start-up setup.
-using StartWithChanges = std::function<void(std::function<void(Setup&)>)>;
-
 // --progress with its --since DAYS and --chart FILE: the report on `out`; the exit status.
 int progressCommand(std::span<const std::string> arguments, std::ostream& out, std::ostream& err);
 
-// --weak with its N (none or one): hands `startWith` the weakest characters as custom group 3
-// and returns 0, else says why not on `err` and returns the exit status.
-int weakCommand(std::span<const std::string> arguments, std::ostream& err, const StartWithChanges& startWith);
+// --weak with its N (none or one): the weakest characters for custom group 3, else nothing after
+// saying why on `err`, with the exit status in `status`.
+std::optional<std::string> weakCommand(std::span<const std::string> arguments, std::ostream& err,
+                                       int& status);
 
 // The N weakest characters kept in `file`, weakest first; nothing (and one line on `err`) when
 // there are none to practise.

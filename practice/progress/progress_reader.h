@@ -1,19 +1,13 @@
 #pragma once
-// The answers kept, read back for the report, the chart and --weak.
+// The answers kept, read back for the report, the chart, --weak and the course.
 
-#include <filesystem>
-#include <memory>
-
+#include "practice/progress/progress_database.h"
 #include "practice/progress/progress_summary.h"
-#include "practice/progress/sqlite_database.h"
 
 namespace practice::progress {
 
-// Opens an existing progress file for reading (bringing an older schema up to date); nothing
-// when there is no file. Throws SqliteError for a file it cannot read.
-std::unique_ptr<Database> openForReading(const std::filesystem::path& file);
-
-// The answers of the last `sinceDays` days before `now` (every answer when 0), in one pass.
-ProgressSummary readProgress(Database& db, double now, int sinceDays);
+// The answers of the last `sinceDays` days before `now` (every answer when 0), in one pass; a
+// file of an older schema is read as it is.
+ProgressSummary readProgress(ReadableDatabase& store, double now, int sinceDays);
 
 }  // namespace practice::progress

@@ -12,9 +12,11 @@ double percent(std::int64_t hits, std::int64_t answers) {
   return answers > 0 ? 100.0 * static_cast<double>(hits) / static_cast<double>(answers) : 0;
 }
 
+// By the figure as shown: the same rounded figure has the same colour.
 const std::string& accuracyColour(double accuracy, const ReportStyle& style) {
-  if (accuracy >= 90) return style.good;
-  if (accuracy >= 75) return style.fair;
+  const double shownFigure = std::round(accuracy);
+  if (shownFigure >= 90) return style.good;
+  if (shownFigure >= 75) return style.fair;
   return style.poor;
 }
 
@@ -52,14 +54,19 @@ std::string shown(const std::string& character) {
 
 }  // namespace
 
+constexpr double kSparklineSpan = 10;
+
 std::string sparkline(const std::vector<double>& accuracies, bool blocks) {
   static const char* const kBlocks[] = {"▁", "▂", "▃", "▄", "▅", "▆", "▇", "█"};
   static const char kAscii[] = "._-=+*#@";
   if (accuracies.empty()) return {};
   const auto [low, high] = std::minmax_element(accuracies.begin(), accuracies.end());
+  // Over at least kSparklineSpan points: days within a point of each other look alike.
+  const double span = std::max(*high - *low, kSparklineSpan);
+  const double base = std::clamp((*low + *high) / 2 - span / 2, 0.0, 100 - span);
   std::string line;
   for (const double a : accuracies) {
-    const int level = *high > *low ? static_cast<int>(std::lround((a - *low) / (*high - *low) * 7)) : 4;
+    const int level = std::clamp(static_cast<int>(std::lround((a - base) / span * 7)), 0, 7);
     line += blocks ? std::string(kBlocks[level]) : std::string(1, kAscii[level]);
   }
   return line;
@@ -70,28 +77,62 @@ std::string progressReport(const ProgressSummary& summary, const ReportStyle& st
   const auto heading = [&](const std::string& text) { out += style.heading + text + style.reset + "\n"; };
   const std::string over = sinceDays > 0 ? format("in the last %d days", sinceDays) : std::string("in all");
   out += format("%lld %s in %lld %s %s, %.0f%% right.\n", static_cast<long long>(summary.answers),
-                summary.answers == 1 ? "answer" : "answers", static_cast<long long>(summary.runs),
+                summary.answers == 1 ? "first answer" : "first answers", static_cast<long long>(summary.runs),
                 summary.runs == 1 ? "run" : "runs", over.c_str(), percent(summary.hits, summary.answers));
+  out += summary.notCounted == 1
+             ? std::string("Accuracy counts first answers: 1 repetition or answer after Tab not counted.\n")
+             : format("Accuracy counts first answers: %lld repetitions and answers after Tab not counted.\n",
+                      static_cast<long long>(summary.notCounted));
+  if (summary.airRuns > 0) {
+    const std::int64_t cleanAnswers = summary.answers - summary.airAnswers;
+    const std::string clean = cleanAnswers > 0 ? format("clean: %.0f%% right.",
+                                                        percent(summary.hits - summary.airHits, cleanAnswers))
+                                               : std::string("no clean runs.");
+    out += format("On the air (band conditions): %lld %s, %.0f%% right; ",
+                  static_cast<long long>(summary.airRuns), summary.airRuns == 1 ? "run" : "runs",
+                  percent(summary.airHits, summary.airAnswers)) +
+           clean + "\n";
+  }
   out += "\n";
+  // Over a few days "last 7 days" repeats "accuracy", and no trend can be told.
+  const bool recentColumns = sinceDays == 0 || sinceDays > kRecentDays;
   heading("Characters, weakest first");
-  out += "  char  answers  accuracy  last 50  last 7 days  median time  trend\n";
+  out += recentColumns ? "  char  answers  accuracy  last 50  last 7 days  median time  trend\n"
+                       : "  char  answers  accuracy  last 50  median time\n";
   for (const CharacterProgress& c : summary.characters) {
     std::string line = "  " + shown(c.character);
     line.resize(6, ' ');
     line += format("%9lld", static_cast<long long>(c.answers));
     line += accuracyField(c.hits, c.answers, 10, style);
     line += accuracyField(c.last.hits, c.last.answers, 9, style);
-    line += accuracyField(c.recentHits, c.recentAnswers, 13, style);
+    if (recentColumns) line += accuracyField(c.recentHits, c.recentAnswers, 13, style);
     line += timeField(c.recentMedianMs, 13);
-    if (c.trendKnown) {
-      const std::string trend = format("%+.0f", c.trendPoints);
-      const std::string& colour = c.trendPoints >= 1    ? style.good
-                                  : c.trendPoints <= -1 ? style.poor
-                                                        : style.reset;
-      line += coloured(trend, 7, c.trendPoints >= 1 || c.trendPoints <= -1 ? colour : "", style);
+    if (!recentColumns) {
+    } else if (c.trendKnown) {
+      // Rounded first: a change that rounds to nothing is 0, never "-0".
+      const long points = std::lround(c.trendPoints);
+      const std::string trend = points == 0 ? "0" : format("%+ld", points);
+      line += coloured(trend, 7, points > 0 ? style.good : points < 0 ? style.poor : "", style);
     } else {
       line += coloured("-", 7, "", style);
     }
+    out += line + "\n";
+  }
+  if (!summary.confusions.empty()) {
+    out += "\n";
+    heading("Most frequent confusions (sent heard as typed: times)");
+    std::string line;
+    for (const Confusion& c : summary.confusions) {
+      std::string cell = shown(c.sent) + " heard as " + shown(c.typed) + ": " + std::to_string(c.count);
+      cell.resize(std::max<size_t>(cell.size(), 24), ' ');
+      if (line.size() + cell.size() > 78) {
+        line.erase(line.find_last_not_of(' ') + 1);
+        out += line + "\n";
+        line.clear();
+      }
+      line += (line.empty() ? "  " : "") + cell;
+    }
+    line.erase(line.find_last_not_of(' ') + 1);
     out += line + "\n";
   }
   out += "\n";
@@ -101,6 +142,7 @@ std::string progressReport(const ProgressSummary& summary, const ReportStyle& st
                          : format("Practice days (the last %zu)", shownDays));
   out += "  day             runs  answers  accuracy  median time  wpm\n";
   std::vector<double> accuracies;
+  size_t fewDays = 0;
   for (size_t i = first; i < summary.days.size(); ++i) {
     const DayProgress& d = summary.days[i];
     std::string line = "  " + dayText(d.day, true);
@@ -109,21 +151,39 @@ std::string progressReport(const ProgressSummary& summary, const ReportStyle& st
     line += timeField(d.medianMs, 13);
     line += format("%5.0f", d.elementRate);
     out += line + "\n";
-    accuracies.push_back(percent(d.hits, d.answers));
+    // A day of a handful of answers says little, and would flatten the others' line.
+    if (d.answers >= kSparklineDayAnswers) {
+      accuracies.push_back(percent(d.hits, d.answers));
+    } else {
+      ++fewDays;
+    }
+  }
+  const std::string few =
+      fewDays == 0   ? ""
+      : fewDays == 1 ? format("  (1 day under %d answers left out)", kSparklineDayAnswers)
+                     : format("  (%zu days under %d answers left out)", fewDays, kSparklineDayAnswers);
+  if (accuracies.empty()) {
+    out += "\n  accuracy: no day with " + std::to_string(kSparklineDayAnswers) + " answers yet\n";
+    return out;
   }
   const auto [low, high] = std::minmax_element(accuracies.begin(), accuracies.end());
-  out += "\n  accuracy " + sparkline(accuracies, style.blocks) +
-         format("  %.0f%% to %.0f%%, oldest first\n", *low, *high);
+  const std::string range = std::lround(*low) == std::lround(*high)
+                                ? format("  %.0f%%", *low)
+                                : format("  %.0f%% to %.0f%%", *low, *high);
+  out += "\n  accuracy " + sparkline(accuracies, style.blocks) + range +
+         (accuracies.size() > 1 ? ", oldest first" : "") + "\n";
+  if (!few.empty()) out += few + "\n";
   return out;
 }
 
 std::string noAnswersReport(const std::string& file, int sinceDays) {
-  std::string out = sinceDays > 0 ? format("No answers kept in the last %d days", sinceDays)
-                                  : std::string("No answers kept yet");
-  out += " (in " + file + ").\n";
+  std::string out = sinceDays > 0 ? format("No answers kept in the last %d days in", sinceDays)
+                                  : std::string("No answers kept yet in");
+  out += "\n  " + file + "\n";
   out +=
-      "Answers are kept as you practise with keyboard response on: start ditdah1, press K,\n"
-      "K again to turn it on, Esc, then E, and type each character you hear.\n";
+      "Answers are kept as you practise with keyboard response on: start ditdah1,\n"
+      "press K, K again to turn it on, Esc, then E, and type each character you hear.\n"
+      "Or start a Koch course: ditdah1 --course\n";
   return out;
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 // The progress report as text: the characters answered, weakest first, with their accuracy
 // over everything gathered, over their last 50 answers (what orders them) and over the last 7 days, the
-// median recognition time of those days and a trend; then the last 14 practice days and an accuracy
-// sparkline. Every line is narrower than 80 columns.
+// median recognition time of those days and a trend (the last two left out when the report covers
+// no more than those days); the most frequent confusions; then the last 14 practice days and an
+// accuracy sparkline. Every figure counts first answers only. Every line is narrower than 80
+// columns.
 
 #include <string>
 
@@ -12,6 +14,8 @@
 namespace practice::progress {
 
 inline constexpr int kReportDays = 14;
+// Days with fewer first answers are left out of the sparkline (and said to be).
+inline constexpr int kSparklineDayAnswers = 20;
 
 // `sinceDays`: how far back the answers were gathered (0: all of them).
 std::string progressReport(const ProgressSummary& summary, const ReportStyle& style, int sinceDays);

@@ -47,6 +47,11 @@ std::string dayText(int day, bool withWeekday) {
 }
 
 void ProgressTally::add(const AnswerRow& row) {
+  if (!row.firstAnswer) {
+    ++summary_.notCounted;
+    return;
+  }
+  if (!row.hit) ++confusions_[{row.sent, row.typed}];
   if (!(row.answered >= dayStart_ && row.answered < dayEnd_)) {
     std::tm local = localTime(row.answered);
     day_ = daysFromCivil(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
@@ -57,9 +62,15 @@ void ProgressTally::add(const AnswerRow& row) {
   ++summary_.answers;
   summary_.hits += row.hit ? 1 : 0;
   runs_.insert(row.runId);
+  if (row.onTheAir) {
+    ++summary_.airAnswers;
+    summary_.airHits += row.hit ? 1 : 0;
+    airRuns_.insert(row.runId);
+  }
 
   Character& c = characters_[row.sent];
   CharacterProgress& p = c.progress;
+  if (p.answers == 0) p.lastAnswered = row.answered;
   ++p.answers;
   p.hits += row.hit ? 1 : 0;
   if (row.answered >= recentFrom_) {
@@ -87,6 +98,7 @@ void ProgressTally::add(const AnswerRow& row) {
 
 ProgressSummary ProgressTally::finish() {
   summary_.runs = static_cast<std::int64_t>(runs_.size());
+  summary_.airRuns = static_cast<std::int64_t>(airRuns_.size());
   std::vector<RecentAnswers> recent;
   std::map<std::string, CharacterProgress> byCharacter;
   for (auto& [character, c] : characters_) {
@@ -97,6 +109,7 @@ ProgressSummary ProgressTally::finish() {
     std::nth_element(c.lastTimes.begin(), middle, c.lastTimes.end());
     p.last.character = character;
     p.last.medianMs = static_cast<int>(*middle);
+    p.last.idleDays = std::max(0.0, (now_ - p.lastAnswered) / 86400.0);
     const std::int64_t olderAnswers = p.answers - p.recentAnswers;
     if (p.recentAnswers > 0 && olderAnswers > 0) {
       p.trendKnown = true;
@@ -118,6 +131,10 @@ ProgressSummary ProgressTally::finish() {
     p.elementRate = d.rateSum / static_cast<double>(p.answers);
     summary_.days.push_back(p);
   }
+  for (const auto& [pair, n] : confusions_) summary_.confusions.push_back({pair.first, pair.second, n});
+  std::stable_sort(summary_.confusions.begin(), summary_.confusions.end(),
+                   [](const Confusion& a, const Confusion& b) { return a.count > b.count; });
+  if (summary_.confusions.size() > kMostConfusions) summary_.confusions.resize(kMostConfusions);
   return std::move(summary_);
 }
 

@@ -7,6 +7,7 @@
 
 #include <clocale>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 namespace practice::progress {
@@ -31,6 +32,9 @@ ReportStyle styleFor(int fd) {
   std::setlocale(LC_CTYPE, "");
   style.blocks = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   int error = 0;
+  // NO_COLOR (https://no-color.org): set and not empty, no colours and no other marks either.
+  const char* noColour = std::getenv("NO_COLOR");
+  if (noColour != nullptr && noColour[0] != '\0') return style;
   if (isatty(fd) == 0 || setupterm(nullptr, fd, &error) != OK) return style;
   const std::string reset = capability("sgr0");
   if (reset.empty()) return style;

@@ -1,6 +1,7 @@
 #pragma once
 // How the report marks what matters: colours and bold from the terminal's own description
-// (terminfo) when standard output is a terminal, nothing in a pipe or a file.
+// (terminfo) when standard output is a terminal, nothing in a pipe or a file, nor where NO_COLOR
+// is set.
 
 #include <string>
 

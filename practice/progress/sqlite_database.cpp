@@ -1,21 +1,29 @@
 #include "practice/progress/sqlite_database.h"
 
+#include "practice/progress/wait_budget.h"
+
 namespace practice::progress {
 
 Database::Database(const std::string& path, int flags) {
-  const int code = sqlite3_open_v2(path.c_str(), &db_, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+  const int code =
+      sqlite3_open_v2(path.c_str(), &db_, flags | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW, nullptr);
   if (code != SQLITE_OK) {
     const std::string message = db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(code);
+    const int systemError = db_ != nullptr ? sqlite3_system_errno(db_) : 0;
     sqlite3_close(db_);
     db_ = nullptr;
-    throw SqliteError(code, message);
+    throw SqliteError(code, message, systemError);
   }
   sqlite3_extended_result_codes(db_, 1);
 }
 
 Database::~Database() { sqlite3_close(db_); }
 
-void Database::fail(int code) const { throw SqliteError(code, sqlite3_errmsg(db_)); }
+void Database::fail(int code) const {
+  throw SqliteError(code, sqlite3_errmsg(db_), sqlite3_system_errno(db_));
+}
+
+void Database::waitFrom(WaitBudget& budget) { sqlite3_busy_handler(db_, WaitBudget::busyHandler, &budget); }
 
 void Database::execute(const char* sql) {
   const int code = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);

@@ -14,21 +14,27 @@ namespace practice::progress {
 
 class SqliteError : public std::runtime_error {
  public:
-  SqliteError(int code, const std::string& message) : std::runtime_error(message), code_(code) {}
+  SqliteError(int code, const std::string& message, int systemError = 0)
+      : std::runtime_error(message), code_(code), systemError_(systemError) {}
   int code() const { return code_; }
+  int systemError() const { return systemError_; }  // the errno behind it, 0 when none
   // The file is not a database, or a damaged one.
   bool damaged() const { return (code_ & 0xff) == SQLITE_NOTADB || (code_ & 0xff) == SQLITE_CORRUPT; }
   bool busy() const { return (code_ & 0xff) == SQLITE_BUSY || (code_ & 0xff) == SQLITE_LOCKED; }
 
  private:
   int code_;
+  int systemError_;
 };
+
+class WaitBudget;
 
 class Statement;
 
 class Database {
  public:
-  // flags: SQLITE_OPEN_READWRITE, optionally | SQLITE_OPEN_CREATE.
+  // flags: SQLITE_OPEN_READWRITE (optionally | SQLITE_OPEN_CREATE) or SQLITE_OPEN_READONLY, and
+  // SQLITE_OPEN_URI where `path` is a URI.
   Database(const std::string& path, int flags);
   ~Database();
   Database(const Database&) = delete;
@@ -37,6 +43,8 @@ class Database {
   void execute(const char* sql);          // statements without results or parameters
   std::int64_t integer(const char* sql);  // the first column of the first row
   void setBusyTimeout(int milliseconds) { sqlite3_busy_timeout(db_, milliseconds); }
+  // Waits for another program's lock drawn from `budget`, which must outlive the connection.
+  void waitFrom(WaitBudget& budget);
   std::int64_t lastInsertRowid() const { return sqlite3_last_insert_rowid(db_); }
   sqlite3* handle() const { return db_; }
   [[noreturn]] void fail(int code) const;

@@ -16,7 +16,8 @@ double priorAccuracy(const std::vector<RecentAnswers>& characters) {
 }
 
 double weakness(const RecentAnswers& character, double prior) {
-  return (character.hits + kPriorAnswers * prior) / (character.answers + kPriorAnswers);
+  const double idle = std::min(kMostIdlePenalty, kIdlePenalty * character.idleDays / 7);
+  return (character.hits + kPriorAnswers * prior) / (character.answers + kPriorAnswers) - idle;
 }
 
 std::vector<RecentAnswers> weakestFirst(std::vector<RecentAnswers> characters) {

@@ -231,12 +231,12 @@ TEST(Synthesizer, StopFadesOutQuicklyAndDropsWhatWaits) {
   x.insert(x.end(), rest.begin(), rest.end());
 
   EXPECT_NEAR(envelopeAt(x, stopAt - 1), 1.0, 1e-4);
-  const std::int64_t fadeEnd = stopAt + 144;  // 3 ms
+  const std::int64_t fadeEnd = stopAt + 240;  // the ramp time, 5 ms
   double previous = 1.0;
   for (std::int64_t n = stopAt; n < fadeEnd; ++n) {
     const double env = envelopeAt(x, static_cast<std::size_t>(n));
     ASSERT_LE(env, previous + 1e-6) << n;
-    ASSERT_LE(previous - env, std::numbers::pi / 144 / 2 * 1.05) << "a click at " << n;
+    ASSERT_LE(previous - env, std::numbers::pi / 240 / 2 * 1.05) << "a click at " << n;
     previous = env;
   }
   const auto from = x.begin() + fadeEnd + 1;
@@ -260,16 +260,24 @@ TEST(Synthesizer, ALateSegmentStartsWithoutAClickAndEndsOnTime) {
   EXPECT_NEAR(envelopeAt(x, 4800), 0.5, 1e-4);
 }
 
-TEST(Synthesizer, MovingTheClockMovesWaitingTonesByWholeSamples) {
+// After the device lost time, what lay in the lost time is gone and what follows keeps its
+// own moment on the clock; nothing moves while a tone sounds.
+TEST(Synthesizer, SkippingLostTimeDropsWhatItHeldAndKeepsLaterTonesOnTheirMoments) {
   Synthesizer synth = makeSynth();
   synth.play({kQuarterRate, kT0 + 0.1, kT0 + 0.2});
-  ASSERT_TRUE(synth.shiftWhileSilent(7));
-  std::vector<float> x = renderSamples(synth, 7200);
-  EXPECT_FALSE(synth.shiftWhileSilent(1)) << "nothing moves while a tone sounds";
-  const std::vector<float> rest = renderSamples(synth, 7200);
-  x.insert(x.end(), rest.begin(), rest.end());
-  EXPECT_NEAR(envelopeAt(x, 4800 + 7), 0.5, 1e-4);
-  EXPECT_NEAR(envelopeAt(x, 9600 + 7), 0.5, 1e-4);
+  synth.play({kQuarterRate, kT0 + 0.3, kT0 + 0.4});
+  ASSERT_TRUE(synth.skipLostTime(12000));  // 0.25 s: the first tone is lost whole
+  EXPECT_EQ(synth.lateSegments(), 1u);
+  EXPECT_NEAR(synth.timeOfSample(0), kT0 + 0.25, 1e-9);
+  const std::vector<float> x = renderSamples(synth, 4000);
+  EXPECT_FALSE(synth.skipLostTime(1)) << "nothing moves while a tone sounds";
+  const std::vector<float> tail = renderSamples(synth, 8000);
+  std::vector<float> all = x;
+  all.insert(all.end(), tail.begin(), tail.end());
+  EXPECT_LT(envelopeAt(all, 1000), 1e-6);
+  EXPECT_NEAR(envelopeAt(all, 2400), 0.5, 1e-4);
+  EXPECT_NEAR(envelopeAt(all, 7200), 0.5, 1e-4);
+  EXPECT_LT(envelopeAt(all, 9000), 1e-6);
 }
 
 }  // namespace

@@ -103,3 +103,51 @@ TEST_F(ToneQueueTest, TheTimerRunsWhileTheProgramWaitsForTheQueue) {
   machine.sound(700, 1);  // waits until the second tone has nearly sounded, past two seconds
   EXPECT_EQ(fired, 2);
 }
+
+// Ctrl-Z in the middle of a character, and `fg`: the character is sent again whole from the
+// moment the program goes on, and what the sender queues next follows it without a gap. A
+// character that had sounded whole (only its pause was left) is not sent again.
+TEST_F(ToneQueueTest, ACharacterStoppedBeforeItHadSoundedWholeIsSentAgainWhole) {
+  struct Case {
+    const char* what;
+    double stopAt;      // ticks after the start
+    std::size_t again;  // tones queued again after the stop
+  };
+  constexpr int kRest = 32767;
+  for (const Case c : {Case{"in the first dash", 1.0, 2}, Case{"in the last dash", 6.5, 6},
+                       Case{"in the pause after it", 9.5, 0}}) {
+    SCOPED_TRACE(c.what);
+    ScriptedPlatform p;
+    Machine m{p};
+    const auto k = [&](bool stopInside) {  // K: dash, dot, dash, then the pause
+      m.beginCharacter();
+      const float ticks[] = {3, 1, 1, 1, 3, 1};
+      for (std::size_t i = 0; i < 6; ++i) {
+        m.sound(i % 2 == 0 ? 700 : kRest, ticks[i]);
+        if (stopInside && i == 1) p.stopProcess(c.stopAt * kTick, 2.0);
+      }
+      m.sound(kRest, 5);
+      m.endCharacter();
+    };
+    k(c.stopAt < 2);
+    if (c.stopAt >= 2) p.stopProcess(c.stopAt * kTick, 2.0);
+    m.sound(700, 1);  // the next character's first tone
+    const std::vector<console::ToneSegment>& all = p.tones.segments;
+    const double resumed = c.stopAt * kTick + 2.0;
+    std::size_t first = 0;
+    while (first < all.size() && all[first].start < resumed - 1e-9) ++first;
+    const std::size_t after = all.size() - first;
+    ASSERT_EQ(after, c.again == 0 ? 1u : 8u) << "the character from its first tone, then the next";
+    if (c.again > 0) {
+      const int expected[] = {700, kRest, 700, kRest, 700, kRest, kRest, 700};
+      for (std::size_t i = 0; i < after; ++i) {
+        EXPECT_EQ(all[first + i].frequency, expected[i]) << i;
+        if (i > 0) {
+          EXPECT_DOUBLE_EQ(all[first + i].start, all[first + i - 1].end) << i;
+        }
+      }
+      EXPECT_NEAR(all[first].start, resumed, 1e-9);
+      EXPECT_NEAR(all[first].end - all[first].start, 3 * kTick, 1e-7);
+    }
+  }
+}

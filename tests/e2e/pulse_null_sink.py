@@ -41,7 +41,10 @@ def wait_for_socket(path, seconds=5):
 
 
 class PulseNullSink:
-    def __init__(self):
+    def __init__(self, rewinds=False):
+        # A sink that rewinds, as a card's does when a client with a short buffer joins; the
+        # monitor's onsets are then less exact.
+        self.rewinds = rewinds
         self.dir = tempfile.mkdtemp(prefix="ditdah-pulse-")
         self.socket = os.path.join(self.dir, "native")
         self.server = "unix:" + self.socket
@@ -59,7 +62,8 @@ class PulseNullSink:
                    PULSE_RUNTIME_PATH=os.path.join(self.dir, "pulse"))
         self.process = subprocess.Popen(
             ["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
-             "-L", f"module-null-sink sink_name=capture format=float32le rate={RATE} channels=1 norewinds=1",
+             "-L", f"module-null-sink sink_name=capture format=float32le rate={RATE} channels=1"
+             + ("" if self.rewinds else " norewinds=1"),
              "-L", f"module-native-protocol-unix socket={self.socket} auth-anonymous=1"],
             env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.recorder = None

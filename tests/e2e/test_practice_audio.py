@@ -328,6 +328,81 @@ class PracticeAudioTest(unittest.TestCase):
         self.assertNotIn("silent", ended)
         self.assertNotIn("silent", after)
 
+    def test_ctrl_z_in_a_tone_fades_it_and_fg_sends_the_character_again_whole(self):
+        # Zeros at 5 wpm: five dashes of 0.72 s, so most stops fall inside a tone. Three
+        # Ctrl-Z and fg typed in a job-control shell; each gap the stop leaves in the capture
+        # must begin with a fade (never a full-scale step), and the first character heard
+        # after fg must be a whole zero.
+        dot, dash, char_pause, _ = model_seconds(5, 15)
+        sink = PulseNullSink()
+        try:
+            with tempfile.TemporaryDirectory(prefix="ditdah1-audio-") as work:
+                with open(os.path.join(work, "QSO-1.TXT"), "w") as f:
+                    f.write("0" * 40 + "\r\n")
+                shell = ["env", "PS1=prompt$ ", "HISTFILE=/dev/null", "bash", "--norc", "--noprofile", "-i"]
+                with TmuxSession(shell, cwd=work, env=sink.env()) as s:
+                    s.wait_for("prompt$")
+                    s.send_text(shlex.quote(DITDAH1))
+                    s.send_keys("Enter")
+                    main_menu(s)
+                    s.send_keys("t")
+                    s.wait_for("Transmission rates:")
+                    for key in ["2"] * 17:
+                        s.send_keys(key)
+                    s.wait_for("Current element rate:  5 ")
+                    s.send_keys("Escape")
+                    s.wait_for("(Q) Quit this program")
+                    self.choose_source(s, "i")
+                    s.send_keys("e")
+                    s.wait_for("Press Esc to exit.")
+                    time.sleep(1.0)
+                    sink.record()
+                    for delay in (0.3, 1.1, 0.7):
+                        time.sleep(delay)
+                        s.send_keys("C-z")
+                        s.wait_for("Stopped")
+                        time.sleep(1.0)
+                        s.send_text("fg")
+                        s.send_keys("Enter")
+                        s.wait_for("Press Esc to exit.")
+                        time.sleep(5.0)  # the character again, whole
+                    samples = sink.samples()
+                    s.send_keys("Escape")
+                    s.wait_for("Practice is over")
+                    s.send_keys("x")
+                    main_menu(s)
+                    s.send_keys("q")
+                    s.wait_for("Good listening, and 73.")
+                    s.send_keys("x")
+        finally:
+            sink.close()
+        runs = sound_runs(samples)
+        stops = [k for k in range(1, len(runs)) if (runs[k][0] - runs[k - 1][1]) / RATE > 0.9]
+        # (silence before, sound) of every run of sound, in seconds, for the message
+        spans = [(round((runs[k][0] - runs[k - 1][1]) / RATE, 3), round((runs[k][1] - runs[k][0]) / RATE, 3))
+                 for k in range(1, len(runs))]
+        self.assertEqual(len(stops), 3, f"a gap for each stop: {spans}")
+        cut = 0
+        for k in stops:
+            start, end = runs[k - 1]
+            if (end - start) / RATE < dash - 0.01:
+                cut += 1
+            # The last millisecond before the gap: a 5 ms fade leaves less than a tenth of the
+            # amplitude there; a step leaves it whole.
+            tail = max(abs(x) for x in samples[end - RATE // 1000:end])
+            self.assertLess(tail, 0.15, f"a step where the sound stopped at sample {end}")
+            # After fg: five marks as long as dashes, then the pause after the character.
+            marks = []
+            for first, last in runs[k:]:
+                if marks and (first - marks[-1][1]) / RATE > 2 * dot:
+                    break
+                marks.append((first, last))
+            lengths = [round((b - a) / RATE * 1e3) for a, b in marks]
+            self.assertEqual(len(marks), 5, f"a whole zero after fg: marks of {lengths} ms")
+            for a, b in marks:
+                self.assertAlmostEqual((b - a) / RATE, dash + 0.005, delta=0.003, msg=f"{lengths} ms")
+        self.assertGreaterEqual(cut, 1, "at least one stop inside a tone")
+
     def test_a_killed_server_leaves_the_screen_clean_and_sound_returns_with_a_new_one(self):
         def kill_and_restart(s, sink):
             sink.kill()

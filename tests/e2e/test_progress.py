@@ -1,5 +1,6 @@
 """What ditdah1 remembers, as a user meets it: a keyboard-response run answered with a miss,
-then `ditdah1 --progress` on a terminal (coloured) and in a pipe (plain), and --weak."""
+then `ditdah1 --progress` on a terminal (coloured) and in a pipe (plain), --weak, and a Koch
+course started from nothing."""
 
 import contextlib
 import os
@@ -64,9 +65,11 @@ class ProgressTest(ScratchFolderTest):
         self.assertEqual(plain.stderr, "")
         self.assertNotIn("\x1b", plain.stdout)
         lines = plain.stdout.splitlines()
-        self.assertEqual(lines[0], "4 answers in 1 run in all, 75% right.")
-        self.assertRegex(lines[4], r"^  E +2 +50% +50% +50% +\d\.\d\d s +-$")
-        self.assertRegex(lines[5], r"^  T +2 +100% +100% +100% +\d\.\d\d s +-$")
+        self.assertEqual(lines[0], "4 first answers in 1 run in all, 75% right.")
+        self.assertEqual(lines[1], "Accuracy counts first answers: 0 repetitions and answers after Tab not counted.")
+        self.assertRegex(lines[5], r"^  E +2 +50% +50% +50% +\d\.\d\d s +-$")
+        self.assertRegex(lines[6], r"^  T +2 +100% +100% +100% +\d\.\d\d s +-$")
+        self.assertIn("  E heard as X: 1", lines)
         self.assertTrue(all(len(line) < 80 for line in lines))
 
         # The chart, through the module ditdah1 loads for it: a PNG and an SVG that parses.
@@ -110,13 +113,69 @@ class ProgressTest(ScratchFolderTest):
             s.wait_exit()
         report = subprocess.run([DITDAH1, "--progress"], env={**os.environ, **self.env}, capture_output=True,
                                 text=True, timeout=10).stdout
-        self.assertIn("7 answers in 2 runs", report)
+        # The misses of the --weak run were repeated: those repetitions are kept, not counted.
+        self.assertRegex(report, r"^\d first answers in 2 runs")
         with contextlib.closing(sqlite3.connect(self.file)) as db:
             run, source, characters = db.execute(
                 "SELECT id, source, characters FROM runs ORDER BY id DESC LIMIT 1").fetchone()
-            self.assertEqual((source, characters), ("GROUP", "ET"))
+            self.assertEqual((source, characters), ("WEAK", "ET"))
             sent = {row[0] for row in db.execute("SELECT sent FROM answers WHERE run_id = ?", (run,))}
             self.assertLessEqual(sent, {"E", "T"})
+
+    def test_a_course_from_nothing_introduces_its_characters_and_says_where_it_stands(self):
+        with TmuxSession([DITDAH1, "--course"], cwd=self.workdir, env=self.env) as s:
+            main_menu(s)
+            s.send_keys("e")
+            for character, name, marks, last in (("K", "Kilo", "- . -", False), ("M", "Mike", "- -", True)):
+                s.wait_for(f"Character:  {character}", row=5)
+                self.assertIn("a new character in your course", s.row(2))
+                self.assertIn(f"Name:       {name}", s.row(7))
+                self.assertIn(f"Sent as:    {marks}", s.row(9))
+                s.wait_for("Press any key to start practice." if last else "Press any key to continue.", row=24)
+                s.send_keys("x")
+            s.wait_for("Press Tab to hear the character again.", row=23)
+            for n in range(1, 4):
+                time.sleep(0.2)
+                s.send_keys("k")
+                self.answered(s, n)
+            s.send_keys("Escape")
+            s.wait_for("Practice is over: press any key to continue.", row=24)
+            s.send_keys("x")
+            quit_program(s)
+            s.wait_exit()
+            after = s.history_text()
+        # The line after the end, as the terminal wrapped it at 80 columns.
+        unwrapped = re.sub(r"\s+", "", after)
+        self.assertRegex(unwrapped, r"ditdah1:Lesson1\(KM\):K.*;Ujoinswhenbothareat90%of50")
+        with contextlib.closing(sqlite3.connect(self.file)) as db:
+            self.assertEqual(db.execute("SELECT source, characters FROM runs").fetchall(), [("COURSE", "KMM")])
+            self.assertEqual(db.execute("SELECT count(*) FROM answers").fetchone()[0], 3)
+        report = subprocess.run([DITDAH1, "--progress"], env={**os.environ, **self.env}, capture_output=True,
+                                text=True, timeout=10)
+        self.assertEqual(report.returncode, 0, report.stderr)
+        self.assertTrue(report.stdout.startswith("Koch course: lesson 1 (K M); next: U\n"), report.stdout)
+
+        # An own order is checked before anything starts, and kept for the next --course.
+        refused = subprocess.run([DITDAH1, "--course", "--course-order", "KMK"], env={**os.environ, **self.env},
+                                 capture_output=True, text=True, timeout=10)
+        self.assertEqual((refused.returncode, refused.stdout), (2, ""))
+        self.assertEqual(len(refused.stderr.splitlines()), 1)
+        with TmuxSession([DITDAH1, "--course", "--course-order", "EISH"], cwd=self.workdir, env=self.env) as s:
+            main_menu(s)
+            s.send_keys("e")
+            s.wait_for("Character:  E", row=5)
+            s.send_keys("x")
+            s.wait_for("Character:  I", row=5)
+            s.send_keys("Escape")
+            s.wait_for("Press Tab to hear the character again.", row=23)
+            s.send_keys("Escape")
+            s.wait_for("Practice is over: press any key to continue.", row=24)
+            s.send_keys("x")
+            quit_program(s)
+            s.wait_exit()
+        with contextlib.closing(sqlite3.connect(self.file)) as db:
+            self.assertEqual(db.execute("SELECT value FROM settings WHERE name = 'course order'").fetchone(),
+                             ("EISH",))
 
     def test_weak_without_answers_says_so(self):
         result = subprocess.run([DITDAH1, "--weak"], env={**os.environ, **self.env}, capture_output=True,

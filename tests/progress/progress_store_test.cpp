@@ -2,6 +2,7 @@
 // a killed process's, two writers at once, a damaged file, an older schema, and the failures
 // that practice goes on through.
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -41,8 +42,12 @@ practice::ScoredAnswer answer(const std::string& sent, bool hit) {
 // Answers until killed, telling the parent on `notes` after each one has been scored.
 [[noreturn]] void answerUntilKilled(const std::filesystem::path& file, int notes, int answers) {
   ProgressRecorder recorder(file);
-  recorder.runStarted(
-      {.elementRate = 22, .pauseRate = 15, .toneFrequency = 700, .source = "RANDOM", .characters = ""});
+  recorder.runStarted({.elementRate = 22,
+                       .pauseRate = 15,
+                       .toneFrequency = 700,
+                       .source = "RANDOM",
+                       .characters = "",
+                       .band = ""});
   for (int i = 0; i < answers; ++i) {
     recorder.answerScored(answer(std::string(1, static_cast<char>('A' + i % 26)), i % 3 != 0));
     if (notes >= 0 && write(notes, "x", 1) != 1) _exit(3);
@@ -238,7 +243,7 @@ TEST_F(ProgressStoreTest, FailuresLetPracticeGoOnAndSayWhatHappenedInOneLine) {
          std::ofstream(dir / "plain") << "x";
          return dir / "plain" / "progress.sqlite";
        },
-       "ditdah1: answers not kept: cannot open ", false},
+       "ditdah1: answers not kept: ", false},
       {"a file of a newer ditdah",
        [](const auto& dir) {
          Database newer((dir / "newer.sqlite").string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
@@ -327,11 +332,150 @@ TEST(ProgressLocation, TheEnvironmentChoosesTheFile) {
       {nullptr, "relative/data", "/home/u", "/home/u/.local/share/ditdah/progress.sqlite"},
       {"/tmp/mine.db", "/data", "/home/u", "/tmp/mine.db"},
       {"off", "/data", "/home/u", std::nullopt},
+      {nullptr, nullptr, "relhome", std::nullopt},
+      {nullptr, "/data", "relhome", "/data/ditdah/progress.sqlite"},
+      {nullptr, "relative/data", "", std::nullopt},
   };
   for (const Case& c : cases) {
     const auto file = practice::progress::progressFile(c.setting, c.xdg, c.home);
     EXPECT_EQ(file ? std::optional(file->string()) : std::nullopt, c.file)
         << (c.setting != nullptr ? c.setting : "unset");
+  }
+}
+
+// A file whose first page is sound but whose tables are not: it opens, and the first write
+// finds it malformed. It goes aside there and then, and the run's answers go on in a new file.
+TEST_F(ProgressStoreTest, AFileDamagedPastItsFirstPageIsMovedAsideAtTheFirstFailingWrite) {
+  {
+    ProgressRecorder before(file);
+    before.runStarted({});
+    for (int i = 0; i < 300; ++i) before.answerScored(answer("K", true));
+    before.runEnded();
+  }
+  const auto size = std::filesystem::file_size(file);
+  ASSERT_GT(size, 3 * 4096u);
+  {
+    std::fstream damage(file, std::ios::in | std::ios::out | std::ios::binary);
+    damage.seekp(4096);
+    damage << std::string(size - 4096, '\x55');
+  }
+  ProgressRecorder recorder(file);
+  recorder.runStarted({.elementRate = 20,
+                       .pauseRate = 10,
+                       .toneFrequency = 600,
+                       .source = "GROUP",
+                       .characters = "KM",
+                       .band = ""});
+  for (int i = 0; i < 5; ++i) recorder.answerScored(answer("M", i != 2));
+  recorder.runEnded();
+  EXPECT_EQ(recorder.answersKept(), 5);
+  const std::string note = recorder.afterEndNote();
+  EXPECT_EQ(note.rfind("ditdah1: " + file.string() + " was damaged: moved aside to ", 0), 0u) << note;
+  EXPECT_EQ(count(file, "SELECT count(*) FROM answers"), 5);
+  EXPECT_EQ(count(file, "SELECT hits FROM runs"), 4);
+  EXPECT_EQ(count(file, "SELECT count(*) FROM runs WHERE characters = 'KM'"), 1);
+  int aside = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(file.parent_path())) {
+    if (entry.path().filename().string().rfind("progress.damaged-", 0) == 0) {
+      ++aside;
+      EXPECT_EQ(std::filesystem::file_size(entry.path()), size);
+    }
+  }
+  EXPECT_EQ(aside, 1);
+}
+
+// Another program holds a file in rollback-journal mode locked: the open gives up within the
+// wait budget, the answers wait in memory without keeping practice waiting, and all are written
+// once the lock goes.
+TEST_F(ProgressStoreTest, ALockedRollbackJournalFileKeepsPracticeWaitingNoLongerThanTheBudget) {
+  {
+    ProgressRecorder first(file);
+    first.runStarted({});
+    first.answerScored(answer("A", true));
+    first.runEnded();
+  }
+  auto other = std::make_unique<Database>(file.string(), SQLITE_OPEN_READWRITE);
+  other->execute("PRAGMA journal_mode=DELETE");
+  other->execute("BEGIN EXCLUSIVE");
+  other->execute("INSERT INTO settings VALUES('held', 'by another program')");
+
+  using Clock = std::chrono::steady_clock;
+  ProgressRecorder recorder(file);
+  double longestMs = 0;
+  double totalMs = 0;
+  const auto timed = [&](const std::function<void()>& step) {
+    const auto from = Clock::now();
+    step();
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - from).count();
+    longestMs = std::max(longestMs, ms);
+    totalMs += ms;
+  };
+  timed([&] { recorder.runStarted({}); });
+  for (int i = 0; i < 20; ++i) timed([&] { recorder.answerScored(answer("B", true)); });
+  EXPECT_EQ(recorder.answersKept(), 0);
+  // The budget is 300 ms; the rest is slack for a loaded machine, far below the 13 s of
+  // fifty retries of a 250 ms timeout.
+  EXPECT_LT(longestMs, 600);
+  EXPECT_LT(totalMs, 900);
+  other->execute("COMMIT");
+  other.reset();
+  recorder.answerScored(answer("C", true));
+  recorder.runEnded();
+  EXPECT_EQ(recorder.answersKept(), 21);
+  EXPECT_EQ(recorder.afterEndNote(), "");
+  EXPECT_EQ(count(file, "SELECT count(*) FROM answers"), 22);
+}
+
+// The file and the folders the store makes are the user's alone whatever the umask, and a link
+// or a FIFO planted where the file goes is never followed or opened.
+TEST_F(ProgressStoreTest, TheStoreIsPrivateAndNeverALinkOrAFifo) {
+  for (const mode_t mask : {mode_t{0}, mode_t{022}, mode_t{077}}) {
+    std::filesystem::remove_all(folder / "data");
+    const mode_t was = umask(mask);
+    {
+      ProgressRecorder recorder(file);
+      recorder.runStarted({});
+      recorder.answerScored(answer("E", true));
+      recorder.runEnded();
+    }
+    umask(was);
+    const auto mode = [](const std::filesystem::path& p) {
+      return std::filesystem::status(p).permissions() & std::filesystem::perms::all;
+    };
+    EXPECT_EQ(mode(file), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write) << mask;
+    EXPECT_EQ(mode(file.parent_path()), std::filesystem::perms::owner_all) << mask;
+    EXPECT_EQ(mode(folder / "data"), std::filesystem::perms::owner_all) << mask;
+  }
+
+  struct Case {
+    const char* name;
+    std::function<void(const std::filesystem::path&)> plant;
+    std::string cause;
+  };
+  const std::filesystem::path victim = folder / "victim.txt";
+  const std::string victimText(70000, 'v');
+  const Case cases[] = {
+      {"a symbolic link", [&](const auto& at) { std::filesystem::create_symlink(victim, at); },
+       " is a symbolic link, not the store itself"},
+      {"a dangling link", [&](const auto& at) { std::filesystem::create_symlink(folder / "nowhere", at); },
+       " is a symbolic link, not the store itself"},
+      {"a FIFO", [](const auto& at) { ASSERT_EQ(mkfifo(at.c_str(), 0600), 0); }, " is not a regular file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(victim) << victimText;
+    std::filesystem::remove(file);
+    c.plant(file);
+    const auto from = std::chrono::steady_clock::now();
+    ProgressRecorder recorder(file);
+    recorder.runStarted({});
+    recorder.answerScored(answer("E", true));
+    recorder.runEnded();
+    EXPECT_LT(std::chrono::steady_clock::now() - from, std::chrono::seconds(1));
+    EXPECT_EQ(recorder.afterEndNote(), "ditdah1: answers not kept: " + file.string() + c.cause);
+    std::ifstream kept(victim);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), victimText);
+    EXPECT_FALSE(std::filesystem::exists(folder / "nowhere"));
   }
 }
 

@@ -12,8 +12,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <thread>
 #include <vector>
@@ -202,17 +204,17 @@ TEST_P(SoundCapture, EveryEdgeLandsOnTheModelAndTheStreamStopsWhenIdle) {
   std::printf(
       "capture: %zu edges; worst error %.3f samples (%.4f ms) then %.3f after restart; "
       "drift %.3f samples; rise 10-90 %% %.2f-%.2f ms; render lag %.1f ms, device "
-      "latency %.1f ms; closest block end %.1f ms ahead of the clock; late tones %llu, shifts %llu, "
+      "latency %.1f ms; closest block end %.1f ms ahead of the clock; late tones %llu, moves %llu, "
       "underflows %llu, starts %llu\n",
       edges.size(), a.worst, a.worst / kRate * 1e3, b.worst, a.drift, fastestRise / kRate * 1e3,
       slowestRise / kRate * 1e3, end.renderLag * 1e3, end.deviceLatency * 1e3, end.closestAhead * 1e3,
-      static_cast<unsigned long long>(end.lateSegments), static_cast<unsigned long long>(end.shifts),
+      static_cast<unsigned long long>(end.lateSegments), static_cast<unsigned long long>(end.timelineMoves),
       static_cast<unsigned long long>(end.underflows), static_cast<unsigned long long>(end.streamStarts));
   EXPECT_LE(a.worst, 1.0);
   EXPECT_LE(b.worst, 1.0);
   EXPECT_LE(std::abs(a.drift), 1.0);
   EXPECT_EQ(end.lateSegments, 0u);
-  EXPECT_EQ(end.shifts, 0u) << "a shifted rest breaks the model's timing";
+  EXPECT_EQ(end.timelineMoves, 0u) << "a moved rest breaks the model's timing";
   EXPECT_EQ(end.streamStarts, 2u);
   // Every onset is whole (a clipped one rises abruptly): the 5 ms raised cosine takes
   // 2.95 ms from 10 % to 90 %.
@@ -251,7 +253,7 @@ TEST_P(SoundCapture, ALostServerSilencesOnlyUntilItAnswersAgain) {
     SCOPED_TRACE(c.what);
     if (c.kill && GetParam() == Path::Alsa) continue;  // ALSA's plug-in keeps its server
     SoundOptions options;
-    options.retrySeconds = 0.3;
+    options.retrySeconds = 0.1;  // the tries while it is gone wait 0.1, 0.2, 0.4 s and so on
     auto owned = openSink(options);
     SoundDevice& sink = *owned;
     ASSERT_TRUE(sink.waitUntilOpen(5));
@@ -273,7 +275,12 @@ TEST_P(SoundCapture, ALostServerSilencesOnlyUntilItAnswersAgain) {
     } else {
       pulse_.thaw();
     }
-    std::this_thread::sleep_for(400ms);  // past the retry delay, and the frozen stream's rest
+    // Tones until one finds the device again, past the frozen stream's rest.
+    std::this_thread::sleep_for(400ms);
+    for (const double until = steadySeconds() + 8; !sink.stats().running && steadySeconds() < until;) {
+      Player(sink).send(".", 25, 1);
+      std::this_thread::sleep_for(100ms);
+    }
     primeStream(sink);
     ASSERT_TRUE(pulse_.startRecording(why)) << why;
     Player again(sink);
@@ -344,14 +351,31 @@ TEST_P(SoundCapture, ANamedDevicePlaysAndAnUnknownOneFallsBackToTheDefault) {
   }
 }
 
+// The worst error of the spans between captured edges against the model's (seconds), in
+// samples: the tones, and the rests between them.
+struct SpanFit {
+  double tones = 0;
+  double rests = 0;
+};
+
+SpanFit compareSpans(const std::vector<Edge>& captured, std::size_t from, const std::vector<double>& model) {
+  SpanFit fit;
+  for (std::size_t k = 0; k + 1 < model.size(); ++k) {
+    const double error =
+        captured[from + k + 1].at - captured[from + k].at - (model[k + 1] - model[k]) * kRate;
+    double& worst = k % 2 == 0 ? fit.tones : fit.rests;
+    worst = std::max(worst, std::abs(error));
+  }
+  return fit;
+}
+
 // Beside another program with a short buffer, on a sink that rewinds as a card's does, both
 // stream shapes (a practice run from a file, and the prompt one of the tone menu and the
-// keyboard) sound every tone whole and on time: the server's rewinds take more of the queue
-// than the clock's pace, and the sink must keep it from running dry, or the stream breaks up
-// and falls silent within seconds. Such a null sink also plays up to 0.2 % faster than the
-// machine clock for a while; where that leaves a block too close to the clock, the timeline
-// moves later within one rest, which the sink counts. Every other rest, and every tone, is
-// exactly the model's.
+// keyboard) sound every tone and every rest exactly as the model has them, from the first
+// tone of each run: the server takes our queue faster than the clock's pace at a stream's
+// start and while it rewinds, and nothing of that may reach a rest. Three runs in a row on
+// the same server, each on a stream of its own, as a learner's runs from a file follow each
+// other (a server that has served a stream before behaves differently from a fresh one).
 class SoundCaptureBesideAnotherClient : public ::testing::TestWithParam<ToneUrgency> {};
 
 INSTANTIATE_TEST_SUITE_P(BothShapes, SoundCaptureBesideAnotherClient,
@@ -359,61 +383,53 @@ INSTANTIATE_TEST_SUITE_P(BothShapes, SoundCaptureBesideAnotherClient,
                            return std::string(param.param == ToneUrgency::Relaxed ? "Relaxed" : "Prompt");
                          });
 
-TEST_P(SoundCaptureBesideAnotherClient, EveryToneIsWholeOnARewindingSink) {
+TEST_P(SoundCaptureBesideAnotherClient, EveryToneAndRestAsTimedOnARewindingSink) {
   PulseNullSink pulse;
   std::string why;
   if (!pulse.start(why, PulseNullSink::Rewinds::Yes)) GTEST_SKIP() << "no sound server: " << why;
   ShortBufferClient other;
   ASSERT_TRUE(other.start(why)) << why;
-  PulseSink sink;
+  SoundOptions options;
+  options.idleStopSeconds = 0.5;  // each run on a stream of its own
+  PulseSink sink(options);
   ASSERT_TRUE(sink.waitUntilOpen(5));
   sink.setUrgency(GetParam());
-  primeStream(sink);
   ASSERT_TRUE(pulse.startRecording(why)) << why;
-  const SoundStats before = sink.stats();
-  Player player(sink);
-  player.send(".--. .- .-. .. ... ", 20, 4);  // 12 s: the stream used to drain within 8 s
-  player.finish();
+  std::vector<std::vector<double>> runs;
+  for (int run = 0; run < 3; ++run) {
+    Player player(sink);
+    player.send("- .... .  --.- ..- .. -.-. -.-  -... .-. --- .-- -.  ..-. --- -..- ", 20, 1);
+    player.finish();
+    runs.push_back(player.edges);
+    waitFor([&] { return !sink.stats().running; }, 3);
+  }
   const SoundStats end = sink.stats();
   const std::vector<float> x = pulse.stopRecording();
+  std::printf(
+      "underflows %llu, losses %llu, starts %llu, late tones %llu, timeline moves %llu; closest block end "
+      "%.1f ms ahead of the clock\n",
+      static_cast<unsigned long long>(end.underflows), static_cast<unsigned long long>(end.losses),
+      static_cast<unsigned long long>(end.streamStarts), static_cast<unsigned long long>(end.lateSegments),
+      static_cast<unsigned long long>(end.timelineMoves), end.closestAhead * 1e3);
   const std::vector<Edge> edges = measureEdges(x, 0.5);
   std::string at;
   for (const Edge& e : edges) at += " " + std::to_string(static_cast<long>(e.at));
-  // The primer's tone may still be in the recording's first samples.
-  const std::size_t primer = edges.size() - std::min(edges.size(), player.edges.size());
-  ASSERT_TRUE(edges.size() == player.edges.size() + primer && primer % 2 == 0 && primer <= 2)
-      << "every tone once, whole:" << at;
-  // Each span between two edges against the model's: the tones, and the rests, of which
-  // only those the timeline moved in may be longer, by less than the prompt stream's lag.
-  double tones = 0;
-  double rests = 0;
-  std::size_t moved = 0;
-  for (std::size_t k = 0; k + 1 < player.edges.size(); ++k) {
-    const double error =
-        edges[primer + k + 1].at - edges[primer + k].at - (player.edges[k + 1] - player.edges[k]) * kRate;
-    if (k % 2 == 0) {
-      tones = std::max(tones, std::abs(error));
-    } else if (error > 1.0 && error < 0.030 * kRate) {
-      ++moved;
-    } else {
-      rests = std::max(rests, std::abs(error));
-    }
-  }
-  const Fit fit = compare(edges, primer, player.edges);
-  const std::uint64_t shifts = end.shifts - before.shifts;
-  std::printf(
-      "beside a 5 ms client on a rewinding sink, %s: %zu edges, tones within %.3f samples, rests %.3f, "
-      "%zu rests moved (shifts %llu), worst edge %.3f samples, drift %.3f; underflows %llu\n",
-      GetParam() == ToneUrgency::Relaxed ? "relaxed" : "prompt", player.edges.size(), tones, rests, moved,
-      static_cast<unsigned long long>(shifts), fit.worst, fit.drift,
-      static_cast<unsigned long long>(end.underflows - before.underflows));
-  EXPECT_LE(tones, 1.0) << "every tone as long as the model's";
-  EXPECT_LE(rests, 1.0) << "every rest the timeline did not move as long as the model's";
-  EXPECT_EQ(moved, shifts) << "a rest moved only where the sink says it moved the timeline";
-  EXPECT_LE(shifts, 3u) << "a few milliseconds a shift, for a server at most 0.2 % fast";
-  if (shifts == 0) {
+  ASSERT_EQ(edges.size(), 3 * runs[0].size()) << "every tone once, whole:" << at;
+  std::size_t from = 0;
+  for (const std::vector<double>& model : runs) {
+    const SpanFit spans = compareSpans(edges, from, model);
+    const Fit fit = compare(edges, from, model);
+    std::printf(
+        "beside a 5 ms client on a rewinding sink, %s, run %zu: %zu edges, tones within %.3f samples, "
+        "rests %.3f, worst edge %.3f samples, drift %.3f\n",
+        GetParam() == ToneUrgency::Relaxed ? "relaxed" : "prompt", from / model.size() + 1, model.size(),
+        spans.tones, spans.rests, fit.worst, fit.drift);
+    EXPECT_LE(spans.tones, 1.0) << "every tone as long as the model's";
+    EXPECT_LE(spans.rests, 1.0) << "every rest as long as the model's";
     EXPECT_LE(fit.worst, 1.0) << "every edge where the model has it";
+    from += model.size();
   }
+  EXPECT_EQ(end.streamStarts, 3u);
   EXPECT_EQ(end.losses, 0u);
   EXPECT_EQ(sink.afterEndNote(), "");
 }
@@ -498,6 +514,54 @@ TEST(SoundCaptureOnPlainAlsa, EveryEdgeLandsOnTheModelInBothShapes) {
       ::testing::ExitedWithCode(0), "");
 }
 
+// ALSA's file plug-in over its null device writes down exactly what the sink wrote, and the
+// null device takes it as fast as it comes: nothing but the sink's own pacing keeps the
+// timeline. A run from a file in both stream shapes, every tone and every rest against the
+// model. A child process, so that the ALSA configuration touches nothing else.
+TEST(SoundCaptureOnPlainAlsa, EveryToneAndRestAsTimedThroughTheFilePlugin) {
+  EXPECT_EXIT(
+      {
+        const std::string dir = ::testing::TempDir() + "/ditdah-file-" + std::to_string(getpid());
+        std::filesystem::create_directories(dir);
+        const std::string raw = dir + "/written.raw";
+        std::ofstream(dir + "/asound.conf")
+            << "pcm.!default { type file slave.pcm \"null\" file \"" << raw << "\" format \"raw\" }\n";
+        setenv("ALSA_CONFIG_PATH", ("/usr/share/alsa/alsa.conf:" + dir + "/asound.conf").c_str(), 1);
+        setenv("PULSE_SERVER", ("unix:" + dir + "/nobody-here").c_str(), 1);
+        bool exact = true;
+        for (const ToneUrgency urgency : {ToneUrgency::Relaxed, ToneUrgency::Prompt}) {
+          std::vector<double> model;
+          {
+            AlsaSink sink;  // closed, and the file with it, before it is read
+            if (!sink.waitUntilOpen(5)) std::exit(2);
+            sink.setUrgency(urgency);
+            Player player(sink);
+            player.send("- .... .  --.- ..- .. -.-. -.-  -... .-. --- .-- -.  ..-. --- -..- ", 20, 1);
+            player.finish();
+            model = player.edges;
+          }
+          std::ifstream in(raw, std::ios::binary);
+          std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+          std::vector<float> x(bytes.size() / sizeof(float));
+          std::memcpy(x.data(), bytes.data(), x.size() * sizeof(float));
+          const std::vector<Edge> edges = measureEdges(x, 0.5);
+          if (edges.size() != model.size()) {
+            std::printf("%zu edges written, %zu in the model\n", edges.size(), model.size());
+            std::exit(3);
+          }
+          const SpanFit spans = compareSpans(edges, 0, model);
+          const Fit fit = compare(edges, 0, model);
+          std::printf("file plug-in, %s: %zu edges, tones within %.3f samples, rests %.3f, worst edge %.3f\n",
+                      urgency == ToneUrgency::Prompt ? "prompt" : "relaxed", edges.size(), spans.tones,
+                      spans.rests, fit.worst);
+          exact = exact && spans.tones <= 1.0 && spans.rests <= 1.0 && fit.worst <= 1.0;
+        }
+        std::fflush(stdout);
+        std::exit(exact ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
 // ALSA's null device takes every block at once and its descriptors are always ready: the
 // sink must hold it to the clock, not spin. Over a second of sending, the process uses a small
 // share of a core, and the blocks written are what a second of sound holds.
@@ -538,7 +602,10 @@ TEST(SoundOnPlainAlsa, ADeviceThatDoesNotBlockIsPacedByTheClock) {
       ::testing::ExitedWithCode(0), "");
 }
 
-TEST(SoundWithoutDevice, RunsSilentlyAndSaysWhyAfterTheEnd) {
+// Without any device: tones are taken at once, the program is told why after the end, and
+// the device is looked for at the start of a run and then ever less often, not every second
+// of it.
+TEST(SoundWithoutDevice, RunsSilentlyTriesLessOftenAndSaysWhyAfterTheEnd) {
   // A child process, so that the empty ALSA configuration touches nothing else.
   EXPECT_EXIT(
       {
@@ -549,16 +616,33 @@ TEST(SoundWithoutDevice, RunsSilentlyAndSaysWhyAfterTheEnd) {
         unsetenv("PULSE_SERVER");
         bool quick = false;
         std::string note;
+        std::uint64_t inRun = 0;
+        std::uint64_t nextRun = 0;
         {
-          AlsaSink sink;
+          SoundOptions options;
+          options.retrySeconds = 0.2;
+          options.idleStopSeconds = 0.5;
+          AlsaSink sink(options);
           sink.waitUntilOpen(5);
           const double before = steadySeconds();
           sink.play({700, before, before + 0.05});
           quick = steadySeconds() - before < 0.01;
+          Player player(sink);
+          player.send("-.-. --.- -.-. --.- ", 25, 1);  // 4 s: a try every 0.2 s would be 20
+          waitFor([] { return false; }, 0.3);
+          inRun = sink.stats().tries;
+          waitFor([] { return false; }, 0.5);  // the next tone begins a run
+          Player(sink).send(".", 25, 1);
+          waitFor([&] { return sink.stats().tries > inRun; }, 0.1);
+          nextRun = sink.stats().tries - inRun;
           note = sink.afterEndNote();
         }
         std::fprintf(stderr, "%s\n", note.c_str());
-        std::exit(quick && note.rfind("ditdah1: ran without sound (", 0) == 0 ? 0 : 1);
+        std::printf("without a device: %llu tries in a run of 4 s, %llu at the next run's first tone\n",
+                    static_cast<unsigned long long>(inRun), static_cast<unsigned long long>(nextRun));
+        std::fflush(stdout);
+        const bool tries = inRun >= 3 && inRun <= 8 && nextRun == 1;
+        std::exit(quick && tries && note.rfind("ditdah1: ran without sound (", 0) == 0 ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "ran without sound");
 }

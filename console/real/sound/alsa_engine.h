@@ -34,9 +34,6 @@ struct StreamShape {
 inline constexpr StreamShape kPromptShape{256, 3, 1};
 inline constexpr StreamShape kRelaxedShape{1024, 3, 2};
 inline constexpr double kCheckSeconds = 0.1;
-// A device may take blocks at most this much faster than the clock before it counts as one
-// that does not keep time (ALSA's null device takes them at once), which the clock paces.
-inline constexpr double kMaxPace = 1.02;
 
 }  // namespace alsa_detail
 
@@ -60,9 +57,6 @@ struct AlsaSink::Engine : DeviceThreadState {
   // The end of the last block, not yet taken, and how many frames of it.
   const unsigned char* unwrittenAt GUARDED_BY(deviceThread) = nullptr;
   snd_pcm_uframes_t unwritten GUARDED_BY(deviceThread) = 0;
-  double startedAt GUARDED_BY(deviceThread) = 0;  // the clock when the stream started
-  // Since the start, the silence before it included.
-  std::uint64_t framesWritten GUARDED_BY(deviceThread) = 0;
   double lastProgress GUARDED_BY(deviceThread) = 0;  // the clock when the device last took a block
   // Its last poll said ready with no room for a block.
   bool wakesAtOnce GUARDED_BY(deviceThread) = false;

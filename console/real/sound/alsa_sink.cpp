@@ -34,7 +34,7 @@ void AlsaSink::Engine::run() {
       [this]() REQUIRES(deviceThread) { serviceStream(*this, options.idleStopSeconds * rate); },
       [this](double now) REQUIRES(deviceThread) {
         lastProgress = now;
-        timeline.catchUp();
+        timeline.lostTime();
       });
   dropStream();
   finish();
@@ -58,6 +58,7 @@ void AlsaSink::Engine::lose(const std::string& reason) {
 AlsaSink::AlsaSink(const SoundOptions& options) : engine_(std::make_shared<Engine>(options)) {
   steadySeconds();  // the clock's origin is set here, never first on the device thread
   engine_->timeline.configure(kPreferredRate);
+  engine_->runGapSeconds = options.idleStopSeconds;
   // Detached: the destructor asks it to end and waits a little; one stuck in the device ends
   // with the process (endProcess), holding the engine until then.
   std::thread([engine = engine_] {
@@ -87,6 +88,8 @@ void AlsaSink::stop(double at) { engine_->handStop(at); }
 void AlsaSink::startBand(const ReceiverFactory& make, double at) { engine_->handBand(make, at); }
 
 void AlsaSink::endBand(double at) { engine_->handBandEnd(at); }
+
+void AlsaSink::settle(double timeoutSeconds) { engine_->settle(timeoutSeconds); }
 
 std::string AlsaSink::afterEndNote() const { return engine_->endNote(); }
 

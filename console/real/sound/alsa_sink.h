@@ -24,6 +24,7 @@ class AlsaSink final : public SoundDevice {
 
   void play(const ToneSegment& segment) override;
   void stop(double at) override;
+  void settle(double timeoutSeconds) override;
   std::string afterEndNote() const override;
   SoundSilences silences() const override;
   void setUrgency(ToneUrgency urgency) override;

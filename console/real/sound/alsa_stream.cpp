@@ -174,12 +174,11 @@ bool AlsaSink::Engine::fillAndStart(std::string& why) {
     }
     left -= static_cast<snd_pcm_uframes_t>(n);
   }
-  framesWritten = bufferFrames - wakeFrames;
   if (const int error = snd_pcm_start(pcm); error < 0) {
     why = std::string("the sound device did not start: ") + snd_strerror(error);
     return false;
   }
-  startedAt = lastProgress = steadySeconds();
+  lastProgress = steadySeconds();
   wakesAtOnce = false;
   return true;
 }
@@ -239,21 +238,19 @@ bool AlsaSink::Engine::pumpOnce(double until) {
   return now < until;
 }
 
-// Whole blocks the device has room for, but never more than real time has made room for
-// (with a little to spare for a card whose clock runs fast): a device that takes sound
-// faster than it plays it is held to the clock.
+// Whole blocks the device has room for, but never more than the clock has made due: the
+// timeline keeps the lag it took at the start, so a device that takes sound faster than it
+// plays it (ALSA's null device, a file) is held to the clock, and no rest ever gives or
+// takes time to let it.
 snd_pcm_uframes_t AlsaSink::Engine::writable(snd_pcm_sframes_t avail, double now) const {
-  const double byClock = static_cast<double>(bufferFrames) + (now - startedAt) * rate * kMaxPace -
-                         static_cast<double>(framesWritten);
-  const double frames = std::min(static_cast<double>(avail), byClock);
-  if (frames < static_cast<double>(wakeFrames)) return 0;
+  if (wakeFrames == 0 || avail < static_cast<snd_pcm_sframes_t>(wakeFrames)) return 0;
+  const std::size_t frames = timeline.dueFrames(now, static_cast<std::size_t>(avail));
   return static_cast<snd_pcm_uframes_t>(frames) / wakeFrames * wakeFrames;
 }
 
 bool AlsaSink::Engine::writeBlock(double now) {
   timeline.render(block.data(), wakeFrames, now);
   callbacks.fetch_add(1, std::memory_order_relaxed);
-  framesWritten += wakeFrames;
   return writeOut(inDeviceFormat(), wakeFrames);
 }
 
@@ -286,8 +283,7 @@ void AlsaSink::Engine::waitForDevice(double until, snd_pcm_sframes_t avail, doub
   bool onDevice = true;
   const auto room = static_cast<snd_pcm_uframes_t>(std::max<snd_pcm_sframes_t>(avail, 0));
   if (room >= wakeFrames) {
-    const double due = static_cast<double>(framesWritten + wakeFrames - bufferFrames) / (rate * kMaxPace);
-    deadline = startedAt + due;
+    deadline = timeline.dueAt(wakeFrames, now);
     onDevice = false;
   } else if (wakesAtOnce) {
     deadline = now + static_cast<double>(wakeFrames - room) / rate;
@@ -304,15 +300,15 @@ void AlsaSink::Engine::waitForDevice(double until, snd_pcm_sframes_t avail, doub
 }
 
 // An underrun (this process was late, or stopped) or a suspended device starts again with
-// fresh silence; the timeline catches up with the clock at its next rest. Anything else loses
-// the stream.
+// fresh silence: the device lost that time, and the timeline jumps to the clock at its next
+// silence. Anything else loses the stream.
 bool AlsaSink::Engine::recover(int error) {
   if (error == -ESTRPIPE && snd_pcm_resume(pcm) == 0) return true;  // on where it stopped
   std::string why;
   if (error == -EPIPE || error == -ESTRPIPE) {
     underflows.fetch_add(1, std::memory_order_relaxed);
     if (snd_pcm_prepare(pcm) == 0 && fillAndStart(why)) {
-      timeline.catchUp();
+      timeline.lostTime();
       return true;
     }
   }

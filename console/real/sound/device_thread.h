@@ -4,11 +4,13 @@
 // tone or a stop wakes it, and while a stream runs it also looks at it every `checkSeconds`),
 // the loss of a stream and the note said after the end.
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <string>
+#include <thread>
 
 #include "console/annotated_mutex.h"
 #include "console/real/sound/latency_trace.h"
@@ -30,6 +32,7 @@ struct DeviceThreadState {
   std::atomic<std::uint64_t> underflows{0};
   std::atomic<std::uint64_t> streamStarts{0};
   std::atomic<std::uint64_t> losses{0};
+  std::atomic<std::uint64_t> tries{0};     // streams the device thread tried to start
   std::atomic<bool> relaxedWanted{false};  // the shape the program asks for (ToneUrgency)
 
   // The lock between the program's thread, the device thread and (for libpulse) the
@@ -52,6 +55,13 @@ struct DeviceThreadState {
   bool relaxed GUARDED_BY(deviceThread) = false;   // the shape of the stream that runs
   bool useDevice GUARDED_BY(deviceThread) = true;  // false once the named device proved unknown
   double retryAt GUARDED_BY(deviceThread) = 0;     // after a loss, the next tone tries again from this moment
+  double retryDelay GUARDED_BY(deviceThread) =
+      0;  // ... this long after the last try; doubled by each failed one
+  int failedTries GUARDED_BY(deviceThread) = 0;        // since the device last played
+  double lastAsked GUARDED_BY(deviceThread) = -1e300;  // when a tone last wanted a stream while none ran
+  // A tone that comes this long after the last one begins a run: it tries the device at once.
+  // Set before the device thread starts.
+  double runGapSeconds = 3.0;
 
   // Runs until `quit`: `service()` after every wake and, while a stream runs, at least every
   // `checkSeconds`, without the lock held. While no stream runs the thread sleeps until woken;
@@ -130,6 +140,18 @@ struct DeviceThreadState {
     timeline.push(SinkEvent{true, ToneSegment{kRestFrequency, at, at}});
   }
 
+  // The program's thread: until the timeline has rendered everything up to now and a fade
+  // beyond it, or no stream runs, or `timeoutSeconds` have passed.
+  void settle(double timeoutSeconds) {
+    const double now = steadySeconds();
+    const double wanted = now + kSettleBeyond;
+    while (streamRunning.load() && timeline.renderedUntil() < wanted &&
+           steadySeconds() < now + timeoutSeconds) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+  static constexpr double kSettleBeyond = 0.006;  // a stop's fade, and a sample to spare
+
   // The program's thread: the shape the next stream takes. A running stream of the other
   // shape gives way at its first silence (shapeChangeDue). A run's tones follow each other
   // without a silence, so a stream that is silent now holds the tones to come until the
@@ -181,10 +203,13 @@ struct DeviceThreadState {
   }
 
   // With no stream running: whether a tone waits for one. After a loss, tones that come
-  // before the retry are dropped: they would only sound late.
+  // before the retry are dropped (they would only sound late), but the first tone of a run
+  // (one after a silence as long as a stream outlives its last tone) tries the device at once.
   bool streamWanted(double now) REQUIRES(deviceThread) {
     if (timeline.nothingWaits() && timeline.quiet()) return false;
-    if (failed.load() && now < retryAt) {
+    const bool runStarts = now - lastAsked > runGapSeconds;
+    lastAsked = now;
+    if (failed.load() && now < retryAt && !runStarts) {
       timeline.discardWaiting();
       return false;
     }
@@ -215,9 +240,11 @@ struct DeviceThreadState {
 
   template <typename Device>
   void openStream(Device& device) REQUIRES(deviceThread, device.deviceThread) {
+    tries.fetch_add(1);
     std::string why;
     if (device.startStream(why)) {
       failed.store(false);
+      failedTries = 0;
     } else {
       device.lose(why);
     }
@@ -236,10 +263,18 @@ struct DeviceThreadState {
   }
 
   // The device thread, once the device has been let go: silent until the next tone after
-  // `retrySeconds`, never for good.
+  // `retrySeconds`, never for good. From the third try that fails on, each waits twice as
+  // long as the one before, up to kLongestRetry, so a machine with no device at all does not
+  // look for one every second of a run.
+  static constexpr double kLongestRetry = 30;
   void markLost(const std::string& reason, double retrySeconds) REQUIRES(deviceThread) EXCLUDES(mutex) {
     losses.fetch_add(1);
-    retryAt = steadySeconds() + retrySeconds;
+    // The first retry and the next: a server that restarts is back within a second or two.
+    ++failedTries;
+    retryDelay = failed.load() && failedTries > 2
+                     ? std::min(retryDelay * 2, std::max(kLongestRetry, retrySeconds))
+                     : retrySeconds;
+    retryAt = steadySeconds() + retryDelay;
     noteFailure(reason);
     everFailed.store(true);
     failed.store(true);
@@ -280,8 +315,9 @@ struct DeviceThreadState {
     s.lateSegments = timeline.lateSegments();
     s.streamStarts = streamStarts.load();
     s.losses = losses.load();
+    s.tries = tries.load();
     s.closestAhead = timeline.closestAhead();
-    s.shifts = timeline.shifts();
+    s.timelineMoves = timeline.moves();
     s.lastOnsetRenderDelay = timeline.lastOnsetDelay();
     return s;
   }

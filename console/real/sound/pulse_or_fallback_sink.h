@@ -25,6 +25,7 @@ class PulseOrFallbackSink final : public ToneSink {
 
   void play(const ToneSegment& segment) override { current().play(segment); }
   void stop(double at) override { current().stop(at); }
+  void settle(double timeoutSeconds) override { current().settle(timeoutSeconds); }
   std::string afterEndNote() const override { return decided().afterEndNote(); }
   SoundSilences silences() const override { return decided().silences(); }
   void setUrgency(ToneUrgency urgency) override;

@@ -48,8 +48,8 @@ void PulseSink::Engine::run(double connectSeconds) {
   runLoop(
       kCheckSeconds, options.stallSeconds,
       [this]() REQUIRES(deviceThread) { serviceStream(*this, options.idleStopSeconds * kRate); },
-      // The server's requests catch the timeline up (framesToWrite): the stop may have left
-      // it a hole to fill, not a delay to drop.
+      // This process was stopped: the server played on without us, and its next requests
+      // ask for that time (framesToWrite).
       [this](double now) { lastRequestNs.store(nanos(now)); });
   dropContext();
   pa_threaded_mainloop_stop(loop);
@@ -63,6 +63,7 @@ PulseSink::PulseSink(const SoundOptions& options, const PulseStreamShapes& shape
   steadySeconds();  // the clock's origin is set here, never first on libpulse's thread
   Engine& e = *engine_;
   e.timeline.configure(kRate);
+  e.runGapSeconds = options.idleStopSeconds;
   e.loop = pa_threaded_mainloop_new();
   if (e.loop != nullptr) pa_threaded_mainloop_set_name(e.loop, "ditdah-pa-loop");
   if (e.loop == nullptr || pa_threaded_mainloop_start(e.loop) < 0) {
@@ -114,6 +115,8 @@ void PulseSink::play(const ToneSegment& segment) {
 void PulseSink::stop(double at) {
   if (engine_->connection.load(std::memory_order_relaxed) != Connection::Refused) engine_->handStop(at);
 }
+
+void PulseSink::settle(double timeoutSeconds) { engine_->settle(timeoutSeconds); }
 
 std::string PulseSink::afterEndNote() const { return engine_->endNote(); }
 

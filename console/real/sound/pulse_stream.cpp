@@ -64,25 +64,24 @@ void PulseSink::Engine::onWrite(pa_stream* s, std::size_t bytes, void* user) {
   }
 }
 
-// What to write of what the server asks for. It asks a little early now and then (up to a
-// quarter of a request is left for its next one), so a tone asked for at the last moment is
-// never rendered too soon. But it also takes more than the clock's pace at times: a sink that
-// rewinds for another client re-reads our queue, and after this process was stopped (Ctrl-Z)
-// it has played on through silence past everything we wrote. What it asks beyond that is
-// written at once, at most a request ahead of the clock (the timeline makes up for it in its
-// next rest), so the queue never runs dry and no write lands behind the server's read
-// position, where it would never be heard. A server that asks for less than is due (its
-// output was held) leaves the timeline behind the clock: it jumps ahead at the next rest.
+// What to write of what the server asks for: all of it, as long as that keeps the timeline
+// behind the clock, so the server's own clock paces what it gets and a tone asked for now is
+// never rendered too soon. Half the margin the timeline keeps behind the clock may be used up
+// when the server asks for it early (a sink that rewinds for another client re-reads our queue),
+// and no rest is ever lengthened or shortened to give it more. After this process was stopped
+// (Ctrl-Z) the server has played on through silence past all we wrote and asks for that time
+// too: it gets it, rendered from the timeline (silence, the stop having faded the tone out), so
+// our queue reaches the server's read position again and the timeline the clock.
+// Half of the margin behind the clock is the server's to take; the other half is kept for a
+// tone handed over at the last moment, or a little late, by a program thread slowed down.
+constexpr double kServerMargin = TimelineRenderer::kMargin / 2;
+
 std::size_t PulseSink::Engine::framesToWrite(double now, std::size_t wanted) {
-  const std::size_t due = timeline.dueFrames(now, SIZE_MAX);  // all of it before the first block
-  if (due != SIZE_MAX && static_cast<double>(due) > static_cast<double>(wanted) + timeline.lag() * kRate) {
-    timeline.catchUp();
-  }
-  const std::size_t early = requestFrames / 4;
-  const std::size_t owed = wanted > early ? std::min(wanted - early, due + requestFrames) : 0;
-  return std::min(wanted, std::max(due, owed));
+  return std::min(wanted, timeline.dueFrames(now, wanted, kServerMargin));
 }
 
+// The server ran out of our sound and played on through silence (there is no pre-buffering):
+// it asks for that time next, and gets it.
 void PulseSink::Engine::onUnderflow(pa_stream*, void* user) {
   static_cast<Engine*>(user)->underflows.fetch_add(1, std::memory_order_relaxed);
 }

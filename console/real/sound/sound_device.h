@@ -12,7 +12,8 @@ namespace console {
 struct SoundOptions {
   double idleStopSeconds = 3.0;  // keep the stream running this long after the last tone
   double stallSeconds = 0.5;     // a running stream that asks for nothing this long is lost
-  double retrySeconds = 1.0;     // after a loss, the next tone tries again this much later
+  double retrySeconds = 1.0;     // after a loss, the next tone tries again this much later (from
+                                 // the third failed try on, twice as long each time, up to 30 s)
   std::string device;            // a sink or device name; empty is the default
 };
 
@@ -29,10 +30,13 @@ struct SoundStats {
   std::uint64_t lateSegments = 0;  // tones that arrived after their first sample was due
   std::uint64_t streamStarts = 0;
   std::uint64_t losses = 0;  // streams given up (server gone, stopped, stalled)
+  std::uint64_t tries = 0;   // streams the sink tried to start, those that failed included
   // The furthest a block's end reached past the machine clock when it was rendered;
   // negative is the margin left for tones asked for at the last moment.
   double closestAhead = -1;
-  std::uint64_t shifts = 0;  // times the timeline moved later in a rest to keep that margin
+  // Times the timeline jumped to the clock because the device had lost time (an underrun, a
+  // suspended stream, this process stopped): the only moves of a rest there are.
+  std::uint64_t timelineMoves = 0;
   // The last tone that came after silence: from the moment it was asked for to the moment
   // its first sample was handed to the device, seconds.
   double lastOnsetRenderDelay = 0;

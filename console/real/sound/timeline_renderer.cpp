@@ -10,16 +10,11 @@
 namespace console {
 namespace {
 
-// A block that ends this close to the clock leaves too little room for a tone asked for at
-// the last moment: the timeline moves later within the next rest.
-constexpr double kMinAhead = -0.002;
 // After a (re)start the first tone begins this far into the stream, never at its very first
 // samples, which a sound server that had suspended its output may swallow.
 constexpr double kFirstToneLead = 0.0075;
 // ... unless it was asked for so long ago that starting it late is better than a long lag.
 constexpr double kMaxCatchUp = 0.2;
-// More lag than this is not measured but a timeline that has not begun.
-constexpr double kMaxExcess = 3600;
 // The longest rise of a tone, which begins before its nominal start.
 constexpr double kRise = 0.005;
 
@@ -131,9 +126,7 @@ void TimelineRenderer::discardWaiting() {
 
 void TimelineRenderer::restart() {
   anchorPending_ = true;
-  recentAhead_ = windowAhead_ = -1e300;
-  windowEnd_ = 0;
-  pendingShift_ = 0;
+  lostTime_.store(false, std::memory_order_release);
   quietSamples_.store(-1, std::memory_order_release);
   release();
 }
@@ -152,23 +145,6 @@ void TimelineRenderer::anchor(double now, std::size_t frames) {
   lag_.store(lag, std::memory_order_relaxed);
 }
 
-// A tone that does not join the timeline before it starts when it was asked for: the gap
-// before it is nobody's model, so this is the moment to give up lag that a device took at
-// its start (a burst of callbacks to fill its buffer) or that a stop of this process left.
-void TimelineRenderer::dropExcessLag(const ToneSegment& fresh) {
-  const double latest = std::max(recentAhead_, windowAhead_);
-  if (latest < -kMaxExcess) return;  // nothing rendered since the start to judge by
-  const double excess = -kMargin - latest;
-  if (excess < 0.002 || !synth_->quiet()) return;
-  const auto samples = std::llround((excess - 0.001) * synth_->sampleRate());
-  // Its rise must still lie ahead of what has been rendered.
-  if (fresh.start - kRise - excess < synth_->timeOfSample(synth_->position())) return;
-  if (synth_->shiftWhileSilent(-samples)) {
-    recentAhead_ += excess - 0.001;
-    windowAhead_ += excess - 0.001;
-  }
-}
-
 void TimelineRenderer::takeEvents() {
   if (held()) return;
   while (const SinkEvent* event = queue_.front()) {
@@ -178,9 +154,7 @@ void TimelineRenderer::takeEvents() {
       synth_->stop(event->segment.start);
       lastSegmentEnd_ = -1e300;
     } else {
-      const ToneSegment& segment = event->segment;
-      if (segment.start > lastSegmentEnd_ + 1e-6) dropExcessLag(segment);
-      lastSegmentEnd_ = segment.end;
+      lastSegmentEnd_ = event->segment.end;
       const bool fromSilence = synth_->quiet() && event->segment.frequency != kRestFrequency;
       if (!synth_->play(event->segment)) break;
       if (fromSilence && !onsetAsked_) onsetAsked_ = event->segment.start;
@@ -189,33 +163,33 @@ void TimelineRenderer::takeEvents() {
   }
 }
 
-void TimelineRenderer::keepMargin(double now) {
+// The timeline follows the frames the device takes; only a loss of the device's time moves
+// it, to the clock again at the first silence (a tone cut by the loss has gone already).
+void TimelineRenderer::follow(double now) {
   const double ahead = synth_->timeOfSample(synth_->position()) - now;
-  windowAhead_ = std::max(windowAhead_, ahead);
-  if (synth_->position() >= windowEnd_) {
-    recentAhead_ = windowAhead_;
-    windowAhead_ = ahead;
-    windowEnd_ = synth_->position() + std::llround(synth_->sampleRate() / 2);
-  }
   if (ahead > closestAhead_.load(std::memory_order_relaxed)) {
     closestAhead_.store(ahead, std::memory_order_relaxed);
   }
-  const double rate = synth_->sampleRate();
-  if (ahead > kMinAhead) pendingShift_ = std::llround((ahead + kMargin) * rate);
-  if (catchUp_.exchange(false, std::memory_order_acq_rel) && ahead < -lag()) {
-    pendingShift_ = -std::llround((-ahead - lag()) * rate);
-  }
-  if (pendingShift_ != 0 && synth_->shiftWhileSilent(pendingShift_)) {
-    if (pendingShift_ > 0) shifts_.fetch_add(1, std::memory_order_relaxed);
-    pendingShift_ = 0;
+  if (!lostTime_.load(std::memory_order_acquire)) return;
+  const auto behind = std::llround((-ahead - lag()) * synth_->sampleRate());
+  if (behind <= 0) {
+    lostTime_.store(false, std::memory_order_release);
+  } else if (synth_->skipLostTime(behind)) {
+    lostTime_.store(false, std::memory_order_release);
+    moves_.fetch_add(1, std::memory_order_relaxed);
   }
 }
 
-std::size_t TimelineRenderer::dueFrames(double now, std::size_t wanted) const {
+std::size_t TimelineRenderer::dueFrames(double now, std::size_t wanted, double margin) const {
   if (anchorPending_) return wanted;
-  const double due = (now - kMargin - synth_->timeOfSample(synth_->position())) * synth_->sampleRate();
+  const double due = (now - margin - synth_->timeOfSample(synth_->position())) * synth_->sampleRate();
   if (due <= 0) return 0;
   return std::min(wanted, static_cast<std::size_t>(due));
+}
+
+double TimelineRenderer::dueAt(std::size_t frames, double now) const {
+  if (anchorPending_) return now;
+  return synth_->timeOfSample(synth_->position() + static_cast<std::int64_t>(frames)) + kMargin;
 }
 
 void TimelineRenderer::render(float* out, std::size_t frames, double now) {
@@ -232,7 +206,8 @@ void TimelineRenderer::render(float* out, std::size_t frames, double now) {
     latency_trace::mark(latency_trace::Stage::ToneRendered, now, *onsetAsked_);
     onsetAsked_.reset();
   }
-  keepMargin(now);
+  follow(now);
+  renderedUntil_.store(synth_->timeOfSample(synth_->position()), std::memory_order_release);
   lateSegments_.store(synth_->lateSegments(), std::memory_order_relaxed);
   // Silence counts from the end of everything queued, rests included: at slow speeds the
   // rests between two words outlast the idle stop, and the next tone must find the stream

@@ -50,10 +50,10 @@ class TimelineRenderer {
   void configure(double sampleRate);
   void discardWaiting();  // a stream that cannot run: what waits would only come late
   void restart();         // the next block rendered ties the timeline to the clock again
-  // Any thread: this process was stopped (Ctrl-Z) while the stream ran. The blocks now carry
-  // moments long past; the timeline jumps to the clock at the next rest, so the stop does
-  // not stay on as delay.
-  void catchUp() { catchUp_.store(true, std::memory_order_release); }
+  // Any thread: the device truly lost time (an underrun, a suspended stream, this process
+  // stopped by Ctrl-Z): the moments its blocks carry are long past. The timeline jumps to
+  // the clock at the next silence, and the jump is counted; nothing else ever moves it.
+  void lostTime() { lostTime_.store(true, std::memory_order_release); }
   // Any thread: tones handed over from now on wait in the ring, and only silence is rendered,
   // until restart() (a new stream) or release(). A silent stream about to be replaced holds
   // the tones of what follows, so none of them starts on it.
@@ -65,29 +65,36 @@ class TimelineRenderer {
   }
 
   // The device's thread, while the stream runs: fills `frames` samples handed to the device
-  // at `now`. The first block after restart() ends kMargin before `now`.
+  // at `now`. The first block after restart() ends kMargin before `now`; from then on each
+  // block follows the one before, so the device's own clock (the frames it has taken) paces
+  // the timeline and the lag chosen at the start is kept.
   void render(float* out, std::size_t frames, double now);
 
   // How many of `wanted` frames handed over at `now` carry only moments kMargin past or
   // older. A device that may be given less than it asks for (a sound server asking early)
   // gets only those, so a tone asked for at the last moment is never rendered too soon.
-  std::size_t dueFrames(double now, std::size_t wanted) const;
+  // With `margin` 0: how many of them carry moments up to `now` itself.
+  std::size_t dueFrames(double now, std::size_t wanted, double margin = kMargin) const;
+  // The moment on the clock from which `frames` more frames are due; the clock's now before
+  // the first block of a stream.
+  double dueAt(std::size_t frames, double now) const;
 
   // Any thread.
   // Samples of silence rendered since everything queued ended (rests included); negative
   // while something sounds or a rest still runs.
   std::int64_t quietSamples() const { return quietSamples_.load(std::memory_order_acquire); }
   double lag() const { return lag_.load(std::memory_order_relaxed); }
+  // The moment on the clock up to which the timeline has been rendered for the device.
+  double renderedUntil() const { return renderedUntil_.load(std::memory_order_acquire); }
   std::uint64_t lateSegments() const { return lateSegments_.load(std::memory_order_relaxed); }
-  std::uint64_t shifts() const { return shifts_.load(std::memory_order_relaxed); }
+  std::uint64_t moves() const { return moves_.load(std::memory_order_relaxed); }
   double closestAhead() const { return closestAhead_.load(std::memory_order_relaxed); }
   double lastOnsetDelay() const { return onsetDelay_.load(std::memory_order_relaxed); }
 
  private:
   void anchor(double now, std::size_t frames);
   void takeEvents();
-  void keepMargin(double now);
-  void dropExcessLag(const ToneSegment& fresh);
+  void follow(double now);
   bool takeReceiverEvent(const SinkEvent& event);
   void mixReceiver(float* out, std::size_t frames, std::int64_t first);
   void retireReceiver();
@@ -96,13 +103,8 @@ class TimelineRenderer {
   SpscQueue<SinkEvent, 1024> queue_;
   std::optional<Synthesizer> synth_;
   bool anchorPending_ = true;
-  std::int64_t pendingShift_ = 0;  // samples to move the timeline later at the next rest
   std::optional<double> onsetAsked_;
   double lastSegmentEnd_ = -1e300;  // machine time where the timeline handed over ends
-  // The latest a block ended against the clock, over this and the previous half second.
-  double recentAhead_ = -1e300;
-  double windowAhead_ = -1e300;
-  std::int64_t windowEnd_ = 0;
   // Band conditions: the receiver of the run, its machine times, and those it has done with,
   // for the machine's thread to free (nothing is freed in the device's thread).
   std::unique_ptr<BandProcessor> receiver_;
@@ -112,13 +114,14 @@ class TimelineRenderer {
   std::atomic<bool> receiverOn_{false};
   SpscQueue<BandProcessor*, 16> retired_;
   std::atomic<double> rate_{48000};
-  std::atomic<bool> catchUp_{false};
+  std::atomic<bool> lostTime_{false};
   std::atomic<bool> held_{false};
 
   std::atomic<std::int64_t> quietSamples_{-1};
   std::atomic<double> lag_{0};
+  std::atomic<double> renderedUntil_{-1e300};
   std::atomic<std::uint64_t> lateSegments_{0};
-  std::atomic<std::uint64_t> shifts_{0};
+  std::atomic<std::uint64_t> moves_{0};
   std::atomic<double> closestAhead_{-1};
   std::atomic<double> onsetDelay_{0};
 };

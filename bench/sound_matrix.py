@@ -1,0 +1,218 @@
+#!/usr/bin/env python3
+"""Key to tone for each sound stack and server state, and the worst mark and rest of a run
+from a file on each stack, side by side in one table.
+
+  key to tone: a keyboard-source run of ditdah1 in tmux, 20 presses of "e", each against the
+  5 ms pa_simple reference triggered half a second later in the same capture (see
+  sound_bench.py). Target: median at most 15 ms above the reference, spread (max - min) at
+  most 5 ms. Stacks: a PulseAudio null sink that does not rewind, one that rewinds (as a
+  card's sink does), and PipeWire through pipewire-pulse where PipeWire is installed. Server
+  states: fresh (the first program the server serves), used before (a second ditdah1 on the
+  same server), and beside a client (a 5 ms pacat stream playing silence all along).
+  marks and rests: the worst error, in samples, of every mark and rest of a run in the
+  shape of a run from a file against the model, from the capture tests (test_real): a
+  rewinding sink beside a 5 ms client, three runs in a row on one server; ALSA's clock PCM;
+  ALSA's file plug-in over its null device. Target: within one sample.
+Run as: bench/sound_matrix.py BUILD_DIR."""
+
+import os
+import re
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+from sound_bench import MAIN_MENU, PulseDevice, Tmux, first_after, press_then_reference
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
+from pulse_null_sink import PulseNullSink, ServerDidNotStart  # noqa: E402
+
+PRESSES = 20
+
+
+def key_to_tone(build, device):
+    """Median and spread of key to first sample, and the reference's median, in seconds; or
+    None and why it could not be measured."""
+    try:
+        return measure_key_to_tone(build, device)
+    except (AssertionError, TimeoutError, subprocess.SubprocessError) as e:
+        return None, str(e).splitlines()[0] if str(e) else type(e).__name__
+
+
+def measure_key_to_tone(build, device):
+    work = tempfile.mkdtemp(prefix="ditdah-sound-matrix-")
+    env = {"PULSE_SERVER": device.server.server, "HOME": work, "TERM": "tmux-256color",
+           "DITDAH_PROGRESS": "off"}
+    tmux = Tmux(os.path.join(build, "ditdah1"), env, work)
+    reference = subprocess.Popen(device.reference, stdin=subprocess.PIPE, env=device.client_env)
+    try:
+        tmux.wait(MAIN_MENU)
+        for key, needle in (("i", "Character sources"), ("k", "(K) Keyboard:          YES"),
+                            ("Escape", MAIN_MENU), ("e", "Press Esc to exit.")):
+            tmux.keys(key)
+            tmux.wait(needle)
+        device.record()
+        presses, triggers = zip(*(press_then_reference(tmux, reference, "e") for _ in range(PRESSES)))
+        heard = device.heard()
+        tmux.keys("Escape")
+        tmux.wait("Practice is over")
+    finally:
+        reference.stdin.close()
+        try:
+            reference.wait(5)
+        except subprocess.TimeoutExpired:
+            reference.kill()
+            reference.wait(5)
+        tmux.close()
+        shutil.rmtree(work, ignore_errors=True)
+    ours = [d for d in (first_after(heard, p) for p in presses) if d is not None]
+    refs = [d for d in (first_after(heard, t) for t in triggers) if d is not None]
+    if len(ours) < PRESSES - 2 or len(refs) < PRESSES - 2:
+        return None, f"{len(ours)} of {PRESSES} presses and {len(refs)} references heard"
+    return (statistics.median(ours), max(ours) - min(ours), statistics.median(refs)), ""
+
+
+def short_buffer_client(server):
+    """A program beside ours with a 5 ms stream of silence, as a call or a game would have."""
+    return subprocess.Popen(["pacat", "--playback", "--latency-msec=5", "--raw", "--format=float32le",
+                             "--rate=48000", "--channels=1", "/dev/zero"],
+                            env=dict(os.environ, PULSE_SERVER=server.server),
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def row(stack, state, result, why):
+    if result is None:
+        return f"| {stack} | {state} | not measured: {why} | | |"
+    median, spread, reference = result
+    above = median - reference
+    verdict = "yes" if above <= 0.015 and spread <= 0.005 else "no"
+    return (f"| {stack} | {state} | {median * 1e3:.1f} ms, reference {reference * 1e3:.1f} ms: "
+            f"{above * 1e3:+.1f} ms | {spread * 1e3:.1f} ms | {verdict} |")
+
+
+class PipeWireServer:
+    """PipeWire with pipewire-pulse in a private runtime folder, its default sink a null
+    sink recorded through its monitor like the PulseAudio one."""
+
+    def __init__(self):
+        self.dir = tempfile.mkdtemp(prefix="ditdah-pipewire-")
+        self.env = dict(os.environ, XDG_RUNTIME_DIR=self.dir, HOME=self.dir, PIPEWIRE_RUNTIME_DIR=self.dir,
+                        PULSE_RUNTIME_PATH=os.path.join(self.dir, "pulse"))
+        self.env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+        # WirePlumber links the streams and needs a session bus: a private one for the three.
+        self.processes = [subprocess.Popen(
+            ["dbus-run-session", "--", "sh", "-c",
+             "pipewire & sleep 0.5; wireplumber & pipewire-pulse & wait"],
+            env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)]
+        self.socket = os.path.join(self.dir, "pulse", "native")
+        self.server = "unix:" + self.socket
+        deadline = time.monotonic() + 10
+        while not os.path.exists(self.socket) and time.monotonic() < deadline:
+            time.sleep(0.05)
+        if not os.path.exists(self.socket):
+            self.close()
+            raise ServerDidNotStart("pipewire-pulse did not start")
+        subprocess.run(["pactl", "load-module", "module-null-sink", "sink_name=capture", "rate=48000",
+                        "channels=1"], env=dict(self.env, PULSE_SERVER=self.server),
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=10)
+        subprocess.run(["pactl", "set-default-sink", "capture"], env=dict(self.env, PULSE_SERVER=self.server),
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=10)
+        self.recorder = None
+
+    # The same recording as the PulseAudio server's.
+    record = PulseNullSink.record
+    samples = PulseNullSink.samples
+
+    def close(self):
+        if self.recorder and self.recorder.poll() is None:
+            self.recorder.terminate()
+            self.recorder.wait(5)
+        for proc in self.processes:  # the session of its own that it leads: all three
+            if proc.poll() is None:
+                os.killpg(proc.pid, 15)
+                proc.wait(5)
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+
+def stacks():
+    yield "PulseAudio", lambda: PulseNullSink()
+    yield "PulseAudio, rewinding sink", lambda: PulseNullSink(rewinds=True)
+    if all(shutil.which(name) for name in ("pipewire", "pipewire-pulse", "wireplumber", "dbus-run-session")):
+        yield "PipeWire (pipewire-pulse)", PipeWireServer
+
+
+def key_to_tone_table(build):
+    lines = ["| stack | server | key to tone, median | spread | within target |", "|---|---|---|---|---|"]
+    for stack, start in stacks():
+        try:
+            server = start()
+        except ServerDidNotStart as e:
+            lines.append(f"| {stack} | | not measured: {e} | | |")
+            continue
+        try:
+            device = PulseDevice(server, build)
+            lines.append(row(stack, "fresh", *key_to_tone(build, device)))
+            time.sleep(4)  # the first program's stream has closed
+            lines.append(row(stack, "used before", *key_to_tone(build, device)))
+            other = short_buffer_client(server)
+            try:
+                time.sleep(0.5)
+                lines.append(row(stack, "beside a 5 ms client", *key_to_tone(build, device)))
+            finally:
+                other.terminate()
+                other.wait(5)
+        finally:
+            server.close()
+        print(lines[-3], lines[-2], lines[-1], sep="\n", flush=True)
+    if not any("PipeWire" in line for line in lines):
+        lines.append("| PipeWire | | not installed here (pipewire, pipewire-pulse, wireplumber) | | |")
+    return lines
+
+
+CAPTURES = [
+    ("PulseAudio, rewinding sink, beside a 5 ms client, 3 runs", "*SoundCaptureBesideAnotherClient*",
+     re.compile(r"beside a 5 ms client on a rewinding sink, (\w+), run \d+: .*tones within ([\d.]+) samples, "
+                r"rests ([\d.]+)")),
+    ("ALSA, file plug-in over the null device", "*ThroughTheFilePlugin*",
+     re.compile(r"file plug-in, (\w+): .*tones within ([\d.]+) samples, rests ([\d.]+)")),
+]
+
+
+def marks_and_rests_table(build):
+    lines = ["| stack | shape | worst mark | worst rest | within one sample |", "|---|---|---|---|---|"]
+    for stack, test, pattern in CAPTURES:
+        done = subprocess.run([os.path.join(build, "tests", "test_real"), f"--gtest_filter={test}"],
+                              capture_output=True, text=True, timeout=600)
+        out = done.stdout
+        failed = sorted(set(re.findall(r"\[  FAILED  \] (\S+)", out)))
+        if done.returncode != 0:
+            lines.append(f"| {stack} | | FAILED: {', '.join(failed) or 'exit ' + str(done.returncode)} | | |")
+        worst = {}
+        for shape, tones, rests in pattern.findall(out):
+            old = worst.get(shape, (0.0, 0.0))
+            worst[shape] = (max(old[0], float(tones)), max(old[1], float(rests)))
+        if not worst:
+            lines.append(f"| {stack} | | not measured (test_real printed no figures) | | |")
+        for shape, (tones, rests) in sorted(worst.items()):
+            verdict = "yes" if tones <= 1 and rests <= 1 else "no"
+            lines.append(f"| {stack} | {shape} | {tones:.3f} samples | {rests:.3f} samples | {verdict} |")
+    return lines
+
+
+def main():
+    build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build")
+    if not (shutil.which("tmux") and shutil.which("pulseaudio") and shutil.which("parec")):
+        print("sound matrix: tmux, pulseaudio or parec missing; skipped")
+        return
+    print("sound matrix: key to tone (target: at most 15 ms above the reference, spread <= 5 ms)")
+    key_lines = key_to_tone_table(build)
+    print("sound matrix: marks and rests of a run from a file against the model")
+    mark_lines = marks_and_rests_table(build) if os.path.exists(os.path.join(build, "tests", "test_real")) \
+        else ["(test_real not built: configure with DITDAH_TESTS=ON)"]
+    print("\n".join(key_lines + [""] + mark_lines), flush=True)
+
+
+if __name__ == "__main__":
+    main()
