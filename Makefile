@@ -35,10 +35,12 @@ run2: build
 	@cd $(WORKDIR) && ../$(BUILD)/ditdah2
 
 # `make test` runs its legs side by side, each with its log in $(TEST_LOGS)/, then, once they are
-# done and the machine is quiet, the real-time sound tests of every tree; it ends with each leg's
-# time and one line "make test: N passed, N failed". Each leg is a target of its own, with its real-time tests:
-# `make test-unit`, `make test-sanitize`, `make test-tsan`, `make test-lint`, `make test-fuzz`. A new leg is a
-# test-NAME target added to TEST_LEGS (and its build tree to REAL_TIME_TREES if it has one).
+# done and the machine is quiet, the real-time sound tests of every tree. It shows each leg's
+# tests as they pass and ends with each leg's time and tests and the line "tests: N passed,
+# N failed, N skipped". Each leg is a target of its own, with its real-time tests: `make
+# test-unit`, `make test-sanitize`, `make test-tsan`, `make test-lint`, `make test-fuzz`. A new leg
+# is a test-NAME target added to TEST_LEGS (and its build tree to REAL_TIME_TREES if it has one).
+# `make test-debian13` runs `make test` again in a throw-away Debian 13 root (.ci/run does both).
 TEST_LOGS       := $(BUILD)/test-logs
 TSAN_BUILD      := build-tsan
 TEST_LEGS       := lint unit sanitize tsan fuzz
@@ -52,7 +54,7 @@ BUSY            := nice -n 10
 SANITIZER_ENV   := ASAN_OPTIONS=abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
                    TSAN_OPTIONS=halt_on_error=1 GTEST_DEATH_TEST_STYLE=threadsafe
 
-.PHONY: configure-tests $(addprefix test-,$(TEST_LEGS)) test-real-time tsan-test
+.PHONY: configure-tests $(addprefix test-,$(TEST_LEGS)) test-real-time tsan-test test-debian13 deps-debian13
 
 test: deps-test configure-tests
 	@scripts/run-legs.sh $(TEST_LOGS) "$(addprefix test-,$(TEST_LEGS))" test-real-time -- \
@@ -64,6 +66,13 @@ configure-tests:
 	  -DCMAKE_BUILD_TYPE=Debug >/dev/null
 	@cmake -S . -B $(TSAN_BUILD) $(CMAKE_ARGS) -DDITDAH_TESTS=ON -DDITDAH_E2E=OFF -DDITDAH_TSAN=ON \
 	  -DCMAKE_BUILD_TYPE=Debug >/dev/null
+
+# A fresh trixie root (mmdebstrap) in a scratch folder, the committed tree cloned into it and
+# `make test` run there; skipped (exit 77) without root, mmdebstrap or the right to mount.
+deps-debian13:
+	@scripts/install-deps.sh debian13
+test-debian13: deps-debian13
+	@scripts/test-debian13.sh $(TEST_LOGS) $(JOBS)
 
 test-lint: $(LEG_NEEDS)
 	@LINT_BUILD=$(BUILD) LINT_JOBS=$(JOBS) $(BUSY) scripts/lint.sh
@@ -83,13 +92,16 @@ test-fuzz: $(LEG_NEEDS)
 
 # The tests that measure sound at the real pace, on no other load: one ctest per tree, the
 # trees side by side (each test runs its own private sound server and uses little CPU).
+# Each tree's log is $(TEST_LOGS)/test-real-time.TREE.log while they run (make test shows their
+# progress from there), and joins this target's own output at the end.
 test-real-time:
-	@for tree in $(REAL_TIME_TREES); do \
-	  ( $(SANITIZER_ENV) ctest --test-dir $$tree --output-on-failure -L real_time >$$tree/real-time.log 2>&1; \
+	@mkdir -p $(TEST_LOGS); for tree in $(REAL_TIME_TREES); do \
+	  ( $(SANITIZER_ENV) ctest --test-dir $$tree --output-on-failure -L real_time \
+	      >$(TEST_LOGS)/test-real-time.$$tree.log 2>&1; \
 	    echo $$? >$$tree/real-time.status ) & \
 	done; wait; failed=0; \
 	for tree in $(REAL_TIME_TREES); do \
-	  echo "== real-time tests of $$tree"; cat $$tree/real-time.log; \
+	  echo "== real-time tests of $$tree"; cat $(TEST_LOGS)/test-real-time.$$tree.log; \
 	  [ "$$(cat $$tree/real-time.status)" = 0 ] || failed=$$((failed + 1)); \
 	done; \
 	echo "real-time: $$(( $(words $(REAL_TIME_TREES)) - failed )) trees passed, $$failed failed"; [ $$failed -eq 0 ]

@@ -13,7 +13,6 @@ import subprocess
 import sys
 import tempfile
 import time
-import wave
 
 from process_bench import read_until, spawn
 
@@ -90,8 +89,8 @@ def render_once(ditdah1, text, output, cpu, extra=()):
 def sound_seconds(path):
     if path.endswith(".flac"):
         return flac_seconds(path)
-    with wave.open(path) as w:
-        return w.getnframes() / w.getframerate()
+    # sox reads the extensible format chunk that Python's wave module reads only from 3.12 on.
+    return float(subprocess.run(["soxi", "-D", path], capture_output=True, text=True, check=True).stdout)
 
 
 def band_conditions(ditdah1, text, workdir, cpu):

@@ -102,7 +102,7 @@ std::vector<DirectoryEntry> readDirectory(const fs::path& directory, const std::
 }
 
 uint64_t freeBytes(const fs::path& directory) {
-  struct statvfs info {};
+  struct statvfs info = {};
   if (::statvfs(directory.c_str(), &info) != 0) return 0;
   return static_cast<uint64_t>(info.f_bavail) * static_cast<uint64_t>(info.f_frsize);
 }

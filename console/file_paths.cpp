@@ -45,7 +45,7 @@ bool leftByLiveProcess(const std::string& tail, const struct stat& info) {
 }
 
 bool entryExists(const fs::path& path) {
-  struct stat info {};
+  struct stat info = {};
   return ::lstat(path.c_str(), &info) == 0;
 }
 
@@ -147,7 +147,7 @@ void removeDeadSaveLeftovers(const fs::path& folder) {
     const fs::path entry = it->path();
     const std::string name = entry.filename().string();
     if (!isUnfinishedSaveName(name)) continue;
-    struct stat info {};
+    struct stat info = {};
     if (::lstat(entry.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
     if (!leftByLiveProcess(name.substr(std::string_view(kUnfinishedSavePrefix).size()), info)) {
       ::unlink(entry.c_str());

@@ -101,8 +101,7 @@ void Files::write(int number, std::string_view text) { file(number, "write").wri
 void Files::flush(int number) { file(number, "flush").flushWrites(); }
 
 bool Files::sameFile(const std::string& first, const std::string& second) const {
-  struct stat a {
-  }, b{};
+  struct stat a = {}, b = {};
   if (::stat(pathOf(first).c_str(), &a) != 0) return false;
   if (::stat(pathOf(second).c_str(), &b) != 0) return false;
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;

@@ -44,7 +44,7 @@ void OpenFile::open() {
       openExisting(O_RDONLY);
       break;
     case Access::ReadOnlyBytes: {
-      struct stat info {};
+      struct stat info = {};
       if (::lstat(path_.c_str(), &info) != 0) createEmpty();
       openExisting(O_RDONLY);
       break;
@@ -110,7 +110,7 @@ int OpenFile::closeFd() {
 void OpenFile::openFd(int flags) {
   fd_ = ::open(path_.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
   if (fd_ < 0) fail(errno, path_);
-  struct stat info {};
+  struct stat info = {};
   if (::fstat(fd_, &info) == 0 && (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode))) fail(kBadFileName);
   ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
 }
@@ -130,7 +130,7 @@ void OpenFile::createEmpty() {
 }
 
 void OpenFile::requireRegular() {
-  struct stat info {};
+  struct stat info = {};
   if (::fstat(fd_, &info) != 0) fail(errno, path_);
   // A folder where a file belongs reads alike for every kind of file, as the write side says.
   if (S_ISDIR(info.st_mode)) fail("Permission denied");
@@ -143,7 +143,7 @@ void OpenFile::openSave() {
   int error = 0;
   target_ = followLinks(path_, error);
   if (error != 0) fail(error, path_);
-  struct stat old {};
+  struct stat old = {};
   targetExisted_ = ::stat(target_.c_str(), &old) == 0;
   if (targetExisted_ && S_ISDIR(old.st_mode)) fail("Permission denied");
   // Renaming over a device or FIFO would replace the node itself.
@@ -185,7 +185,7 @@ bool OpenFile::openInPlace() {
 // are not root and it is not ours), the old file is written in place instead.
 void OpenFile::keepOwner(const struct stat& old) {
   if (::fchown(fd_, old.st_uid, old.st_gid) == 0) return;
-  struct stat mine {};
+  struct stat mine = {};
   if (::fstat(fd_, &mine) == 0 && mine.st_uid == old.st_uid && mine.st_gid == old.st_gid) return;
   closeFd();
   if (!openInPlace()) fail(errno, target_);

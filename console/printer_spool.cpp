@@ -24,7 +24,7 @@ void PrinterSpool::open() {
   path_ = caseMatchedPath(directory_, kPrinterSpoolName);  // lpt1.prn is the same spool
   fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
   if (fd_ < 0) fail(errno);
-  struct stat info {};
+  struct stat info = {};
   // A new spool starts at its first column, whatever the one the user deleted had.
   if (::fstat(fd_, &info) == 0 && info.st_size == 0) column_ = 0;
 }
@@ -35,8 +35,7 @@ void PrinterSpool::close() {
 }
 
 bool PrinterSpool::isSpool(const std::filesystem::path& path) const {
-  struct stat spool {
-  }, other{};
+  struct stat spool = {}, other = {};
   return fd_ >= 0 && ::fstat(fd_, &spool) == 0 && ::stat(path.c_str(), &other) == 0 &&
          spool.st_dev == other.st_dev && spool.st_ino == other.st_ino;
 }

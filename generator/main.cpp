@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
   }
 
   std::string error;
-  std::unique_ptr<console::Platform> platform = console::openRealPlatform(error, console::SoundUse::None);
+  std::unique_ptr<console::Platform> platform = console::openRealPlatform(error);
   if (!platform) {
     std::fprintf(stderr, "ditdah2: %s\n", error.c_str());
     return 2;

@@ -36,7 +36,7 @@ std::string readWholeTextFile(const std::string& name, std::size_t longest, std:
   // Without blocking, so that a FIFO without a writer cannot hold the open up.
   const console::UniqueFd file(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (file.get() < 0) return missingMessage(errno, name);
-  struct stat info {};
+  struct stat info = {};
   if (::fstat(file.get(), &info) != 0) return console::errnoMessage(errno);
   if (S_ISDIR(info.st_mode)) return "is a folder";
   if (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode)) return console::kBadFileName;
@@ -61,7 +61,7 @@ std::string outputFileProblem(const std::string& name) {
   int error = 0;
   const fs::path target = console::followLinks(name, error);
   if (error != 0) return console::errnoMessage(error);
-  struct stat info {};
+  struct stat info = {};
   if (::stat(target.c_str(), &info) == 0) {
     if (S_ISDIR(info.st_mode)) return console::errnoMessage(EISDIR);
     if (!S_ISREG(info.st_mode)) return console::kBadFileName;

@@ -7,6 +7,7 @@
 
 #include "console/machine.h"
 #include "console/real/real_platform.h"
+#include "console/real/sound/sound_output.h"
 #include "practice/progress/course_command.h"
 #include "practice/progress/progress_location.h"
 #include "practice/progress/progress_recorder.h"
@@ -16,7 +17,8 @@ namespace practice {
 void startPractice(const std::function<void(PracticeProgram&)>& prepare, const std::string& startNote,
                    int courseLesson) {
   std::string error;
-  std::unique_ptr<console::Platform> platform = console::openRealPlatform(error);
+  std::unique_ptr<console::Platform> platform =
+      console::openRealPlatform(error, [] { return console::openSoundOutput(console::SoundUse::Tones); });
   if (!platform) {
     std::fprintf(stderr, "ditdah1: %s\n", error.c_str());
     console::endProcess(2);

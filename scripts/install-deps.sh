@@ -2,7 +2,7 @@
 # Installs the Debian packages that building (and, with "test", "bench" or "package", testing,
 # benchmarking or building the Debian package) needs and that are missing. Says what it installs.
 # On other systems it lists what to install by hand.
-#   scripts/install-deps.sh [test | bench | package]...
+#   scripts/install-deps.sh [test | bench | package | debian13]...
 #   scripts/install-deps.sh --list build|test|bench|package   (one group's own list, for the README)
 set -euo pipefail
 
@@ -21,8 +21,10 @@ test_packages+=(clang-format clang-tidy libbenchmark-dev)
 test_packages+=(multimon-ng)
 # The Debian package: debhelper and dpkg-buildpackage build it, lintian, hardening-check
 # (devscripts), desktop-file-validate and appstreamcli check it, autopkgtest runs its tests.
-# `make test` builds it too.
-package_packages=(build-essential debhelper dpkg-dev lintian devscripts desktop-file-utils appstream autopkgtest)
+# `make test` builds it too; mount (not essential on Debian 13) makes its throw-away root.
+package_packages=(build-essential debhelper dpkg-dev lintian devscripts desktop-file-utils appstream autopkgtest mount)
+# `make test-debian13` makes its trixie root with mmdebstrap.
+debian13_packages=(mmdebstrap)
 # The sound benchmark measures morse beside ditdah1 through the same private server.
 bench_packages=(libbenchmark-dev libpulse-dev morse)
 
@@ -39,6 +41,7 @@ for need in "$@"; do
     test) wanted+=("${test_packages[@]}" "${package_packages[@]}") ;;
     bench) wanted+=("${test_packages[@]}" "${package_packages[@]}" "${bench_packages[@]}") ;;
     package) wanted+=("${package_packages[@]}") ;;
+    debian13) wanted=("${debian13_packages[@]}") ;;
     lint) wanted+=("${test_packages[@]}") ;;
   esac
 done

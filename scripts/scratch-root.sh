@@ -18,6 +18,9 @@ shift
 [ $# -gt 0 ] || { echo "scratch-root: no command" >&2; exit 2; }
 [ "$(id -u)" -eq 0 ] || { echo "scratch-root: needs root" >&2; exit 77; }
 command -v unshare >/dev/null 2>&1 || { echo "scratch-root: unshare (util-linux) is missing" >&2; exit 77; }
+# Inside a chroot whose root is no mount point, unshare cannot make the mounts private.
+unshare --mount --propagation private true 2>/dev/null ||
+  { echo "scratch-root: cannot make a private mount namespace here (unshare --mount)" >&2; exit 77; }
 mkdir -p "$dir/upper" "$dir/work" "$dir/root"
 dir=$(cd "$dir" && pwd)
 

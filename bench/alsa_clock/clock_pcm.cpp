@@ -16,13 +16,13 @@
 //   pcm.!default { type clock record "/tmp/dir" }
 #include <alsa/asoundlib.h>
 #include <alsa/pcm_external.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/timerfd.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cinttypes>
 #include <cstdint>
@@ -38,8 +38,6 @@ std::int64_t monotonicNs() {
   clock_gettime(CLOCK_MONOTONIC, &t);
   return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
-
-std::atomic<int> streamsOpened{0};
 
 struct ClockPcm {
   snd_pcm_ioplug_t io{};
@@ -68,12 +66,19 @@ struct ClockPcm {
     return startNs + static_cast<std::int64_t>(static_cast<double>(frame) * 1e9 / io.rate);
   }
 
+  // The next number of this process whose log does not exist yet: ALSA may unload the plug-in
+  // when its last stream closes (alsa-lib 1.2.14 does), so no count kept in it survives.
   void openRecord() {
     if (recordDir.empty() || samples != nullptr) return;
-    const std::string base =
-        recordDir + "/" + std::to_string(getpid()) + "-" + std::to_string(++streamsOpened);
-    samples = std::fopen((base + ".f32").c_str(), "wb");
-    log = std::fopen((base + ".log").c_str(), "w");
+    for (int n = 1; n < 10000; ++n) {
+      const std::string base = recordDir + "/" + std::to_string(getpid()) + "-" + std::to_string(n);
+      const int fd = ::open((base + ".log").c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+      if (fd < 0 && errno == EEXIST) continue;
+      if (fd < 0) return;
+      log = ::fdopen(fd, "w");
+      samples = std::fopen((base + ".f32").c_str(), "wb");
+      return;
+    }
   }
   // The stream stops having played `frames` of what it was given since prepare.
   void endSegment(std::uint64_t frames) {

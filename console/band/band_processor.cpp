@@ -105,7 +105,7 @@ void BandProcessor::decideFadeOut(std::int64_t chunkEnd) {
   if (!finishAsked_ || fadeOutFrom_) return;
   const std::int64_t latest = *finishAsked_ + std::llround(kLongestCharacterWait * sampleRate_);
   if (!interferenceTone_) {
-    fadeOutFrom_ = *finishAsked_;
+    fadeOutFrom_ = finishAsked_;  // set: checked above
   } else {
     const double asked = interferenceTone_->timeOfSample(*finishAsked_);
     std::optional<double> first;

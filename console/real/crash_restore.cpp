@@ -41,7 +41,7 @@ void onCrash(int signal) {
 }
 
 void setAction(int signal, void (*handler)(int)) {
-  struct sigaction action {};
+  struct sigaction action = {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
   // A crash in one handler must not run into another half-way: they all wait for it.

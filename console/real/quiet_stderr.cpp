@@ -66,7 +66,7 @@ std::filesystem::path stateFolder() {
 
 // A log that has grown long keeps its newest lines, from a line start.
 void keepShort(int fd) {
-  struct stat info {};
+  struct stat info = {};
   if (fstat(fd, &info) != 0 || info.st_size <= kLongestLog) return;
   std::string tail(kKeptPart, '\0');
   const ssize_t got = pread(fd, tail.data(), tail.size(), info.st_size - static_cast<off_t>(kKeptPart));
@@ -80,7 +80,7 @@ void keepShort(int fd) {
 
 // Why an open log is no file to write in, empty when it is one.
 std::string unfitLog(int fd) {
-  struct stat info {};
+  struct stat info = {};
   if (fstat(fd, &info) != 0) return std::strerror(errno);
   if (!S_ISREG(info.st_mode)) return "is not a regular file";
   if (info.st_uid != geteuid()) return "belongs to another user";

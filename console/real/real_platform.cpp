@@ -19,7 +19,6 @@
 #include "console/real/quiet_stderr.h"
 #include "console/real/signal_pipe.h"
 #include "console/real/sound/latency_trace.h"
-#include "console/real/sound/sound_output.h"
 #include "console/real/terminal.h"
 #include "console/steady_clock.h"
 
@@ -41,7 +40,7 @@ std::filesystem::path startFolder() {
   std::error_code error;
   std::filesystem::path folder = std::filesystem::current_path(error);
   if (!error) return folder;
-  struct stat info {};
+  struct stat info = {};
   const char* shellFolder = std::getenv("PWD");
   if (shellFolder != nullptr && shellFolder[0] == '/' && ::stat(shellFolder, &info) != 0 && errno == ENOENT) {
     return shellFolder;
@@ -56,19 +55,24 @@ std::filesystem::path startFolder() {
 constexpr rlim_t kFewestDescriptors = 32;
 
 std::string descriptorLimitProblem() {
-  struct rlimit limit {};
+  struct rlimit limit = {};
   if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= kFewestDescriptors) return {};
   return "too few file descriptors: the limit is " + std::to_string(limit.rlim_cur) + " (ulimit -n), and " +
          std::to_string(kFewestDescriptors) + " are needed";
 }
+class Silence final : public ToneSink {
+ public:
+  void play(const ToneSegment&) override {}
+  void stop(double) override {}
+};
 
 class RealPlatform final : public Platform {
  public:
-  RealPlatform(SignalPipe signals, std::unique_ptr<Terminal> terminal, SoundUse sound)
+  RealPlatform(SignalPipe signals, std::unique_ptr<Terminal> terminal, SoundOpener openSound)
       : signals_(std::move(signals)),
         terminal_(std::move(terminal)),
         stderrAway_(screenTimeLog_.descriptor()),
-        sink_(openSoundOutput(sound)) {}
+        sink_(openSound != nullptr ? openSound() : std::make_unique<Silence>()) {}
 
   ~RealPlatform() override {
     // The terminal first: the shell must get it back even if the sound takes a moment.
@@ -179,7 +183,7 @@ class RealPlatform final : public Platform {
 
 }  // namespace
 
-std::unique_ptr<Platform> openRealPlatform(std::string& error, SoundUse sound) {
+std::unique_ptr<Platform> openRealPlatform(std::string& error, SoundOpener openSound) {
   if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) {
     error = "standard input and output must be a terminal";
     return nullptr;
@@ -201,7 +205,7 @@ std::unique_ptr<Platform> openRealPlatform(std::string& error, SoundUse sound) {
   if (!terminal) return nullptr;
   signals->wakeOnResize();  // after curses has put in its own resize handler
   latency_trace::start();
-  return std::make_unique<RealPlatform>(std::move(*signals), std::move(terminal), sound);
+  return std::make_unique<RealPlatform>(std::move(*signals), std::move(terminal), openSound);
 }
 
 }  // namespace console
@@ -216,7 +220,7 @@ void endProcess(int status) {
 void endProcessBySignal(int signal) {
   std::fflush(nullptr);
   // The default action, so that a calling shell sees the signal (and a loop stops on it).
-  struct sigaction action {};
+  struct sigaction action = {};
   action.sa_handler = SIG_DFL;
   sigemptyset(&action.sa_mask);
   sigaction(signal, &action, nullptr);

@@ -6,14 +6,17 @@
 #include <string>
 
 #include "console/platform.h"
-#include "console/real/sound/sound_output.h"
+#include "console/tone_sink.h"
 
 namespace console {
 
 // Null with a one-line reason in `error` when there is no usable terminal (stdin or stdout
-// not a tty, a TERM that terminfo does not know); the terminal is then untouched. A program
-// that sounds no tones asks for SoundUse::None and opens no sound device at all.
-std::unique_ptr<Platform> openRealPlatform(std::string& error, SoundUse sound = SoundUse::Tones);
+// not a tty, a TERM that terminfo does not know); the terminal is then untouched. The tones
+// go to the sink that `openSound` makes (ditdah1's opens openSoundOutput's), called once the
+// sound libraries' messages go to the log. Without it the platform is silent: it opens no
+// sound device, and a program that never sounds a tone links no sound library.
+using SoundOpener = std::unique_ptr<ToneSink> (*)();
+std::unique_ptr<Platform> openRealPlatform(std::string& error, SoundOpener openSound = nullptr);
 
 }  // namespace console
 

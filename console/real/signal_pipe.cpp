@@ -14,14 +14,14 @@ volatile std::sig_atomic_t gStopSignal = 0;
 volatile std::sig_atomic_t gSuspendRequested = 0;
 volatile std::sig_atomic_t gContinued = 0;
 volatile std::sig_atomic_t gWakeDescriptor = -1;
-struct sigaction gResizeAction {};  // the handler that was there before wakeOnResize
+struct sigaction gResizeAction = {};  // the handler that was there before wakeOnResize
 bool gWakesOnResize = false;
 
 using Handler = void (*)(int, siginfo_t*, void*);
 
 // A null handler puts the default action back.
 void setHandler(int signal, Handler handler) {
-  struct sigaction action {};
+  struct sigaction action = {};
   sigemptyset(&action.sa_mask);
   if (handler == nullptr) {
     action.sa_handler = SIG_DFL;
@@ -159,7 +159,7 @@ bool SignalPipe::takeContinued() {
 
 void SignalPipe::wakeOnResize() {
   if (gWakesOnResize) return;
-  struct sigaction action {};
+  struct sigaction action = {};
   action.sa_sigaction = onResize;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART | SA_SIGINFO;

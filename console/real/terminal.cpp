@@ -129,8 +129,11 @@ void homeCursor() {
 }  // namespace
 
 std::unique_ptr<Terminal> Terminal::open(std::string& error) {
-  const char* type = std::getenv("TERM");
-  if (type == nullptr || *type == '\0') {
+  // A copy: unsetenv below may move the environment that getenv's pointer points into.
+  const char* term = std::getenv("TERM");
+  const std::string typeName = term == nullptr ? "" : term;
+  const char* type = typeName.c_str();
+  if (*type == '\0') {
     error = "TERM is not set: cannot drive the terminal";
     return nullptr;
   }

@@ -135,6 +135,7 @@ double dayMedianSeconds(const DayProgress& d) { return d.medianMs < 0 ? -1 : d.m
 
 void drawHeatMap(cairo_t* cr, const ProgressSummary& summary, double top, size_t rows) {
   std::vector<int> weeks;
+  weeks.reserve(summary.weeks.size());
   for (const auto& [week, cells] : summary.weeks) weeks.push_back(week);
   if (weeks.size() > kMostWeeks) {
     weeks.erase(weeks.begin(), weeks.end() - static_cast<std::ptrdiff_t>(kMostWeeks));

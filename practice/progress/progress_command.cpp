@@ -68,7 +68,7 @@ std::string visible(const std::string& name) { return console::printableName(nam
 std::string chartRefusal(const std::string& chart) {
   const std::filesystem::path file(chart);
   const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
-  struct stat status {};
+  struct stat status = {};
   if (stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) return "Path not found";
   if (stat(file.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) return "Bad file name";
   return {};

@@ -24,7 +24,7 @@ void makeFolders(const std::filesystem::path& file) {
   std::vector<std::filesystem::path> missing;
   for (std::filesystem::path folder = file.parent_path(); !folder.empty() && folder != folder.root_path();
        folder = folder.parent_path()) {
-    struct stat status {};
+    struct stat status = {};
     if (lstat(folder.c_str(), &status) == 0) break;
     missing.push_back(folder);
   }
@@ -47,7 +47,7 @@ bool folderWritable(const std::filesystem::path& file) {
 
 bool prepareStoreFile(const std::filesystem::path& file, bool create) {
   const std::string name = file.string();
-  struct stat status {};
+  struct stat status = {};
   if (lstat(name.c_str(), &status) != 0) {
     if (errno != ENOENT) throw StoreFileError(name + ": " + systemWords(errno));
     if (!create) return false;

@@ -31,7 +31,7 @@ RemoveOnSignal::RemoveOnSignal(const std::string& path) {
   if (gArmed != 0) throw std::logic_error("one temporary file at a time");
   if (path.size() > PATH_MAX) throw std::length_error("path too long");
   std::memcpy(gPath, path.c_str(), path.size() + 1);
-  struct sigaction action {};
+  struct sigaction action = {};
   action.sa_handler = removeAndStop;
   sigemptyset(&action.sa_mask);
   for (const int signal : kStopSignals) sigaddset(&action.sa_mask, signal);

@@ -69,7 +69,7 @@ class TextInput {
     file_.reset(::open(name.c_str(), O_RDONLY | O_CLOEXEC));
     if (!file_.isOpen()) failWith(errno);
     fd_ = file_.get();
-    struct stat info {};
+    struct stat info = {};
     if (::fstat(fd_, &info) != 0) failWith(errno);
     if (S_ISDIR(info.st_mode)) failWith(EISDIR);
     if (S_ISREG(info.st_mode)) size_ = static_cast<std::uint64_t>(info.st_size);
@@ -86,8 +86,7 @@ class TextInput {
   std::uint64_t size() const { return size_; }  // 0 when not known
   // True when `output` names this very file.
   bool isFile(const std::string& output) const {
-    struct stat in {
-    }, out{};
+    struct stat in = {}, out = {};
     return ::fstat(fd_, &in) == 0 && ::stat(output.c_str(), &out) == 0 && S_ISREG(in.st_mode) &&
            in.st_dev == out.st_dev && in.st_ino == out.st_ino;
   }

@@ -12,6 +12,7 @@
 
 #include "console/device_error.h"
 #include "console/file_paths.h"
+#include "practice/render/sound_file_open.h"
 
 namespace fs = std::filesystem;
 
@@ -27,7 +28,8 @@ struct FormatInfo {
 };
 
 constexpr FormatInfo kFormats[] = {
-    {SoundFormat::Wav, ".wav", "WAV", SF_FORMAT_WAV | SF_FORMAT_PCM_16},
+    // RF64 that libsndfile writes as a plain WAV when it ends under 4 GiB.
+    {SoundFormat::Wav, ".wav", "WAV", SF_FORMAT_RF64 | SF_FORMAT_PCM_16},
     {SoundFormat::Flac, ".flac", "FLAC", SF_FORMAT_FLAC | SF_FORMAT_PCM_16},
     {SoundFormat::Ogg, ".ogg", "Ogg Vorbis", SF_FORMAT_OGG | SF_FORMAT_VORBIS},
     {SoundFormat::Mp3, ".mp3", "MP3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III},
@@ -145,15 +147,34 @@ std::string soundFormatProblem(SoundFormat format, int rate) {
   return {};
 }
 
-SoundFileWriter::SoundFileWriter(const std::string& target, SoundFormat format, int rate,
-                                 std::uint64_t largestPlainWav)
+SNDFILE* openSoundFile(SF_VIRTUAL_IO& io, void* user, SoundFormat format, int rate) {
+  SF_INFO info = monoInfo(format, rate);
+  SNDFILE* file = sf_open_virtual(&io, SFM_WRITE, &info, user);
+  if (file == nullptr) return nullptr;
+  if (format == SoundFormat::Wav) {
+    // Decided when the file is closed, from its length: a WAV whose sizes fit 32 bits, else RF64.
+    sf_command(file, SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_TRUE);
+  }
+  if (format == SoundFormat::Flac) {
+    // FLAC's fastest level, which is also its smallest for pure tones and exact silence.
+    double level = 0;
+    sf_command(file, SFC_SET_COMPRESSION_LEVEL, &level, sizeof level);
+  }
+  if (format == SoundFormat::Ogg) {
+    double quality = kVorbisQuality;
+    sf_command(file, SFC_SET_VBR_ENCODING_QUALITY, &quality, sizeof quality);
+  }
+  return file;
+}
+
+SoundFileWriter::SoundFileWriter(const std::string& target, SoundFormat format, int rate)
     : shownName_(target) {
   // Through a symlink to the file it names, so the link survives; a dangling one names the
   // file to make, as a save makes it.
   int linkError = 0;
   const fs::path path = console::followLinks(target, linkError);
   if (linkError != 0) fail(console::errnoMessage(linkError));
-  struct stat old {};
+  struct stat old = {};
   replacing_ = ::stat(path.c_str(), &old) == 0;
   if (replacing_ && S_ISDIR(old.st_mode)) fail(console::errnoMessage(EISDIR));
   // Renaming over a device or FIFO would replace the node itself.
@@ -173,24 +194,9 @@ SoundFileWriter::SoundFileWriter(const std::string& target, SoundFormat format, 
   out_.emplace(work_.fd());
 
   pcm16_ = format == SoundFormat::Wav || format == SoundFormat::Flac;
-  if (format == SoundFormat::Wav) {
-    wav_.emplace(*out_, rate, largestPlainWav);
-    if (out_->error() != 0) failWriting({});
-    return;
-  }
-  SF_INFO info = monoInfo(format, rate);
   SF_VIRTUAL_IO io = virtualIo();
-  file_ = sf_open_virtual(&io, SFM_WRITE, &info, &*out_);
+  file_ = openSoundFile(io, &*out_, format, rate);
   if (file_ == nullptr) failWriting(sf_strerror(nullptr));
-  if (format == SoundFormat::Flac) {
-    // FLAC's fastest level, which is also its smallest for pure tones and exact silence.
-    double level = 0;
-    sf_command(file_, SFC_SET_COMPRESSION_LEVEL, &level, sizeof level);
-  }
-  if (format == SoundFormat::Ogg) {
-    double quality = kVorbisQuality;
-    sf_command(file_, SFC_SET_VBR_ENCODING_QUALITY, &quality, sizeof quality);
-  }
 }
 
 void SoundFileWriter::openWorkFile(const std::string& folder, mode_t mode) {
@@ -212,7 +218,6 @@ SoundFileWriter::~SoundFileWriter() { discard(); }
 void SoundFileWriter::discard() {
   if (file_ != nullptr) sf_close(file_);
   file_ = nullptr;
-  wav_.reset();
   out_.reset();
   work_.close();
   removeOnSignal_.reset();
@@ -237,7 +242,6 @@ void SoundFileWriter::write(const float* samples, std::size_t frames) {
     frames -= kShortBlock;
   }
   const auto wanted = static_cast<sf_count_t>(frames);
-  sf_count_t written = wanted;
   if (pcm16_) {
     // Our own rounding to 16 bits is several times cheaper than the library's clipping path.
     if (frames == kShortBlock) {
@@ -245,25 +249,16 @@ void SoundFileWriter::write(const float* samples, std::size_t frames) {
     } else {
       for (std::size_t i = 0; i < frames; ++i) toShorts<1>(samples + i, shorts_.data() + i);
     }
-    if (wav_) {
-      wav_->write(shorts_.data(), frames);
-    } else {
-      written = sf_writef_short(file_, shorts_.data(), wanted);
-    }
-  } else {
-    written = sf_writef_float(file_, samples, wanted);
   }
-  if (written != wanted || out_->error() != 0) failWriting(file_ != nullptr ? sf_strerror(file_) : "");
+  const sf_count_t written =
+      pcm16_ ? sf_writef_short(file_, shorts_.data(), wanted) : sf_writef_float(file_, samples, wanted);
+  if (written != wanted || out_->error() != 0) failWriting(sf_strerror(file_));
 }
 
 void SoundFileWriter::commit() {
-  if (wav_) {
-    wav_->finish();
-  } else {
-    const int closed = sf_close(file_);  // the encoder's last blocks and the header
-    file_ = nullptr;
-    if (closed != 0) failWriting(sf_error_number(closed));
-  }
+  const int closed = sf_close(file_);  // the encoder's last blocks and the header
+  file_ = nullptr;
+  if (closed != 0) failWriting(sf_error_number(closed));
   if (!out_->flush()) failWriting({});
   // On disk before it takes the name, so a crash cannot leave an empty file under it.
   if (::fsync(work_.fd()) != 0) {

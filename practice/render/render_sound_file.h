@@ -1,6 +1,6 @@
 #pragma once
-// The sound file a render writes: WAV (or RF64) by our own writer, the other formats through
-// libsndfile (the only file that includes it). The samples go to the unnamed work file of a
+// The sound file a render writes, through libsndfile: WAV (RF64 past 4 GiB), FLAC, Ogg Vorbis or
+// MP3. The samples go to the unnamed work file of a
 // save beside the final name, which it takes once the file is complete: a failure, a stop
 // signal or a kill never leaves half a file under that name, nor any file beside it. Every
 // write is checked here, as libsndfile's MP3 path does not report a full disk.
@@ -16,7 +16,6 @@
 #include "console/work_file.h"
 #include "practice/render/checked_output.h"
 #include "practice/render/render_interrupt.h"
-#include "practice/render/wav_writer.h"
 
 struct sf_private_tag;  // libsndfile's SNDFILE
 
@@ -31,10 +30,8 @@ std::string soundFormatProblem(SoundFormat format, int rate);
 
 class SoundFileWriter {
  public:
-  // Creates the work file. Throws DeviceError whose `where` is `target`. A WAV longer than
-  // `largestPlainWav` bytes is written as RF64.
-  SoundFileWriter(const std::string& target, SoundFormat format, int rate,
-                  std::uint64_t largestPlainWav = kLargestPlainWav);
+  // Creates the work file. Throws DeviceError whose `where` is `target`.
+  SoundFileWriter(const std::string& target, SoundFormat format, int rate);
   ~SoundFileWriter();  // a file that was not committed is removed
   SoundFileWriter(const SoundFileWriter&) = delete;
   SoundFileWriter& operator=(const SoundFileWriter&) = delete;
@@ -55,7 +52,6 @@ class SoundFileWriter {
   bool replacing_ = false;
   console::WorkFile work_;
   std::optional<CheckedOutput> out_;
-  std::optional<WavWriter> wav_;
   sf_private_tag* file_ = nullptr;
   bool pcm16_ = false;  // written as 16-bit samples
   static constexpr std::size_t kShortBlock = 4096;

@@ -46,15 +46,16 @@ template <auto field, size_t index = kWholeField>
 std::string getText(const Setup& setup) {
   return textOf(fieldOf<field, index>(setup));
 }
+// An Item's setter takes the text by value, which a setting word's only reads.
 template <auto field, size_t index = kWholeField>
-void setText(Setup& setup, std::string text) {
+void setText(Setup& setup, std::string text) {  // NOLINT(performance-unnecessary-value-param)
   assignText(fieldOf<field, index>(setup), std::move(text));
 }
-template <int Setup::*field>
+template <auto field>
 int getInteger(const Setup& setup) {
   return setup.*field;
 }
-template <int Setup::*field>
+template <auto field>
 void setInteger(Setup& setup, int value) {
   setup.*field = value;
 }
@@ -63,12 +64,12 @@ template <auto field, size_t index = kWholeField>
 constexpr Item text(bool endsLine = false) {
   return Item{getText<field, index>, setText<field, index>, nullptr, nullptr, Kind::Text, endsLine};
 }
-template <int Setup::*field>
+template <auto field>
 constexpr Item integer(bool endsLine = false) {
   return Item{nullptr, nullptr, getInteger<field>, setInteger<field>, Kind::Integer, endsLine};
 }
 // A file name is held to the rule of a typed one: no double quote, no control character.
-template <std::string Setup::*field>
+template <auto field>
 constexpr Item fileName(bool endsLine = false) {
   Item item = text<field>(endsLine);
   item.isFileName = true;

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -59,7 +60,7 @@ class FileSaves : public ::testing::Test {
     return names;
   }
   static struct stat statOf(const fs::path& p) {
-    struct stat info {};
+    struct stat info = {};
     ::stat(p.c_str(), &info);
     return info;
   }

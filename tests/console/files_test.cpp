@@ -63,7 +63,7 @@ TEST_F(FilesTest, ReplacedFilesAreEmptiedInPlaceKeepingPermissionsAndLinks) {
   files.close(2);
   EXPECT_TRUE(std::filesystem::is_symlink(path("LINK.TXT")));
   EXPECT_EQ(contents("OUT.TXT"), "CQ");
-  struct stat info {};
+  struct stat info = {};
   ::stat(path("OUT.TXT").c_str(), &info);
   EXPECT_EQ(info.st_mode & 0777, 0640u);
 }

@@ -9,8 +9,8 @@ struct Counter {
   int fired = 0;
   TimerEvent timer;
   void arm(long long seconds, double now) {
-    timer.arm(
-        seconds, [this] { ++fired; }, now);
+    const auto count = [this] { ++fired; };
+    timer.arm(seconds, count, now);
   }
 };
 }  // namespace

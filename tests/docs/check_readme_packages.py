@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """The README's table of Debian packages names exactly what scripts/install-deps.sh installs,
-row by row: building, testing, the Debian package, benchmarks."""
+row by row: building, testing, the Debian package, benchmarks, the Debian 13 leg."""
 
 import os
 import re
@@ -8,7 +8,8 @@ import subprocess
 import sys
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
-ROWS = {"building": "build", "testing": "test", "the Debian package": "package", "benchmarks": "bench"}
+ROWS = {"building": "build", "testing": "test", "the Debian package": "package", "benchmarks": "bench",
+        "the Debian 13 leg": "debian13"}
 
 
 def main():

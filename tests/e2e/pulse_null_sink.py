@@ -56,7 +56,9 @@ class PulseNullSink:
         """(Again) a server on the same socket, as a desktop's restarted sound server."""
         if os.path.exists(self.socket):
             os.unlink(self.socket)
-        env = dict(os.environ, HOME=self.dir, XDG_RUNTIME_DIR=self.dir,
+        # Every file of the server's own in its folder (it takes XDG_CONFIG_HOME before HOME).
+        env = dict(os.environ, HOME=self.dir, XDG_RUNTIME_DIR=self.dir, XDG_CONFIG_HOME=self.dir,
+                   XDG_STATE_HOME=self.dir,
                    PULSE_RUNTIME_PATH=os.path.join(self.dir, "pulse"))
         self.process = subprocess.Popen(
             ["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
@@ -70,7 +72,8 @@ class PulseNullSink:
             raise ServerDidNotStart("pulseaudio did not start")
 
     def env(self):
-        return {"PULSE_SERVER": self.server}
+        # The server asks for no cookie, but a client makes one where it finds none: here.
+        return {"PULSE_SERVER": self.server, "PULSE_COOKIE": os.path.join(self.dir, "cookie")}
 
     def record(self):
         """Starts recording the monitor; returns the machine time of sample 0, up to the

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "console/real/real_platform.h"
+#include "console/real/sound/sound_output.h"
 
 namespace {
 
@@ -84,7 +85,8 @@ std::string hexOf(const std::string& key) {
 
 int main() {
   std::string error;
-  auto platform = console::openRealPlatform(error);
+  auto platform =
+      console::openRealPlatform(error, [] { return console::openSoundOutput(console::SoundUse::Tones); });
   if (!platform) {
     std::fprintf(stderr, "terminal_demo: %s\n", error.c_str());
     return 2;

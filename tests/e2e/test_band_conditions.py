@@ -2,7 +2,6 @@
 refused with one line and status 2, and a render in noise that a decoder no one here wrote
 (multimon-ng's MORSE_CW) still reads letter for letter."""
 
-import array
 import math
 import os
 import shutil
@@ -10,11 +9,11 @@ import subprocess
 import tempfile
 import time
 import unittest
-import wave
 
 from e2e_steps import main_menu
 from test_practice_audio import PulseNullSink
 from test_render import DITDAH1, setup_file
+from test_render import wav_samples as render_wav_samples
 from tmux_harness import TmuxSession
 
 MULTIMON = shutil.which("multimon-ng")
@@ -171,10 +170,9 @@ class BandConditions(unittest.TestCase):
 
 
 def wav_samples(path):
-    """The samples of a 16-bit mono WAV file, as numbers of full scale."""
-    with wave.open(path) as w:
-        data = array.array("h")
-        data.frombytes(w.readframes(w.getnframes()))
+    """The samples of a 16-bit mono WAV file, as numbers of full scale (its format chunk is the
+    extensible one, which Python's wave module reads only from 3.12 on)."""
+    _, data = render_wav_samples(path)
     return [x / 32768 for x in data]
 
 

@@ -11,6 +11,7 @@ the install is skipped and the autopkgtest's script runs on the unpacked package
 """
 
 import os
+import platform
 import re
 import shlex
 import shutil
@@ -29,6 +30,18 @@ PROGRAMS = ("ditdah1", "ditdah2")
 # Debian 12's C start files carry no control-flow protection note, so the linker can mark no
 # program with it, however it is compiled; every other check of hardening-check must pass.
 HARDENING_CHECK = ("hardening-check", "--nocfprotection")
+
+
+def _hardening_check_knows(option):
+    try:
+        return option in subprocess.run([HARDENING_CHECK[0], "--help"], capture_output=True, text=True).stdout
+    except OSError:
+        return False
+
+
+# Debian 13's hardening-check also asks for branch protection, which only arm64 builds carry.
+if platform.machine() not in ("aarch64", "arm64") and _hardening_check_knows("--nobranchprotection"):
+    HARDENING_CHECK += ("--nobranchprotection",)
 
 
 def run(*args, check=True, timeout=120, **kwargs):
@@ -157,6 +170,22 @@ class PackageSourceTest(unittest.TestCase):
             self.assertEqual(sorted(f for f in os.listdir(home) if not f.startswith(".")), ["ditdah"])
 
 
+    def test_a_menu_entry_holds_the_window_while_the_program_has_words_after_its_end(self):
+        """A terminal window that a menu entry opens closes with its program: what the program
+        said after its end (here ditdah1's TERM error) stays readable until Enter."""
+        exec_line = re.search(r"^Exec=(.*)$", read("desktop", "ditdah1.desktop"), re.M).group(1)
+        with tempfile.TemporaryDirectory(prefix="ditdah-home-") as home:
+            env = dict(no_sound_env(home), HOME=home)
+            path = "PATH=" + os.path.realpath(build_dir()) + os.pathsep + os.environ["PATH"]
+            command = ["env", path, "TERM=no-such-terminal"] + shlex.split(exec_line)
+            with TmuxSession(command, cwd="/", env=env) as s:
+                s.wait_for("Press Enter to close.", timeout=10)
+                self.assertIn("ditdah1: unknown terminal type 'no-such-terminal'", s.text())
+                s.send_keys("Enter")
+                self.assertEqual(s.wait_exit(timeout=10), 0)
+            self.assertEqual(os.listdir(os.path.join(home, "ditdah")), [], "nothing left in the folder")
+
+
 def readme_runtime_packages():
     """The packages the README's Installing section says the .deb depends on."""
     match = re.search(r"^The package depends on (.*?)\.$", read("README.md"), re.M | re.S)
@@ -201,9 +230,34 @@ class PackageTest(unittest.TestCase):
         # lintian leaves cache files in TMPDIR: in the scratch directory they go with it.
         result = run("lintian", "--pedantic", "--info", "--display-info", os.path.join(self.out, changes[0]),
                      check=False, timeout=300, env=dict(os.environ, TMPDIR=self.tmp.name))
-        tags = [line for line in result.stdout.splitlines() if re.match(r"[EWIP]: ", line)]
+        # The Standards-Version names the Policy checked against, Debian 12's; a newer lintian
+        # calls it out of date, as information only.
+        tags = [line for line in result.stdout.splitlines()
+                if re.match(r"[EWIP]: ", line) and " out-of-date-standards-version " not in line]
         self.assertEqual(tags, [], result.stdout)
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+
+    def test_the_build_runs_the_unit_tests_unless_told_nocheck(self):
+        with open(os.path.join(self.out, "package-build.log")) as f:
+            log = f.read()
+        ran = re.search(r"100% tests passed, 0 tests failed out of (\d+)", log)
+        self.assertTrue(ran and int(ran.group(1)) > 100, "dh_auto_test ran the unit tests")
+        self.assertNotIn("-Werror ", log.replace("-Werror=", ""), "warnings are no errors here")
+        # What debian/rules would run (make -n), with nocheck and without.
+        for options, configure, test in (("", "-DDITDAH_TESTS=ON", "ctest "),
+                                         ("nocheck", "-DDITDAH_TESTS=OFF", "were not built")):
+            env = dict(os.environ, DEB_BUILD_OPTIONS=options)
+            planned = run("make", "-s", "-n", "-f", "debian/rules", "override_dh_auto_configure",
+                          "override_dh_auto_test", cwd=ROOT, env=env).stdout
+            self.assertIn(configure, planned, options)
+            self.assertIn(test, planned, options)
+
+    def test_ditdah2_links_no_sound_library(self):
+        for program, sound in (("ditdah1", True), ("ditdah2", False)):
+            dynamic = run("readelf", "-d", os.path.join(self.unpacked(), "usr", "bin", program)).stdout
+            needed = re.findall(r"\(NEEDED\).*\[(.*)\]", dynamic)
+            linked = [lib for lib in needed if lib.startswith(("libpulse", "libasound"))]
+            self.assertEqual(bool(linked), sound, f"{program}: {needed}")
 
     def test_a_clean_git_export_builds_as_a_source_package(self):
         if missing_tools("git", "dpkg-source"):
@@ -258,7 +312,9 @@ class PackageTest(unittest.TestCase):
         packages = sorted({re.split(r"[\s(]", alternative.strip())[0]
                            for alternative in re.split(r"[,|]", depends) if alternative.strip()})
         self.assertIn("libncursesw6", packages)
-        self.assertEqual(readme_runtime_packages(), packages,
+        # A library renamed by Debian 13's 64-bit time move (libasound2t64) is the same one.
+        self.assertEqual(sorted({p.removesuffix("t64") for p in readme_runtime_packages() or []}),
+                         sorted({p.removesuffix("t64") for p in packages}),
                          f"README's Installing section, 'The package depends on ...': the .deb says {depends}")
 
     def unpacked(self):

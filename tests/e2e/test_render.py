@@ -10,11 +10,11 @@ import re
 import resource
 import select
 import signal
+import struct
 import subprocess
 import tempfile
 import time
 import unittest
-import wave
 
 from tmux_harness import build_path
 from test_practice_audio import MORSE, RATE, half_amplitude_edges, model_marks, model_seconds, ramp_seconds
@@ -53,11 +53,22 @@ def is_mp3(data):
 
 
 def wav_samples(path):
-    with wave.open(path) as w:
-        assert (w.getnchannels(), w.getsampwidth()) == (1, 2)
-        data = array.array("h")
-        data.frombytes(w.readframes(w.getnframes()))
-        return w.getframerate(), data
+    """The rate and samples of a mono 16-bit WAV, read chunk by chunk: its format chunk is the
+    extensible one (which Python's wave module reads only from 3.12 on)."""
+    with open(path, "rb") as f:
+        data = f.read()
+    assert data[:4] == b"RIFF" and data[8:12] == b"WAVE"
+    chunks, at = {}, 12
+    while at + 8 <= len(data):
+        size = struct.unpack_from("<I", data, at + 4)[0]
+        chunks.setdefault(data[at:at + 4], data[at + 8:at + 8 + size])
+        at += 8 + size + (size & 1)
+    channels, rate = struct.unpack_from("<HI", chunks[b"fmt "], 2)
+    bits = struct.unpack_from("<H", chunks[b"fmt "], 14)[0]
+    assert (channels, bits) == (1, 16)
+    samples = array.array("h")
+    samples.frombytes(chunks[b"data"])
+    return rate, samples
 
 
 @unittest.skipUnless(os.path.exists(DITDAH1), "ditdah1 missing")

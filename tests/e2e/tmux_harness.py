@@ -16,6 +16,7 @@ the stop signals with an empty trap, so a Ctrl-C that ends the program leaves it
 the status; the program itself starts with the default actions.
 """
 
+import atexit
 import os
 import re
 import shlex
@@ -27,6 +28,26 @@ import uuid
 from dataclasses import dataclass
 
 DEFAULT_TIMEOUT = 5.0
+
+# The home folders of everything this process starts: the programs' logs and progress, the
+# sound server's and the sound library's files land in a scratch folder of the test's own,
+# removed at its end, never in the user's home nor in the folder ctest gives as HOME (which
+# a test checks is still empty). Set before any tmux server starts, so its panes have it too.
+SCRATCH_HOME = tempfile.mkdtemp(prefix="ditdah-e2e-home-")
+atexit.register(shutil.rmtree, SCRATCH_HOME, True)
+
+
+def scratch_home_env(home):
+    """HOME and the XDG folders inside `home` (the runtime folder made, private)."""
+    runtime = os.path.join(home, ".run")
+    os.makedirs(runtime, mode=0o700, exist_ok=True)
+    return {"HOME": home, "XDG_CONFIG_HOME": os.path.join(home, ".config"),
+            "XDG_DATA_HOME": os.path.join(home, ".local", "share"),
+            "XDG_STATE_HOME": os.path.join(home, ".local", "state"),
+            "XDG_CACHE_HOME": os.path.join(home, ".cache"), "XDG_RUNTIME_DIR": runtime}
+
+
+os.environ.update(scratch_home_env(SCRATCH_HOME))
 
 _CONFIG = """\
 set -g default-terminal tmux-256color

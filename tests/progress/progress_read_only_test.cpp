@@ -25,7 +25,7 @@ std::map<std::string, std::pair<std::string, std::int64_t>> snapshot(const std::
   std::map<std::string, std::pair<std::string, std::int64_t>> files;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     std::ifstream in(entry.path(), std::ios::binary);
-    struct stat status {};
+    struct stat status = {};
     lstat(entry.path().c_str(), &status);
     files[entry.path().filename().string()] = {
         std::string(std::istreambuf_iterator<char>(in), {}),

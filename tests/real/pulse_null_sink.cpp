@@ -97,8 +97,9 @@ bool PulseNullSink::start(std::string& why, Rewinds rewinds) {
   }
   dir_ = pattern;
   socket_ = dir_ + "/native";
-  const std::vector<std::string> env = {"HOME=" + dir_, "XDG_RUNTIME_DIR=" + dir_,
-                                        "PULSE_RUNTIME_PATH=" + dir_ + "/pulse"};
+  // Every file of the server's own in its folder (it takes XDG_CONFIG_HOME before HOME).
+  const std::vector<std::string> env = {"HOME=" + dir_, "XDG_RUNTIME_DIR=" + dir_, "XDG_CONFIG_HOME=" + dir_,
+                                        "XDG_STATE_HOME=" + dir_, "PULSE_RUNTIME_PATH=" + dir_ + "/pulse"};
   // norewinds: an idle null sink renders far ahead and would rewind for a new stream,
   // clipping onsets in the monitor.
   server_ = spawn({"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
@@ -124,6 +125,8 @@ bool PulseNullSink::start(std::string& why, Rewinds rewinds) {
     return false;
   }
   setenv("PULSE_SERVER", ("unix:" + socket_).c_str(), 1);
+  // The server asks for none, but a client makes a cookie where it finds none: here, not in HOME.
+  setenv("PULSE_COOKIE", (dir_ + "/cookie").c_str(), 1);
   return true;
 }
 
@@ -138,7 +141,7 @@ bool PulseNullSink::startRecording(std::string& why) {
   }
   // Recording has begun once data flows: the null sink runs even when nothing plays.
   for (int i = 0; i < 500; ++i) {
-    struct stat st {};
+    struct stat st = {};
     if (stat(recording_.c_str(), &st) == 0 && st.st_size >= off_t{4800} * 4) return true;
     if (exited(recorder_)) break;
     std::this_thread::sleep_for(10ms);

@@ -102,7 +102,7 @@ TEST_F(ScreenTimeLogTest, ItsOwnLogIsAppendedAndKeptShort) {
 
   fs::remove(logPath());
   const console::ScreenTimeLog fresh("prog");
-  struct stat info {};
+  struct stat info = {};
   ASSERT_EQ(stat(logPath().c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u) << "a log made anew is the user's alone";
 }

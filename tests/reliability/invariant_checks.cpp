@@ -233,7 +233,7 @@ void PracticeChecker::checkAtMainMenu() {
 }
 
 bool PracticeChecker::changedSince(const fs::path& path) {
-  struct stat info {};
+  struct stat info = {};
   std::pair<long long, long long> seen{-1, -1};
   if (::stat(path.c_str(), &info) == 0) {
     seen = {static_cast<long long>(info.st_size),

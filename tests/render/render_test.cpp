@@ -22,6 +22,7 @@
 #include "practice/render/render_command.h"
 #include "practice/render/render_platform.h"
 #include "practice/render/render_sound_file.h"
+#include "practice/render/sound_file_open.h"
 
 namespace practice {
 namespace {
@@ -164,7 +165,8 @@ class RenderFormats : public testing::Test {
 
 TEST_F(RenderFormats, EachFormatReadsBackWithTheMarksOfTheWav) {
   const Sound wav = readBack(render("QSO.WAV"));
-  EXPECT_EQ(wav.info.format, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+  // A WAV under 4 GiB: RIFF with the extensible format chunk RF64 writes, as WAVEX reads it.
+  EXPECT_EQ(wav.info.format, SF_FORMAT_WAVEX | SF_FORMAT_PCM_16);
   EXPECT_EQ(wav.info.channels, 1);
   EXPECT_EQ(wav.info.samplerate, 48000);
   const auto wavMarks = marks(wav.samples);
@@ -277,27 +279,114 @@ TEST_F(RenderFormats, OggVorbisKeepsTheRestsClean) {
   EXPECT_GT(restsUnderTone(wav.samples, ogg.samples), 60.0);
 }
 
-// A WAV whose sizes would pass what 32 bits hold is RF64; one byte less is a plain WAV. The
-// limit is lowered here so the switch can be seen with a few samples.
-TEST_F(RenderFormats, AWavTooLongForItsSizesIsWrittenAsRf64) {
-  constexpr std::uint64_t kHeader = 80;
-  std::vector<float> ramp(3000);
-  for (std::size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<float>(i % 200) / 200.0f - 0.5f;
-  for (const std::size_t frames : {std::size_t{2000}, std::size_t{2001}}) {
-    const fs::path path = dir_ / ("ramp" + std::to_string(frames) + ".wav");
-    {
-      SoundFileWriter writer(path.string(), SoundFormat::Wav, 48000, kHeader + std::uint64_t{2} * 2000);
-      writer.write(ramp.data(), frames);
-      writer.commit();
-    }
-    const Sound sound = readBack(path);
-    const int expected = frames > 2000 ? SF_FORMAT_RF64 : SF_FORMAT_WAV;
-    EXPECT_EQ(sound.info.format, expected | SF_FORMAT_PCM_16) << frames;
-    EXPECT_EQ(sound.info.frames, static_cast<sf_count_t>(frames));
-    EXPECT_EQ(fs::file_size(path), kHeader + 2 * frames);
-    ASSERT_EQ(sound.samples.size(), frames);
-    EXPECT_EQ(sound.samples[frames - 1], static_cast<short>(std::lround(ramp[frames - 1] * 32767.0f)));
+// A file of which only the first bytes are kept, the rest counted: the header of a WAV past
+// 4 GiB is written for real while its samples pass through without memory or disk.
+struct SparseFile {
+  std::vector<unsigned char> head = std::vector<unsigned char>(4096);
+  sf_count_t position = 0;
+  sf_count_t length = 0;
+
+  std::uint32_t u32(std::size_t at) const {
+    std::uint32_t value = 0;
+    for (std::size_t i = 4; i-- > 0;) value = value << 8 | head[at + i];
+    return value;
   }
+  std::uint64_t u64(std::size_t at) const { return u32(at) | std::uint64_t{u32(at + 4)} << 32; }
+  std::string tag(std::size_t at) const {
+    return {head.begin() + static_cast<long>(at), head.begin() + static_cast<long>(at) + 4};
+  }
+};
+
+SF_VIRTUAL_IO sparseIo() {
+  SF_VIRTUAL_IO io{};
+  io.get_filelen = [](void* user) { return static_cast<SparseFile*>(user)->length; };
+  io.seek = [](sf_count_t offset, int whence, void* user) {
+    auto* file = static_cast<SparseFile*>(user);
+    const sf_count_t base = whence == SEEK_CUR ? file->position : whence == SEEK_END ? file->length : 0;
+    file->position = base + offset;
+    return file->position;
+  };
+  io.read = [](void* into, sf_count_t count, void* user) {
+    auto* file = static_cast<SparseFile*>(user);
+    const sf_count_t got = std::max<sf_count_t>(0, std::min(count, file->length - file->position));
+    auto* bytes = static_cast<unsigned char*>(into);
+    for (sf_count_t i = 0; i < got; ++i) {
+      const auto at = static_cast<std::size_t>(file->position + i);
+      bytes[i] = at < file->head.size() ? file->head[at] : 0;
+    }
+    file->position += got;
+    return got;
+  };
+  io.write = [](const void* from, sf_count_t count, void* user) {
+    auto* file = static_cast<SparseFile*>(user);
+    const auto* bytes = static_cast<const unsigned char*>(from);
+    for (sf_count_t i = 0; i < count && file->position + i < static_cast<sf_count_t>(file->head.size());
+         ++i) {
+      file->head[static_cast<std::size_t>(file->position + i)] = bytes[i];
+    }
+    file->position += count;
+    file->length = std::max(file->length, file->position);
+    return count;
+  };
+  io.tell = [](void* user) { return static_cast<SparseFile*>(user)->position; };
+  return io;
+}
+
+// `frames` of silence as a render's WAV on the sparse file.
+SparseFile sparseWav(sf_count_t frames) {
+  SparseFile file;
+  SF_VIRTUAL_IO io = sparseIo();
+  SNDFILE* sound = openSoundFile(io, &file, SoundFormat::Wav, 8000);
+  EXPECT_NE(sound, nullptr) << sf_strerror(nullptr);
+  if (sound == nullptr) return file;
+  const std::vector<short> silence(std::size_t{1} << 20);
+  for (sf_count_t left = frames; left > 0;) {
+    const sf_count_t block = std::min<sf_count_t>(left, static_cast<sf_count_t>(silence.size()));
+    EXPECT_EQ(sf_writef_short(sound, silence.data(), block), block);
+    left -= block;
+  }
+  EXPECT_EQ(sf_close(sound), 0);
+  return file;
+}
+
+// What libsndfile reads back from the sparse file: its format and frames.
+SF_INFO readSparse(SparseFile& file) {
+  SF_INFO info{};
+  file.position = 0;
+  SF_VIRTUAL_IO io = sparseIo();
+  SNDFILE* sound = sf_open_virtual(&io, SFM_READ, &info, &file);
+  EXPECT_NE(sound, nullptr) << sf_strerror(nullptr);
+  if (sound != nullptr) sf_close(sound);
+  return info;
+}
+
+// A render's WAV keeps the plain RIFF form while its sizes fit 32 bits, and is RF64 from the
+// first file whose length does not: one frame more, at 4 GiB.
+TEST(RenderWav, IsRf64FromTheFirstFileTooLongForThirtyTwoBitSizes) {
+  const SparseFile small = sparseWav(100);
+  ASSERT_EQ(small.tag(0), "RIFF");
+  const sf_count_t header = small.length - 200;
+  constexpr sf_count_t kFourGiB = sf_count_t{1} << 32;
+  const sf_count_t fits = (kFourGiB - 2 - header) / 2;
+
+  SparseFile plain = sparseWav(fits);
+  EXPECT_EQ(plain.length, kFourGiB - 2);
+  EXPECT_EQ(plain.tag(0), "RIFF");
+  EXPECT_EQ(plain.u32(4), static_cast<std::uint32_t>(plain.length - 8));
+  const SF_INFO plainInfo = readSparse(plain);
+  EXPECT_EQ(plainInfo.frames, fits);
+  EXPECT_EQ(plainInfo.format, SF_FORMAT_WAVEX | SF_FORMAT_PCM_16);
+
+  SparseFile large = sparseWav(fits + 1);
+  EXPECT_EQ(large.length, kFourGiB);
+  EXPECT_EQ(large.tag(0), "RF64");
+  EXPECT_EQ(large.u32(4), 0xFFFFFFFFu);  // the sizes are in the ds64 chunk
+  ASSERT_EQ(large.tag(12), "ds64");
+  EXPECT_EQ(large.u64(20), static_cast<std::uint64_t>(large.length - 8));
+  EXPECT_EQ(large.u64(28), static_cast<std::uint64_t>(2 * (fits + 1)));
+  const SF_INFO largeInfo = readSparse(large);
+  EXPECT_EQ(largeInfo.frames, fits + 1);
+  EXPECT_EQ(largeInfo.format, SF_FORMAT_RF64 | SF_FORMAT_PCM_16);
 }
 
 // On a disk that fills up, every format fails with "Disk full" and keeps the old file, and

@@ -84,7 +84,7 @@ TEST_F(SaveMenu, SavingTwiceKeepsOneFileWithTheNewerSetupAndItsPermissions) {
   EXPECT_EQ(readFile("MINE.CFG"), practice::setupFileText(program.setup()));
   EXPECT_NE(readFile("MINE.CFG").find("35,10,"), std::string::npos);
   EXPECT_EQ(directoryNames(), (std::set<std::string>{"MINE.CFG"}));
-  struct stat info {};
+  struct stat info = {};
   ::stat(file("MINE.CFG").c_str(), &info);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
 }

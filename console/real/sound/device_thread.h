@@ -233,9 +233,9 @@ struct DeviceThreadState {
     }
     // `device` is this very state (the engine derives from it); named so, the analysis sees
     // the one role it holds.
-    closeWhenDone(
-        idleSamples, [&]() REQUIRES(deviceThread) { static_cast<Device&>(*this).dropStream(); },
-        [&]() REQUIRES(deviceThread) { openStream(static_cast<Device&>(*this)); });
+    const auto drop = [&]() REQUIRES(deviceThread) { static_cast<Device&>(*this).dropStream(); };
+    const auto reopen = [&]() REQUIRES(deviceThread) { openStream(static_cast<Device&>(*this)); };
+    closeWhenDone(idleSamples, drop, reopen);
   }
 
   template <typename Device>
