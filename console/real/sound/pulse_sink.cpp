@@ -96,8 +96,6 @@ PulseSink::~PulseSink() {
 
 void PulseSink::setUrgency(ToneUrgency urgency) { engine_->wantShape(urgency); }
 
-PulseSink::Connection PulseSink::connection() const { return engine_->connection.load(); }
-
 // Band conditions reach the timeline whatever the server has said so far, as tones do.
 void PulseSink::startBand(const ReceiverFactory& make, double at) {
   if (engine_->connection.load(std::memory_order_relaxed) != Connection::Refused) engine_->handBand(make, at);

@@ -28,7 +28,7 @@ struct PulseStreamShapes {
 class PulseSink final : public SoundDevice {
  public:
   // Returns at once; the device thread asks the server, which has `connectSeconds` to
-  // answer (a local one answers in a few ms). connection() says how that went.
+  // answer (a local one answers in a few ms).
   explicit PulseSink(const SoundOptions& options = {}, const PulseStreamShapes& shapes = {},
                      double connectSeconds = 0.5);
   ~PulseSink() override;
@@ -36,7 +36,6 @@ class PulseSink final : public SoundDevice {
   PulseSink& operator=(const PulseSink&) = delete;
 
   enum class Connection { Asking, Answered, Refused };
-  Connection connection() const;
 
   void play(const ToneSegment& segment) override;
   void stop(double at) override;
