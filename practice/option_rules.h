@@ -19,9 +19,12 @@ struct OptionRule {
   std::string name;
   std::vector<Mode> with;  // the modes it may come with
   std::string refusal;     // said when it comes with another
+  // The empty initializers let a row leave these out without GCC's missing-initializer warning.
+  // NOLINTBEGIN(readability-redundant-member-init)
   std::string needs = {};  // an option it cannot do without, "" for none
   std::string needsRefusal = {};
   std::string excludes = {};  // an option it cannot come with in any mode (then `refusal`)
+  // NOLINTEND(readability-redundant-member-init)
 };
 
 // One row per option of ditdah1's table, in its order: the first rule broken is the one said.

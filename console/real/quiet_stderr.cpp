@@ -111,13 +111,15 @@ ScreenTimeLog::ScreenTimeLog(const std::string& program) : program_(program) {
   }
   // Appended, so a run's chatter is still there when the user looks after the next run; each
   // run begins with a line of its own.
-  fd_.reset(::open(file.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY,
-                   0600));
-  if (!fd_.isOpen()) {
-    without(errno == ELOOP ? "is a symbolic link"
-                           : "cannot be opened (" + std::string(std::strerror(errno)) + ")");
+  const int opened = ::open(
+      file.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0600);
+  if (opened < 0) {
+    const int openError = errno;
+    without(openError == ELOOP ? "is a symbolic link"
+                               : "cannot be opened (" + std::string(std::strerror(openError)) + ")");
     return;
   }
+  fd_.reset(opened);
   if (const std::string why = unfitLog(fd_.get()); !why.empty()) {
     without(why);
     return;
