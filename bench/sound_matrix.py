@@ -9,6 +9,10 @@ from a file on each stack, side by side in one table.
   card's sink does), and PipeWire through pipewire-pulse where PipeWire is installed. Server
   states: fresh (the first program the server serves), used before (a second ditdah1 on the
   same server), and beside a client (a 5 ms pacat stream playing silence all along).
+  the tone menu's S: the same 20 presses of S in the tone menu, on the server used before;
+  each burst's length against the menu's 5 ticks.
+  cost: ticks of 10 s of sending random characters, and of morse (Debian's, the peer) sending
+  beside it on the same server in the same 10 s. Target: no more than morse.
   marks and rests: the worst error, in samples, of every mark and rest of a run in the
   shape of a run from a file against the model, from the capture tests (test_real): a
   rewinding sink beside a 5 ms client, three runs in a row on one server; ALSA's clock PCM;
@@ -24,7 +28,7 @@ import sys
 import tempfile
 import time
 
-from sound_bench import MAIN_MENU, PulseDevice, Tmux, first_after, press_then_reference
+from sound_bench import MAIN_MENU, PulseDevice, Tmux, cost, first_after, press_then_reference, start_morse, ticks
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
 from pulse_null_sink import PulseNullSink, ServerDidNotStart  # noqa: E402
@@ -32,32 +36,41 @@ from pulse_null_sink import PulseNullSink, ServerDidNotStart  # noqa: E402
 PRESSES = 20
 
 
-def key_to_tone(build, device):
+def key_to_tone(build, device, *how):
     """Median and spread of key to first sample, and the reference's median, in seconds; or
-    None and why it could not be measured."""
+    None and why it could not be measured (a press not heard, a burst not whole)."""
     try:
-        return measure_key_to_tone(build, device)
+        return measure_key_to_tone(build, device, *how)
     except (AssertionError, TimeoutError, subprocess.SubprocessError) as e:
         return None, str(e).splitlines()[0] if str(e) else type(e).__name__
 
 
-def measure_key_to_tone(build, device):
-    work = tempfile.mkdtemp(prefix="ditdah-sound-matrix-")
+KEYBOARD_RUN = (("i", "Character sources"), ("k", "(K) Keyboard:          YES"), ("Escape", MAIN_MENU),
+                ("e", "Press Esc to exit."))
+TONE_MENU = (("f", "Tone frequency control"),)
+FIVE_TICKS = 5 / 18.2
+
+
+def program(build, device, work):
     env = {"PULSE_SERVER": device.server.server, "HOME": work, "TERM": "tmux-256color",
            "DITDAH_PROGRESS": "off"}
-    tmux = Tmux(os.path.join(build, "ditdah1"), env, work)
+    return Tmux(os.path.join(build, "ditdah1"), env, work)
+
+
+def measure_key_to_tone(build, device, screen=KEYBOARD_RUN, key="e"):
+    work = tempfile.mkdtemp(prefix="ditdah-sound-matrix-")
+    tmux = program(build, device, work)
     reference = subprocess.Popen(device.reference, stdin=subprocess.PIPE, env=device.client_env)
     try:
         tmux.wait(MAIN_MENU)
-        for key, needle in (("i", "Character sources"), ("k", "(K) Keyboard:          YES"),
-                            ("Escape", MAIN_MENU), ("e", "Press Esc to exit.")):
-            tmux.keys(key)
+        for k, needle in screen:
+            tmux.keys(k)
             tmux.wait(needle)
         device.record()
-        presses, triggers = zip(*(press_then_reference(tmux, reference, "e") for _ in range(PRESSES)))
-        heard = device.heard()
+        presses, triggers = zip(*(press_then_reference(tmux, reference, key) for _ in range(PRESSES)))
+        found = device.bursts()
         tmux.keys("Escape")
-        tmux.wait("Practice is over")
+        tmux.wait("Practice is over" if screen == KEYBOARD_RUN else MAIN_MENU)
     finally:
         reference.stdin.close()
         try:
@@ -67,11 +80,45 @@ def measure_key_to_tone(build, device):
             reference.wait(5)
         tmux.close()
         shutil.rmtree(work, ignore_errors=True)
+    heard = [start for start, _ in found]
     ours = [d for d in (first_after(heard, p) for p in presses) if d is not None]
     refs = [d for d in (first_after(heard, t) for t in triggers) if d is not None]
-    if len(ours) < PRESSES - 2 or len(refs) < PRESSES - 2:
+    if len(ours) < PRESSES or len(refs) < PRESSES - 2:
         return None, f"{len(ours)} of {PRESSES} presses and {len(refs)} references heard"
+    if screen == TONE_MENU:
+        lengths = [next(end - start for start, end in found if p <= start < p + 0.4) for p in presses]
+        bad = [x for x in lengths if abs(x - FIVE_TICKS) > 0.001]
+        if bad:
+            return None, f"{len(bad)} of {len(lengths)} bursts not 5 ticks long ({bad[0] * 1e3:.1f} ms)"
     return (statistics.median(ours), max(ours) - min(ours), statistics.median(refs)), ""
+
+
+def sending_cost(build, device):
+    """Ticks of 10 s of a random-character run, and of morse sending beside it in the same
+    10 s on the same server; None for morse where it is not installed."""
+    work = tempfile.mkdtemp(prefix="ditdah-sound-matrix-cost-")
+    tmux = program(build, device, work)
+    try:
+        tmux.wait(MAIN_MENU)
+        pid = tmux.pid()
+        for k, needle in (("i", "Character sources"), ("r", "(R) Random characters: YES"),
+                          ("Escape", MAIN_MENU), ("e", "Press Esc to exit.")):
+            tmux.keys(k)
+            tmux.wait(needle)
+        morse = start_morse(device)
+        time.sleep(1.0)
+        m0 = ticks(morse.pid) if morse else 0
+        ours, _ = cost(pid, 10)
+        peer = ticks(morse.pid) - m0 if morse else None
+        if morse:
+            morse.kill()
+            morse.wait()
+        tmux.keys("Escape")
+        tmux.wait("Practice is over")
+    finally:
+        tmux.close()
+        shutil.rmtree(work, ignore_errors=True)
+    return ours, peer
 
 
 def short_buffer_client(server):
@@ -143,6 +190,17 @@ def stacks():
         yield "PipeWire (pipewire-pulse)", PipeWireServer
 
 
+def cost_row(stack, build, device):
+    try:
+        ours, peer = sending_cost(build, device)
+    except (AssertionError, TimeoutError, subprocess.SubprocessError) as e:
+        return f"| {stack} | 10 s of sending | not measured: {str(e).splitlines()[0]} | | |"
+    if peer is None:
+        return f"| {stack} | 10 s of sending | {ours} ticks; morse not installed | | |"
+    verdict = "yes" if ours <= peer else "no"
+    return f"| {stack} | 10 s of sending | {ours} ticks, morse beside it {peer} ticks | | {verdict} |"
+
+
 def key_to_tone_table(build):
     lines = ["| stack | server | key to tone, median | spread | within target |", "|---|---|---|---|---|"]
     for stack, start in stacks():
@@ -156,6 +214,11 @@ def key_to_tone_table(build):
             lines.append(row(stack, "fresh", *key_to_tone(build, device)))
             time.sleep(4)  # the first program's stream has closed
             lines.append(row(stack, "used before", *key_to_tone(build, device)))
+            time.sleep(4)
+            lines.append(row(stack, "used before, the tone menu's S",
+                             *key_to_tone(build, device, TONE_MENU, "s")))
+            time.sleep(4)
+            lines.append(cost_row(stack, build, device))
             other = short_buffer_client(server)
             try:
                 time.sleep(0.5)
@@ -165,7 +228,7 @@ def key_to_tone_table(build):
                 other.wait(5)
         finally:
             server.close()
-        print(lines[-3], lines[-2], lines[-1], sep="\n", flush=True)
+        print(*lines[-5:], sep="\n", flush=True)
     if not any("PipeWire" in line for line in lines):
         lines.append("| PipeWire | | not installed here (pipewire, pipewire-pulse, wireplumber) | | |")
     return lines

@@ -18,7 +18,7 @@ Machine::Machine(Platform& platform)
     : platform_(platform),
       files_(platform.workingDirectory()),
       printer_(platform.workingDirectory()),
-      tones_(platform.toneSink(), platform.toneGrace()) {}
+      tones_(platform.toneSink(), platform.toneGrace(ToneUrgency::Prompt)) {}
 
 void Machine::printNumber(long long value, Ending ending) { grid_.print(printedNumber(value), ending); }
 

@@ -68,7 +68,10 @@ class Machine {
   void beginCharacter() { tones_.beginCharacter(); }
   void endCharacter() { tones_.endCharacter(); }
   // Whether a key waits for the tones that follow (see ToneUrgency).
-  void setToneUrgency(ToneUrgency urgency) { platform_.toneSink().setUrgency(urgency); }
+  void setToneUrgency(ToneUrgency urgency) {
+    platform_.toneSink().setUrgency(urgency);
+    tones_.setGrace(platform_.toneGrace(urgency));
+  }
   SoundSilences soundSilences() { return platform_.toneSink().silences(); }
   // When the last tone queued that sounds ends, on the machine clock (see now()).
   double lastMarkEnd() const { return tones_.lastMarkEnd(); }

@@ -52,8 +52,9 @@ class Platform {
   // The moment this process was stopped (Ctrl-Z), once, after it has been continued; the
   // sound was stopped at that moment.
   virtual std::optional<double> takeResumed() { return std::nullopt; }
-  // A tone queued this little after the previous one ended still joins it seamlessly.
-  virtual double toneGrace() const { return 0; }
+  // A tone queued this little after the previous one ended still joins it seamlessly, in a
+  // stream of that urgency (see ToneUrgency).
+  virtual double toneGrace(ToneUrgency) const { return 0; }
   // One line to print once the terminal is restored (what the run had to do without), or
   // empty.
   virtual std::string afterEndNote() const { return {}; }

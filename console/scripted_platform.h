@@ -93,8 +93,14 @@ class ScriptedPlatform final : public Platform {
   ToneSink& toneSink() override { return tones; }
   std::string timeOfDay() override;
   std::filesystem::path workingDirectory() override { return directory_; }
+  double toneGrace(ToneUrgency urgency) const override {
+    return urgency == ToneUrgency::Prompt ? promptGrace : relaxedGrace;
+  }
 
   ToneRecorder tones;
+  // How late a tone may be queued and still join the one before (none unless a test says).
+  double promptGrace = 0;
+  double relaxedGrace = 0;
 
  private:
   struct ScriptedKey {

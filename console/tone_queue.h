@@ -14,6 +14,7 @@ class ToneQueue {
   // `grace`: a tone queued this little after the previous one ended still starts exactly
   // where the previous one ended, so scheduling jitter never moves an edge.
   ToneQueue(ToneSink& sink, double grace) : sink_(sink), grace_(grace) {}
+  void setGrace(double grace) { grace_ = grace; }
 
   // The moment from which a tone may be queued: the last queued tone has started and has
   // less than 1/16 tick left. At once (any time) when nothing is queued.

@@ -26,9 +26,11 @@ namespace console {
 namespace {
 
 // A tone queued this late still joins the one before it. The sink has rendered up to about
-// 10 ms behind the model clock when a tone is handed over, so a later start would be clipped;
-// past the grace the tone starts when it is queued instead.
+// 10 ms behind the model clock when a tone is handed over (a prompt stream on a sound server,
+// which a key waits for, 1.5 ms), so a later start would be clipped; past the grace the tone
+// starts when it is queued instead.
 constexpr double kToneGrace = 0.008;
+constexpr double kPromptToneGrace = 0.001;
 // The longest a Ctrl-Z waits for the sound's fade to reach the device.
 constexpr double kSettleSeconds = 0.25;
 
@@ -141,7 +143,9 @@ class RealPlatform final : public Platform {
 
   std::filesystem::path workingDirectory() override { return startFolder(); }
 
-  double toneGrace() const override { return kToneGrace; }
+  double toneGrace(ToneUrgency urgency) const override {
+    return urgency == ToneUrgency::Prompt ? kPromptToneGrace : kToneGrace;
+  }
 
   std::string afterEndNote() const override { return screenTimeLog_.afterEndNote(); }
 

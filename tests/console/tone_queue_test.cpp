@@ -77,6 +77,35 @@ TEST_F(ToneQueueTest, AToneAfterTheQueueRanDryStartsWhenItIsQueued) {
   EXPECT_DOUBLE_EQ(segments()[1].start, 5);
 }
 
+// A tone queued a little after the one before ended joins it as long as the stream that
+// plays it stays that far behind the clock: a prompt stream (a key waits for it) keeps less
+// time in hand than a relaxed one, and takes a later tone as one that starts anew.
+TEST(ToneQueueGrace, ATonesGraceIsTheOneOfTheUrgencyInForce) {
+  struct Case {
+    console::ToneUrgency urgency;
+    double late;  // after the tone before ended
+    bool joins;
+  };
+  for (const Case& c : {Case{console::ToneUrgency::Relaxed, 0.005, true},
+                        Case{console::ToneUrgency::Prompt, 0.005, false},
+                        Case{console::ToneUrgency::Prompt, 0.0005, true}}) {
+    ScriptedPlatform platform;
+    platform.promptGrace = 0.001;
+    platform.relaxedGrace = 0.008;
+    Machine machine(platform);
+    machine.setToneUrgency(console::ToneUrgency::Relaxed);
+    machine.setToneUrgency(c.urgency);
+    machine.sound(700, 1);
+    platform.advance(kTick + c.late);
+    machine.sound(700, 1);
+    const auto& segments = platform.tones.segments;
+    ASSERT_EQ(segments.size(), 2u);
+    EXPECT_DOUBLE_EQ(segments[1].start, c.joins ? segments[0].end : kTick + c.late)
+        << (c.urgency == console::ToneUrgency::Prompt ? "prompt" : "relaxed") << ", " << c.late * 1e3
+        << " ms late";
+  }
+}
+
 TEST_F(ToneQueueTest, IllegalArgumentsAreRefused) {
   const std::pair<int, float> bad[] = {{36, 1},   {0, 1},          {-700, 1},  {32768, 1},
                                        {700, -1}, {700, INFINITY}, {700, NAN}, {700, 65536}};

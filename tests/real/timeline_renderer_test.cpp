@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace console {
@@ -27,6 +30,58 @@ TEST(TimelineRenderer, SilenceCountsFromTheEndOfTheLastRest) {
   }
   for (; now < restEnd + 0.5; now += 0.010) timeline.render(block.data(), block.size(), now);
   EXPECT_GT(timeline.quietSamples(), 48000 * 4 / 10);  // about 0.5 s less the render lag
+}
+
+// A sound server may ask for little or much at a stream's first request. The lag between a
+// moment on the clock and its sound is the queue the stream is to hold and the margin either
+// way, and a tone asked for later is rendered with that same lag: its first sample sits the
+// lag before the clock when the block that carries it is handed over.
+TEST(TimelineRenderer, TheLagIsTheQueueAndTheMarginWhateverTheFirstRequest) {
+  struct Case {
+    double margin, queued;
+    std::size_t firstBlock;  // frames
+    double lag;
+  };
+  for (const Case& c : {Case{0.003, 0.013, 96, 0.016}, Case{0.003, 0.013, 624, 0.016},
+                        Case{0.010, 0.0, 960, 0.030}, Case{0.010, 0.0, 240, 0.015}}) {
+    SCOPED_TRACE(::testing::Message()
+                 << "margin " << c.margin << ", queued " << c.queued << ", first block " << c.firstBlock);
+    TimelineRenderer timeline;
+    timeline.configure(48000);
+    timeline.restart(c.margin, c.queued);
+    const double t0 = 5.0;
+    std::vector<float> block(c.firstBlock);
+    timeline.render(block.data(), block.size(), t0);
+    EXPECT_NEAR(timeline.lag(), c.lag, 1e-9);
+    EXPECT_NEAR(timeline.renderedUntil(), t0 - c.lag + static_cast<double>(c.firstBlock) / 48000, 1e-6);
+    // The clock makes due the rest of the queue at once, then what passes.
+    EXPECT_EQ(timeline.dueFrames(t0, 100000, c.margin),
+              static_cast<std::size_t>(std::lround((c.lag - c.margin) * 48000)) -
+                  std::min(c.firstBlock, static_cast<std::size_t>(std::lround((c.lag - c.margin) * 48000))));
+    // A tone asked for 0.1 s later, its block handed over when the clock has made it due.
+    const double toneAt = t0 + 0.1;
+    ASSERT_TRUE(timeline.push({false, {700, toneAt, toneAt + 0.05}}));
+    double now = t0;
+    std::size_t firstLoud = 0;
+    std::int64_t rendered = static_cast<std::int64_t>(c.firstBlock);
+    std::vector<float> small(48);  // 1 ms
+    while (firstLoud == 0 && now < t0 + 0.5) {
+      now += 0.001;
+      for (std::size_t due = timeline.dueFrames(now, small.size()); due > 0;
+           due = timeline.dueFrames(now, small.size())) {
+        timeline.render(small.data(), due, now);
+        for (std::size_t k = 0; k < due && firstLoud == 0; ++k) {
+          if (std::abs(small[k]) > 1e-6f) firstLoud = static_cast<std::size_t>(rendered) + k;
+        }
+        rendered += static_cast<std::int64_t>(due);
+      }
+    }
+    ASSERT_GT(firstLoud, 0u) << "the tone sounds";
+    // The rise begins half its length before the tone's moment; the sample's moment on the
+    // clock is where the first block began plus its place.
+    const double firstLoudAt = t0 - c.lag + static_cast<double>(firstLoud) / 48000;
+    EXPECT_NEAR(firstLoudAt, toneAt - 0.0025, 0.0001);
+  }
 }
 
 std::unique_ptr<BandProcessor> noisyReceiver() {

@@ -63,6 +63,8 @@ struct PulseSink::Engine : DeviceThreadState {
   pa_stream* stream GUARDED_BY(loopLock) = nullptr;
   // The request of the stream that runs, in frames.
   std::size_t requestFrames GUARDED_BY(loopLock) = 0;
+  // What the server is to hold from the start, in frames (0: what it asks for first).
+  std::size_t queuedFrames GUARDED_BY(loopLock) = 0;
 
   double startedAt GUARDED_BY(deviceThread) = 0;
 
@@ -76,10 +78,12 @@ struct PulseSink::Engine : DeviceThreadState {
   std::atomic<std::int64_t> requests{0};
   std::atomic<std::uint64_t> requestBytes{0};
   std::atomic<double> latency{0};
+  std::atomic<bool> onPipeWire{false};  // the server that answers is PipeWire's
 
   bool connectContext(double timeout) REQUIRES(deviceThread) EXCLUDES(mutex, loopLock);
   void dropContext() REQUIRES(deviceThread) EXCLUDES(mutex, loopLock);
   bool sinkExists(const std::string& name, std::string& why) EXCLUDES(mutex, loopLock);
+  void askWhichServer() EXCLUDES(mutex, loopLock);
   bool startStream(std::string& why) REQUIRES(deviceThread) EXCLUDES(mutex, loopLock);
   bool connectStream(const char* device, std::string& why) REQUIRES(deviceThread) EXCLUDES(mutex, loopLock);
   void dropStream() REQUIRES(deviceThread) EXCLUDES(mutex, loopLock);

@@ -14,15 +14,24 @@
 namespace console {
 
 struct PulseStreamShape {
-  double targetSeconds = 0.020;   // what the server keeps queued for us
-  double requestSeconds = 0.010;  // how much it asks for at a time
+  double targetSeconds = 0.040;   // what the server keeps queued for us, at most
+  double requestSeconds = 0.020;  // how much it asks for at a time
+  double marginSeconds = 0.010;   // how far behind the clock the timeline is rendered
+  // How much sound the server holds from the start: the lag between a key and its tone is
+  // this and the margin. 0: what the server asks for first.
+  double queuedSeconds = 0;
 };
 
-// Prompt: a key is heard about 30 ms later, at a hundred requests a second. Relaxed: twice
-// the queue and half the requests, where nothing waits for the sound.
+// Prompt: a key is heard about 16 ms later (13 ms queued, 3 ms behind the clock), at 250
+// requests a second while the stream runs. The server may ask for more (up to 16 ms), and
+// gets what the clock has made due. On PulseAudio's own server, 30 ms (20 queued, 10 behind
+// the clock) at a hundred requests a second: see PulseSink::Engine::askWhichServer. Relaxed:
+// the queue the server asks for first (about 40 ms) and a tenth of the requests, where
+// nothing waits for the sound.
 struct PulseStreamShapes {
-  PulseStreamShape prompt;
-  PulseStreamShape relaxed{0.040, 0.020};
+  PulseStreamShape prompt{0.016, 0.004, 0.003, 0.013};
+  PulseStreamShape promptOnPulseAudio{0.020, 0.010, 0.010, 0.020};
+  PulseStreamShape relaxed;
 };
 
 class PulseSink final : public SoundDevice {

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 #include "console/glyphs.h"
 #include "console/real/sound/pulse_engine.h"
@@ -75,10 +76,10 @@ void PulseSink::Engine::onWrite(pa_stream* s, std::size_t bytes, void* user) {
 // our queue reaches the server's read position again and the timeline the clock.
 // Half of the margin behind the clock is the server's to take; the other half is kept for a
 // tone handed over at the last moment, or a little late, by a program thread slowed down.
-constexpr double kServerMargin = TimelineRenderer::kMargin / 2;
-
+// The first block of a stream is at most what the server is to hold.
 std::size_t PulseSink::Engine::framesToWrite(double now, std::size_t wanted) {
-  return std::min(wanted, timeline.dueFrames(now, wanted, kServerMargin));
+  if (timeline.anchorPending()) return queuedFrames > 0 ? std::min(wanted, queuedFrames) : wanted;
+  return std::min(wanted, timeline.dueFrames(now, wanted, timeline.margin() / 2));
 }
 
 // The server ran out of our sound and played on through silence (there is no pre-buffering):
@@ -106,9 +107,47 @@ bool PulseSink::Engine::connectContext(double timeout) {
     const int state = contextState.load();
     return quit || state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(static_cast<pa_context_state_t>(state));
   });
-  if (contextState.load() == PA_CONTEXT_READY) return true;
+  if (contextState.load() == PA_CONTEXT_READY) {
+    askWhichServer();
+    return true;
+  }
   dropContext();
   return false;
+}
+
+// Which server answers: PipeWire's pulse server keeps a stream with a short queue whole
+// beside any other client; PulseAudio's own, on a sink that rewinds for a short-buffer
+// client beside us, takes our sound a little faster than the clock makes it due (about
+// 0.05 %), so a short queue runs dry within seconds and needs the longer one. A server that
+// does not say within the time is taken as PulseAudio.
+void PulseSink::Engine::askWhichServer() {
+  onPipeWire.store(false);
+  struct Answer {
+    Engine* engine;
+    std::atomic<bool> done{false};
+  };
+  auto answer = std::make_shared<Answer>();
+  answer->engine = this;
+  loopLock.lock();
+  auto* held = new std::shared_ptr<Answer>(answer);
+  pa_operation* question = pa_context_get_server_info(
+      context,
+      [](pa_context*, const pa_server_info* info, void* user) {
+        auto* a = static_cast<std::shared_ptr<Answer>*>(user);
+        if (info != nullptr && info->server_name != nullptr) {
+          (*a)->engine->onPipeWire.store(std::string_view(info->server_name).find("PipeWire") !=
+                                         std::string_view::npos);
+        }
+        (*a)->done.store(true);
+        (*a)->engine->notifyState();
+        delete a;
+      },
+      held);
+  if (question == nullptr) delete held;
+  loopLock.unlock();
+  if (question == nullptr) return;
+  pa_operation_unref(question);
+  waitFor(0.5, [&]() REQUIRES(mutex) { return quit || answer->done.load(); });
 }
 
 void PulseSink::Engine::dropContext() {
@@ -129,17 +168,19 @@ bool PulseSink::Engine::connectStream(const char* device, std::string& why) {
   pa_buffer_attr attr{};
   attr.maxlength = static_cast<std::uint32_t>(-1);
   relaxed = relaxedWanted.load();
-  const PulseStreamShape& shape = relaxed ? shapes.relaxed : shapes.prompt;
+  const PulseStreamShape& shape =
+      relaxed ? shapes.relaxed : (onPipeWire.load() ? shapes.prompt : shapes.promptOnPulseAudio);
   attr.tlength = bytesFor(shape.targetSeconds);
   // No pre-buffering: after an underrun (this process starved of time) the server plays on,
   // and what comes late is dropped instead of delaying every tone after it.
   attr.prebuf = 0;
   attr.minreq = bytesFor(shape.requestSeconds);
   attr.fragsize = static_cast<std::uint32_t>(-1);
-  timeline.restart();
+  timeline.restart(shape.marginSeconds, shape.queuedSeconds);
   streamState.store(PA_STREAM_UNCONNECTED);
   loopLock.lock();
   requestFrames = attr.minreq / sizeof(float);
+  queuedFrames = static_cast<std::size_t>(std::lround(shape.queuedSeconds * kRate));
   stream = pa_stream_new(context, "tone", &sampleFormat, nullptr);
   int error = PA_ERR_INTERNAL;
   if (stream != nullptr) {

@@ -124,18 +124,22 @@ void TimelineRenderer::discardWaiting() {
   onsetAsked_.reset();
 }
 
-void TimelineRenderer::restart() {
+void TimelineRenderer::restart(double margin, double queued) {
+  margin_ = margin;
+  queued_ = queued;
   anchorPending_ = true;
   lostTime_.store(false, std::memory_order_release);
   quietSamples_.store(-1, std::memory_order_release);
   release();
 }
 
-// The block handed over now carries the moments up to kMargin ago, so every tone is known
-// before its samples are due. The first tone of a (re)start, asked for while the stream
-// started, begins a little into the stream.
+// The block handed over now carries moments at least the margin ago, so every tone is known
+// before its samples are due. A device that is to hold more than its first request (a sound
+// server that asks for a little at first) gets the rest as the clock makes it due. The first
+// tone of a (re)start, asked for while the stream started, begins a little into the stream.
 void TimelineRenderer::anchor(double now, std::size_t frames) {
-  const double lag = static_cast<double>(frames) / synth_->sampleRate() + kMargin;
+  const double block = static_cast<double>(frames) / synth_->sampleRate();
+  const double lag = std::max(block, queued_) + margin_;
   double next = now - lag;
   if (const SinkEvent* first = queue_.front(); first != nullptr && !first->stop) {
     const double wanted = first->segment.start - kFirstToneLead;
@@ -189,7 +193,7 @@ std::size_t TimelineRenderer::dueFrames(double now, std::size_t wanted, double m
 
 double TimelineRenderer::dueAt(std::size_t frames, double now) const {
   if (anchorPending_) return now;
-  return synth_->timeOfSample(synth_->position() + static_cast<std::int64_t>(frames)) + kMargin;
+  return synth_->timeOfSample(synth_->position() + static_cast<std::int64_t>(frames)) + margin_;
 }
 
 void TimelineRenderer::render(float* out, std::size_t frames, double now) {

@@ -27,8 +27,9 @@ struct SinkEvent {
 
 class TimelineRenderer {
  public:
-  // Scheduling jitter of the program and of the device's thread that the lag absorbs. It
-  // must exceed the platform's tone grace, so a tone that joins late is still ahead.
+  // Scheduling jitter of the program and of the device's thread that the lag absorbs, unless
+  // a stream asks for its own. It must exceed the platform's tone grace for the stream's
+  // urgency, so a tone that joins late is still ahead.
   static constexpr double kMargin = 0.010;
 
   // Producer side (the machine's thread).
@@ -49,7 +50,13 @@ class TimelineRenderer {
   // The device's side, while no stream runs.
   void configure(double sampleRate);
   void discardWaiting();  // a stream that cannot run: what waits would only come late
-  void restart();         // the next block rendered ties the timeline to the clock again
+  // The next block rendered ties the timeline to the clock again: the lag between a moment
+  // on the clock and its sound is chosen there, once, as `margin` behind the clock plus
+  // `queued` seconds of sound the device is to hold, or plus that first block when `queued`
+  // is 0.
+  void restart(double margin = kMargin, double queued = 0);
+  double margin() const { return margin_; }
+  bool anchorPending() const { return anchorPending_; }
   // Any thread: the device truly lost time (an underrun, a suspended stream, this process
   // stopped by Ctrl-Z): the moments its blocks carry are long past. The timeline jumps to
   // the clock at the next silence, and the jump is counted; nothing else ever moves it.
@@ -65,16 +72,18 @@ class TimelineRenderer {
   }
 
   // The device's thread, while the stream runs: fills `frames` samples handed to the device
-  // at `now`. The first block after restart() ends kMargin before `now`; from then on each
+  // at `now`. The first block after restart() ends the lag, less the block, before `now`
+  // (kMargin before it when nothing is queued ahead); from then on each
   // block follows the one before, so the device's own clock (the frames it has taken) paces
   // the timeline and the lag chosen at the start is kept.
   void render(float* out, std::size_t frames, double now);
 
-  // How many of `wanted` frames handed over at `now` carry only moments kMargin past or
+  // How many of `wanted` frames handed over at `now` carry only moments the margin past or
   // older. A device that may be given less than it asks for (a sound server asking early)
   // gets only those, so a tone asked for at the last moment is never rendered too soon.
   // With `margin` 0: how many of them carry moments up to `now` itself.
-  std::size_t dueFrames(double now, std::size_t wanted, double margin = kMargin) const;
+  std::size_t dueFrames(double now, std::size_t wanted) const { return dueFrames(now, wanted, margin_); }
+  std::size_t dueFrames(double now, std::size_t wanted, double margin) const;
   // The moment on the clock from which `frames` more frames are due; the clock's now before
   // the first block of a stream.
   double dueAt(std::size_t frames, double now) const;
@@ -103,6 +112,8 @@ class TimelineRenderer {
   SpscQueue<SinkEvent, 1024> queue_;
   std::optional<Synthesizer> synth_;
   bool anchorPending_ = true;
+  double margin_ = kMargin;
+  double queued_ = 0;
   std::optional<double> onsetAsked_;
   double lastSegmentEnd_ = -1e300;  // machine time where the timeline handed over ends
   // Band conditions: the receiver of the run, its machine times, and those it has done with,
