@@ -271,8 +271,8 @@ def bench_path(build, label, device, program_env):
         above = statistics.median(ours) - statistics.median(refs)
         spread = max(ours) - min(ours)
         print(f"{label}: key to tone {statistics.median(ours) * 1e3:.1f} ms median, reference "
-              f"{statistics.median(refs) * 1e3:.1f} ms: {above * 1e3:.1f} ms above it (target <= 30), "
-              f"spread {spread * 1e3:.1f} ms (target <= 10) over {len(ours)} presses; the first, which "
+              f"{statistics.median(refs) * 1e3:.1f} ms: {above * 1e3:.1f} ms above it (target <= 15), "
+              f"spread {spread * 1e3:.1f} ms (target <= 5) over {len(ours)} presses; the first, which "
               f"opens the stream, {ours[0] * 1e3:.1f} ms, the others within "
               f"{(max(ours[1:]) - min(ours[1:])) * 1e3:.1f} ms")
     print(stage_report(label, by_stage))
@@ -387,7 +387,7 @@ def tone_menu_test(tmux, device, reference):
     return (f"tone menu S: key to first sample {statistics.median(warm) * 1e3:.1f} ms median "
             f"({min(warm) * 1e3:.1f}-{max(warm) * 1e3:.1f}) with the stream running, "
             + ", ".join(f"{d * 1e3:.1f}" for d in opening) + " ms when it opens; reference "
-            f"{reference_delay * 1e3:.1f} ms (target <= 30 above it); burst "
+            f"{reference_delay * 1e3:.1f} ms (target <= 15 above it); burst "
             f"{statistics.median(lengths) * 1e3:.1f} ms ({min(lengths) * 1e3:.1f}-{max(lengths) * 1e3:.1f}; "
             f"5 ticks are {5 / 18.2 * 1e3:.1f})")
 

@@ -10,7 +10,7 @@ from a file on each stack, side by side in one table.
   states: fresh (the first program the server serves), used before (a second ditdah1 on the
   same server), and beside a client (a 5 ms pacat stream playing silence all along).
   the tone menu's S: the same 20 presses of S in the tone menu, on the server used before;
-  each burst's length against the menu's 5 ticks.
+  every burst as long as the others and about the menu's 5 ticks.
   cost: ticks of 10 s of sending random characters, and of morse (Debian's, the peer) sending
   beside it on the same server in the same 10 s. Target: no more than morse.
   marks and rests: the worst error, in samples, of every mark and rest of a run in the
@@ -87,9 +87,11 @@ def measure_key_to_tone(build, device, screen=KEYBOARD_RUN, key="e"):
         return None, f"{len(ours)} of {PRESSES} presses and {len(refs)} references heard"
     if screen == TONE_MENU:
         lengths = [next(end - start for start, end in found if p <= start < p + 0.4) for p in presses]
-        bad = [x for x in lengths if abs(x - FIVE_TICKS) > 0.001]
-        if bad:
-            return None, f"{len(bad)} of {len(lengths)} bursts not 5 ticks long ({bad[0] * 1e3:.1f} ms)"
+        # The burst is measured where the sound crosses a low threshold, so it includes most
+        # of the rise and the fall: whole means every burst as long as the others.
+        if max(lengths) - min(lengths) > 0.001 or abs(statistics.median(lengths) - FIVE_TICKS) > 0.005:
+            return None, (f"bursts {min(lengths) * 1e3:.1f} to {max(lengths) * 1e3:.1f} ms, "
+                          f"not all whole (5 ticks are {FIVE_TICKS * 1e3:.1f} ms)")
     return (statistics.median(ours), max(ours) - min(ours), statistics.median(refs)), ""
 
 

@@ -27,6 +27,9 @@ package_packages=(build-essential debhelper dpkg-dev lintian devscripts desktop-
 debian13_packages=(mmdebstrap)
 # The sound benchmark measures morse beside ditdah1 through the same private server.
 bench_packages=(libbenchmark-dev libpulse-dev morse)
+# The sound matrix measures PipeWire too: its pulse server, started headless with WirePlumber
+# on a private session bus.
+bench_packages+=(pipewire pipewire-pulse wireplumber dbus-daemon)
 
 if [ "${1:-}" = --list ]; then
   declare -p "${2:-}_packages" >/dev/null 2>&1 || { echo "no package group '${2:-}'" >&2; exit 2; }
