@@ -86,9 +86,9 @@ TEST(ToneQueueGrace, ATonesGraceIsTheOneOfTheUrgencyInForce) {
     double late;  // after the tone before ended
     bool joins;
   };
-  for (const Case& c : {Case{console::ToneUrgency::Relaxed, 0.005, true},
-                        Case{console::ToneUrgency::Prompt, 0.005, false},
-                        Case{console::ToneUrgency::Prompt, 0.0005, true}}) {
+  for (const Case& c :
+       {Case{console::ToneUrgency::Relaxed, 0.005, true}, Case{console::ToneUrgency::Prompt, 0.005, false},
+        Case{console::ToneUrgency::Prompt, 0.0005, true}}) {
     ScriptedPlatform platform;
     platform.promptGrace = 0.001;
     platform.relaxedGrace = 0.008;
