@@ -71,7 +71,9 @@ struct PulseSink::Engine : DeviceThreadState {
   std::atomic<Connection> connection{Connection::Asking};
   bool threadStarted = false;  // set before the device thread starts
 
-  std::atomic<bool> lostNow{false};  // set on libpulse's thread when the server goes away
+  std::atomic<bool> lostNow{false};
+  std::atomic<bool> ranDry{false};  // the server ran out of our sound (libpulse's thread)  // set on
+                                    // libpulse's thread when the server goes away
   std::atomic<int> streamState{PA_STREAM_UNCONNECTED};
   std::atomic<int> contextState{PA_CONTEXT_UNCONNECTED};
   std::atomic<std::int64_t> lastRequestNs{0};

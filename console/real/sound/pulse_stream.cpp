@@ -55,13 +55,28 @@ void PulseSink::Engine::onWrite(pa_stream* s, std::size_t bytes, void* user) {
   e->callbacks.fetch_add(1, std::memory_order_relaxed);
   e->requestBytes.store(bytes, std::memory_order_relaxed);
   bytes = e->framesToWrite(now, bytes / sizeof(float)) * sizeof(float);
+  std::int64_t offset = 0;
+  pa_seek_mode_t seek = PA_SEEK_RELATIVE;
+  if (e->ranDry.exchange(false, std::memory_order_relaxed) && !e->timeline.anchorPending()) {
+    // The server played on through silence past what we had written, and drops what lands
+    // behind its read position: what we write next goes where its moment is due to sound,
+    // the lag ahead of the clock, counted from the server's read position. Without this
+    // every write would land a little more behind until nothing sounds at all.
+    const double ahead = e->timeline.renderedUntil() + e->timeline.lag() - now;
+    if (ahead > 0) {
+      offset = std::llround(ahead * kRate) * static_cast<std::int64_t>(sizeof(float));
+      seek = PA_SEEK_RELATIVE_ON_READ;
+    }
+  }
   while (bytes >= sizeof(float)) {
     void* data = nullptr;
     std::size_t size = bytes;
     if (pa_stream_begin_write(s, &data, &size) < 0 || data == nullptr) return;
     size = std::min(size, bytes) / sizeof(float) * sizeof(float);
     e->timeline.render(static_cast<float*>(data), size / sizeof(float), now);
-    if (pa_stream_write(s, data, size, nullptr, 0, PA_SEEK_RELATIVE) < 0) return;
+    if (pa_stream_write(s, data, size, nullptr, offset, seek) < 0) return;
+    offset = 0;
+    seek = PA_SEEK_RELATIVE;
     bytes -= size;
   }
 }
@@ -85,7 +100,9 @@ std::size_t PulseSink::Engine::framesToWrite(double now, std::size_t wanted) {
 // The server ran out of our sound and played on through silence (there is no pre-buffering):
 // it asks for that time next, and gets it.
 void PulseSink::Engine::onUnderflow(pa_stream*, void* user) {
-  static_cast<Engine*>(user)->underflows.fetch_add(1, std::memory_order_relaxed);
+  auto* e = static_cast<Engine*>(user);
+  e->underflows.fetch_add(1, std::memory_order_relaxed);
+  e->ranDry.store(true, std::memory_order_relaxed);
 }
 
 bool PulseSink::Engine::connectContext(double timeout) {
