@@ -133,10 +133,10 @@ bool PulseSink::Engine::connectContext(double timeout) {
 }
 
 // Which server answers: PipeWire's pulse server keeps a stream with a short queue whole
-// beside any other client; PulseAudio's own, on a sink that rewinds for a short-buffer
-// client beside us, takes our sound a little faster than the clock makes it due (about
-// 0.05 %), so a short queue runs dry within seconds and needs the longer one. A server that
-// does not say within the time is taken as PulseAudio.
+// beside any other client. PulseAudio's own, on a sink that rewinds for a short-buffer
+// client beside us, asks for more and more of our sound than the clock has made due, and a
+// short queue runs dry within seconds: there the longer one. A server that does not say
+// within the time is taken as PulseAudio.
 void PulseSink::Engine::askWhichServer() {
   onPipeWire.store(false);
   struct Answer {
