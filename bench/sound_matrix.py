@@ -28,7 +28,7 @@ import sys
 import tempfile
 import time
 
-from sound_bench import MAIN_MENU, PulseDevice, Tmux, cost, first_after, press_then_reference, start_morse, ticks
+from sound_bench import MAIN_MENU, PulseDevice, Tmux, bursts, cost, first_after, press_then_reference, start_morse, ticks
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
 from pulse_null_sink import PulseNullSink, ServerDidNotStart  # noqa: E402
@@ -68,7 +68,8 @@ def measure_key_to_tone(build, device, screen=KEYBOARD_RUN, key="e"):
             tmux.wait(needle)
         device.record()
         presses, triggers = zip(*(press_then_reference(tmux, reference, key) for _ in range(PRESSES)))
-        found = device.bursts()
+        samples = device.server.samples()
+        found = bursts(samples, device.t0)
         tmux.keys("Escape")
         tmux.wait("Practice is over" if screen == KEYBOARD_RUN else MAIN_MENU)
     finally:
@@ -85,14 +86,34 @@ def measure_key_to_tone(build, device, screen=KEYBOARD_RUN, key="e"):
     refs = [d for d in (first_after(heard, t) for t in triggers) if d is not None]
     if len(ours) < PRESSES or len(refs) < PRESSES - 2:
         return None, f"{len(ours)} of {PRESSES} presses and {len(refs)} references heard"
+    ours_bursts = [next((b for b in found if p <= b[0] < p + 0.4)) for p in presses]
+    holes = [h for h in (longest_hole(samples, device.t0, b) for b in ours_bursts) if h > HOLE]
+    if holes:
+        return None, f"{len(holes)} of {PRESSES} tones with a hole (the longest {max(holes) / 48:.1f} ms)"
     if screen == TONE_MENU:
-        lengths = [next(end - start for start, end in found if p <= start < p + 0.4) for p in presses]
+        lengths = [end - start for start, end in ours_bursts]
         # The burst is measured where the sound crosses a low threshold, so it includes most
-        # of the rise and the fall: whole means every burst as long as the others.
-        if max(lengths) - min(lengths) > 0.001 or abs(statistics.median(lengths) - FIVE_TICKS) > 0.005:
+        # of the rise and the fall, and where exactly depends on the phase the tone starts in.
+        if max(lengths) - min(lengths) > 0.002 or abs(statistics.median(lengths) - FIVE_TICKS) > 0.005:
             return None, (f"bursts {min(lengths) * 1e3:.1f} to {max(lengths) * 1e3:.1f} ms, "
-                          f"not all whole (5 ticks are {FIVE_TICKS * 1e3:.1f} ms)")
+                          f"not all 5 ticks ({FIVE_TICKS * 1e3:.1f} ms)")
     return (statistics.median(ours), max(ours) - min(ours), statistics.median(refs)), ""
+
+
+# A 700 Hz sine at half scale stays under the burst threshold for at most a sample at each
+# zero crossing; a longer quiet run inside a tone is a hole in it.
+HOLE = 4
+
+
+def longest_hole(samples, t0, burst, rate=48000):
+    """The longest run of quiet samples inside a burst, its rise and fall (5 ms each) left out."""
+    first = int(round((burst[0] - t0) * rate)) + rate // 200
+    last = int(round((burst[1] - t0) * rate)) - rate // 200
+    longest = run = 0
+    for x in samples[first:last]:
+        run = run + 1 if abs(x) <= 0.01 else 0
+        longest = max(longest, run)
+    return longest
 
 
 def sending_cost(build, device):
