@@ -47,6 +47,13 @@ RATE = 48000
 MAIN_MENU = "(E) Exit this menu and start code practice"
 
 
+# From the main menu into a practice run with one character source.
+KEYBOARD_RUN = (("i", "Character sources"), ("k", "(K) Keyboard:          YES"), ("Escape", MAIN_MENU),
+                ("e", "Press Esc to exit."))
+RANDOM_RUN = (("i", "Character sources"), ("r", "(R) Random characters: YES"), ("Escape", MAIN_MENU),
+              ("e", "Press Esc to exit."))
+
+
 class Tmux:
     def __init__(self, command, env, cwd):
         self.base = ["tmux", "-L", "ditdah-sound-" + uuid.uuid4().hex[:8], "-f", "/dev/null"]
@@ -69,6 +76,12 @@ class Tmux:
             if time.monotonic() > deadline:
                 raise TimeoutError(f"no {needle!r} on the screen:\n{self.text()}")
             time.sleep(0.02)
+
+    def walk(self, steps):
+        """Each key of `steps`, waiting for the text it brings to the screen."""
+        for key, needle in steps:
+            self.keys(key)
+            self.wait(needle)
 
     def pid(self):
         out = subprocess.run(self.base + ["display", "-p", "-t", "b", "#{pane_pid}"],
@@ -218,10 +231,7 @@ def bench_path(build, label, device, program_env):
         tmux.wait(MAIN_MENU)
         pid = tmux.pid()
         # Key to tone, keyboard source.
-        for key, needle in (("i", "Character sources"), ("k", "(K) Keyboard:          YES"),
-                            ("Escape", MAIN_MENU), ("e", "Press Esc to exit.")):
-            tmux.keys(key)
-            tmux.wait(needle)
+        tmux.walk(KEYBOARD_RUN)
         device.record()
         presses, triggers = zip(*(press_then_reference(tmux, reference, "e") for _ in range(20)))
         heard = device.heard()
@@ -234,10 +244,7 @@ def bench_path(build, label, device, program_env):
         by_stage = stages(trace, presses, lambda p: first_after(heard, p),
                           statistics.median(refs) if refs else 0)
         # Cost of sending random characters, morse beside it.
-        for key, needle in (("i", "Character sources"), ("r", "(R) Random characters: YES"),
-                            ("Escape", MAIN_MENU), ("e", "Press Esc to exit.")):
-            tmux.keys(key)
-            tmux.wait(needle)
+        tmux.walk(RANDOM_RUN)
         morse = start_morse(device)
         time.sleep(1.0)
         m0 = ticks(morse.pid) if morse else 0
@@ -409,10 +416,7 @@ def no_device(build, label="no sound device",
         pid = tmux.pid()
         time.sleep(2)
         start_rss, start_pss = resident(pid)
-        for key, needle in (("i", "Character sources"), ("r", "(R) Random characters: YES"),
-                            ("Escape", MAIN_MENU), ("e", "Press Esc to exit.")):
-            tmux.keys(key)
-            tmux.wait(needle)
+        tmux.walk(RANDOM_RUN)
         time.sleep(1)
         run_ticks, _ = cost(pid, 10)
         tmux.keys("Escape")

@@ -28,7 +28,7 @@ import sys
 import tempfile
 import time
 
-from sound_bench import MAIN_MENU, PulseDevice, Tmux, bursts, cost, first_after, press_then_reference, start_morse, ticks
+from sound_bench import KEYBOARD_RUN, MAIN_MENU, RANDOM_RUN, PulseDevice, Tmux, bursts, cost, first_after, press_then_reference, start_morse, ticks
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
 from pulse_null_sink import PulseNullSink, ServerDidNotStart  # noqa: E402
@@ -45,8 +45,6 @@ def key_to_tone(build, device, *how):
         return None, str(e).splitlines()[0] if str(e) else type(e).__name__
 
 
-KEYBOARD_RUN = (("i", "Character sources"), ("k", "(K) Keyboard:          YES"), ("Escape", MAIN_MENU),
-                ("e", "Press Esc to exit."))
 TONE_MENU = (("f", "Tone frequency control"),)
 FIVE_TICKS = 5 / 18.2
 
@@ -63,9 +61,7 @@ def measure_key_to_tone(build, device, screen=KEYBOARD_RUN, key="e"):
     reference = subprocess.Popen(device.reference, stdin=subprocess.PIPE, env=device.client_env)
     try:
         tmux.wait(MAIN_MENU)
-        for k, needle in screen:
-            tmux.keys(k)
-            tmux.wait(needle)
+        tmux.walk(screen)
         device.record()
         presses, triggers = zip(*(press_then_reference(tmux, reference, key) for _ in range(PRESSES)))
         samples = device.server.samples()
@@ -124,10 +120,7 @@ def sending_cost(build, device):
     try:
         tmux.wait(MAIN_MENU)
         pid = tmux.pid()
-        for k, needle in (("i", "Character sources"), ("r", "(R) Random characters: YES"),
-                          ("Escape", MAIN_MENU), ("e", "Press Esc to exit.")):
-            tmux.keys(k)
-            tmux.wait(needle)
+        tmux.walk(RANDOM_RUN)
         morse = start_morse(device)
         time.sleep(1.0)
         m0 = ticks(morse.pid) if morse else 0
