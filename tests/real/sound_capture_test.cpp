@@ -406,11 +406,13 @@ TEST_P(SoundCaptureBesideAnotherClient, EveryToneAndRestAsTimedOnARewindingSink)
   const SoundStats end = sink.stats();
   const std::vector<float> x = pulse.stopRecording();
   std::printf(
-      "underflows %llu, losses %llu, starts %llu, late tones %llu, timeline moves %llu; closest block end "
-      "%.1f ms ahead of the clock\n",
-      static_cast<unsigned long long>(end.underflows), static_cast<unsigned long long>(end.losses),
-      static_cast<unsigned long long>(end.streamStarts), static_cast<unsigned long long>(end.lateSegments),
-      static_cast<unsigned long long>(end.timelineMoves), end.closestAhead * 1e3);
+      "underflows %llu, resyncs %llu, losses %llu, starts %llu, late tones %llu, timeline moves %llu; "
+      "closest "
+      "block end %.1f ms ahead of the clock\n",
+      static_cast<unsigned long long>(end.underflows), static_cast<unsigned long long>(end.resyncs),
+      static_cast<unsigned long long>(end.losses), static_cast<unsigned long long>(end.streamStarts),
+      static_cast<unsigned long long>(end.lateSegments), static_cast<unsigned long long>(end.timelineMoves),
+      end.closestAhead * 1e3);
   const std::vector<Edge> edges = measureEdges(x, 0.5);
   std::string at;
   for (const Edge& e : edges) at += " " + std::to_string(static_cast<long>(e.at));
@@ -432,6 +434,53 @@ TEST_P(SoundCaptureBesideAnotherClient, EveryToneAndRestAsTimedOnARewindingSink)
   EXPECT_EQ(end.streamStarts, 3u);
   EXPECT_EQ(end.losses, 0u);
   EXPECT_EQ(sink.afterEndNote(), "");
+}
+
+// A server that stops for a moment in a rest (its machine busy elsewhere) plays out what we
+// had queued when it goes on, and may read on past it: the stream underflows. The sound that
+// came late in the rest is silence played already, or on a sink that rewinds, plays in its
+// place; every tone after the stall is where the model has it, on either sink.
+TEST(SoundCaptureAfterAStall, EveryToneAfterAServerStallInARestStaysInPlace) {
+  for (const PulseNullSink::Rewinds rewinds : {PulseNullSink::Rewinds::No, PulseNullSink::Rewinds::Yes}) {
+    SCOPED_TRACE(rewinds == PulseNullSink::Rewinds::Yes ? "rewinding sink" : "plain sink");
+    PulseNullSink pulse;
+    std::string why;
+    if (!pulse.start(why, rewinds)) GTEST_SKIP() << "no sound server: " << why;
+    ShortBufferClient other;
+    ASSERT_TRUE(other.start(why)) << why;
+    PulseSink sink;
+    ASSERT_TRUE(sink.waitUntilOpen(5));
+    sink.setUrgency(ToneUrgency::Prompt);  // the shortest queue, the first to run dry
+    ASSERT_TRUE(pulse.startRecording(why)) << why;
+    Player player(sink);
+    // A stall does not always run the stream dry (the server may ask for more in time):
+    // one in each of four rests.
+    for (int word = 0; word < 4; ++word) {
+      player.send("-.-. ", 20, 1);  // returns at the start of the word's rest (300 ms)
+      std::this_thread::sleep_for(80ms);
+      pulse.freeze();
+      std::this_thread::sleep_for(120ms);
+      pulse.thaw();
+    }
+    player.send("--.- ", 20, 1);
+    player.finish();
+    const SoundStats end = sink.stats();
+    const std::vector<float> x = pulse.stopRecording();
+    const std::vector<Edge> edges = measureEdges(x, 0.5);
+    std::string at;
+    for (const Edge& e : edges) at += " " + std::to_string(static_cast<long>(e.at));
+    ASSERT_EQ(edges.size(), player.edges.size()) << "every tone once, whole:" << at;
+    const SpanFit spans = compareSpans(edges, 0, player.edges);
+    const Fit fit = compare(edges, 0, player.edges);
+    std::printf(
+        "after four 120 ms stalls: underflows %llu, resyncs %llu; rests %.3f, worst edge %.3f samples\n",
+        static_cast<unsigned long long>(end.underflows), static_cast<unsigned long long>(end.resyncs),
+        spans.rests, fit.worst);
+    EXPECT_GE(end.underflows, 1u) << "the stall must have run the stream dry";
+    EXPECT_LE(spans.tones, 1.0) << "every tone as long as the model's";
+    EXPECT_LE(spans.rests, 1.0) << "every rest as long as the model's";
+    EXPECT_LE(fit.worst, 1.0) << "every edge where the model has it";
+  }
 }
 
 // What the clock PCM (bench/alsa_clock) recorded of one stream: its samples from the start to

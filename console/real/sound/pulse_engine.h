@@ -24,6 +24,9 @@ inline constexpr double kRate = 48000;
 inline constexpr double kCheckSeconds = 0.1;  // the device thread's look at a running stream
 // A stream's first request to play may take this long on a server whose output was idle.
 inline constexpr double kFirstRequestSeconds = 2.0;
+// How long, after an underflow, the server's read position must stay past all we wrote
+// before the next write is placed anew.
+inline constexpr double kBehindSeconds = 0.1;
 
 inline std::int64_t nanos(double seconds) { return std::llround(seconds * 1e9); }
 inline double seconds(std::int64_t ns) { return static_cast<double>(ns) / 1e9; }
@@ -72,8 +75,13 @@ struct PulseSink::Engine : DeviceThreadState {
   bool threadStarted = false;  // set before the device thread starts
 
   std::atomic<bool> lostNow{false};
-  std::atomic<bool> ranDry{false};  // the server ran out of our sound (libpulse's thread)  // set on
-                                    // libpulse's thread when the server goes away
+  std::atomic<bool> ranDry{false};  // the server ran out of our sound (libpulse's thread)
+  // The server's read position ran ahead of all we wrote: the next write is placed anew,
+  // `heldBeyondRead` seconds (what the server holds past its read position) nearer to it.
+  bool resyncDue GUARDED_BY(loopLock) = false;
+  double behindSince GUARDED_BY(loopLock) = -1;  // since when answers find the server past us
+  double heldBeyondRead GUARDED_BY(loopLock) = 0;
+  std::atomic<std::uint64_t> resyncs{0};
   std::atomic<int> streamState{PA_STREAM_UNCONNECTED};
   std::atomic<int> contextState{PA_CONTEXT_UNCONNECTED};
   std::atomic<std::int64_t> lastRequestNs{0};
@@ -101,6 +109,7 @@ struct PulseSink::Engine : DeviceThreadState {
   static void onStreamState(pa_stream* s, void* user);
   static void onWrite(pa_stream* s, std::size_t bytes, void* user);
   static void onUnderflow(pa_stream* s, void* user);
+  static void onTimingAfterUnderflow(pa_stream* s, int success, void* user);
 };
 
 }  // namespace console

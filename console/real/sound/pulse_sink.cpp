@@ -134,6 +134,7 @@ SoundStats PulseSink::stats() const {
   s.sampleRate = kRate;
   s.framesPerBuffer = static_cast<long>(e.requestBytes.load() / sizeof(float));
   s.deviceLatency = e.latency.load();
+  s.resyncs = e.resyncs.load();
   return s;
 }
 

@@ -57,17 +57,19 @@ void PulseSink::Engine::onWrite(pa_stream* s, std::size_t bytes, void* user) {
   bytes = e->framesToWrite(now, bytes / sizeof(float)) * sizeof(float);
   std::int64_t offset = 0;
   pa_seek_mode_t seek = PA_SEEK_RELATIVE;
-  if (e->ranDry.exchange(false, std::memory_order_relaxed) && !e->timeline.anchorPending()) {
-    // The server played on through silence past what we had written, and drops what lands
-    // behind its read position: what we write next goes where its moment is due to sound,
-    // the lag ahead of the clock, counted from the server's read position. Without this
-    // every write would land a little more behind until nothing sounds at all.
-    const double ahead = e->timeline.renderedUntil() + e->timeline.lag() - now;
-    if (ahead > 0) {
-      offset = std::llround(ahead * kRate) * static_cast<std::int64_t>(sizeof(float));
-      seek = PA_SEEK_RELATIVE_ON_READ;
-    }
+  const bool writes = bytes >= sizeof(float) && !e->timeline.anchorPending();
+  if (writes && e->resyncDue) {
+    // The server plays on past all we wrote and keeps dropping what lands behind its read
+    // position: what we write next goes where its moment is due to sound, counted from that
+    // position and less what the server holds beyond it before it sounds.
+    const double ahead = e->timeline.renderedUntil() + e->timeline.lag() - now - e->heldBeyondRead;
+    offset =
+        std::max<std::int64_t>(0, std::llround(ahead * kRate)) * static_cast<std::int64_t>(sizeof(float));
+    seek = PA_SEEK_RELATIVE_ON_READ;
+    e->resyncs.fetch_add(1, std::memory_order_relaxed);
+    e->resyncDue = false;
   }
+  const bool askWhetherHeard = writes && e->ranDry.exchange(false, std::memory_order_relaxed);
   while (bytes >= sizeof(float)) {
     void* data = nullptr;
     std::size_t size = bytes;
@@ -79,6 +81,41 @@ void PulseSink::Engine::onWrite(pa_stream* s, std::size_t bytes, void* user) {
     seek = PA_SEEK_RELATIVE;
     bytes -= size;
   }
+  if (askWhetherHeard) {
+    if (pa_operation* asked = pa_stream_update_timing_info(s, &Engine::onTimingAfterUnderflow, e)) {
+      pa_operation_unref(asked);
+    }
+  }
+}
+
+// After an underflow, once we have written again: where the server reads against what we
+// wrote. Where what we wrote reaches past its read position the server has our sound in
+// front of it again, and itself rewinds to play what came late in its place (a sink that
+// cannot rewind plays what was not yet due there), so every later tone stays where it was.
+// Where it does not, write after write for a tenth of a second, the server's read position
+// has run ahead of the moments we write, and every later write would be dropped as well:
+// the next one is placed anew.
+void PulseSink::Engine::onTimingAfterUnderflow(pa_stream* s, int success, void* user) {
+  auto* e = static_cast<Engine*>(user);
+  e->loopLock.assertHeld();
+  const pa_timing_info* timing = success != 0 ? pa_stream_get_timing_info(s) : nullptr;
+  if (timing == nullptr || timing->read_index_corrupt != 0 || timing->write_index_corrupt != 0) return;
+  if (timing->write_index > timing->read_index) {
+    e->behindSince = -1;
+    return;
+  }
+  // On a busy machine the server may be past what we wrote only for a moment, while it
+  // catches up after a stall: ask again after each write, and place anew only when it
+  // stays so.
+  const double now = steadySeconds();
+  if (e->behindSince < 0) e->behindSince = now;
+  if (now - e->behindSince < kBehindSeconds) {
+    e->ranDry.store(true, std::memory_order_relaxed);
+    return;
+  }
+  e->behindSince = -1;
+  e->resyncDue = true;
+  e->heldBeyondRead = static_cast<double>(timing->sink_usec) / 1e6;
 }
 
 // What to write of what the server asks for: all of it, as long as that keeps the timeline
@@ -98,7 +135,8 @@ std::size_t PulseSink::Engine::framesToWrite(double now, std::size_t wanted) {
 }
 
 // The server ran out of our sound and played on through silence (there is no pre-buffering):
-// it asks for that time next, and gets it.
+// it asks for that time next, and gets it; after that write, onTimingAfterUnderflow looks at
+// whether the server has our sound in front of it again.
 void PulseSink::Engine::onUnderflow(pa_stream*, void* user) {
   auto* e = static_cast<Engine*>(user);
   e->underflows.fetch_add(1, std::memory_order_relaxed);
@@ -198,6 +236,9 @@ bool PulseSink::Engine::connectStream(const char* device, std::string& why) {
   loopLock.lock();
   requestFrames = attr.minreq / sizeof(float);
   queuedFrames = static_cast<std::size_t>(std::lround(shape.queuedSeconds * kRate));
+  ranDry.store(false);
+  resyncDue = false;
+  behindSince = -1;
   stream = pa_stream_new(context, "tone", &sampleFormat, nullptr);
   int error = PA_ERR_INTERNAL;
   if (stream != nullptr) {

@@ -27,6 +27,9 @@ struct SoundStats {
   double renderLag = 0;      // how far behind the machine clock the blocks are rendered
   std::uint64_t callbacks = 0;
   std::uint64_t underflows = 0;
+  // Writes placed anew after an underflow the server did not get over (it read on past all
+  // we wrote): each moves the tones after it by what the server had run ahead.
+  std::uint64_t resyncs = 0;
   std::uint64_t lateSegments = 0;  // tones that arrived after their first sample was due
   std::uint64_t streamStarts = 0;
   std::uint64_t losses = 0;  // streams given up (server gone, stopped, stalled)
