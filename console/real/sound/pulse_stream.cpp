@@ -173,8 +173,9 @@ bool PulseSink::Engine::connectContext(double timeout) {
 // Which server answers: PipeWire's pulse server keeps a stream with a short queue whole
 // beside any other client. PulseAudio's own, on a sink that rewinds for a short-buffer
 // client beside us, asks for more and more of our sound than the clock has made due, and a
-// short queue runs dry within seconds: there the longer one. A server that does not say
-// within the time is taken as PulseAudio.
+// short queue runs dry within seconds (one of 20 ms still did on some runs, a hundred times
+// and more in 45 s of sending): there the longer one. A server that does not say within the
+// time is taken as PulseAudio.
 void PulseSink::Engine::askWhichServer() {
   onPipeWire.store(false);
   struct Answer {
