@@ -24,13 +24,13 @@ struct PulseStreamShape {
 
 // Prompt: a key is heard about 16 ms later (13 ms queued, 3 ms behind the clock), at 250
 // requests a second while the stream runs. The server may ask for more (up to 16 ms), and
-// gets what the clock has made due. On PulseAudio's own server, 40 ms (30 queued, 10 behind
-// the clock) at a hundred requests a second: see PulseSink::Engine::askWhichServer. Relaxed:
+// gets what the clock has made due. On PulseAudio's own server, 30 ms (20 queued, 10 behind
+// the clock) at 250 requests a second: see PulseSink::Engine::askWhichServer. Relaxed:
 // the queue the server asks for first (about 40 ms) and a tenth of the requests, where
 // nothing waits for the sound.
 struct PulseStreamShapes {
   PulseStreamShape prompt{0.016, 0.004, 0.003, 0.013};
-  PulseStreamShape promptOnPulseAudio{0.030, 0.010, 0.010, 0.030};
+  PulseStreamShape promptOnPulseAudio{0.020, 0.004, 0.010, 0.020};
   PulseStreamShape relaxed;
 };
 

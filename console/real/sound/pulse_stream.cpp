@@ -172,10 +172,12 @@ bool PulseSink::Engine::connectContext(double timeout) {
 
 // Which server answers: PipeWire's pulse server keeps a stream with a short queue whole
 // beside any other client. PulseAudio's own, on a sink that rewinds for a short-buffer
-// client beside us, asks for more and more of our sound than the clock has made due, and a
-// short queue runs dry within seconds (one of 20 ms still did on some runs, a hundred times
-// and more in 45 s of sending): there the longer one. A server that does not say within the
-// time is taken as PulseAudio.
+// client beside us, runs a short queue dry within seconds: there the longer one. Its queue
+// target is half the one asked for (the other half is the sink's), and it asks for more only
+// once a whole request is missing from that half: a request as long as the half comes only
+// when the queue is empty, and after one late answer every answer came late (a hundred
+// underflows and more in 45 s of sending, with 10 ms requests). A server that does not say
+// within the time is taken as PulseAudio.
 void PulseSink::Engine::askWhichServer() {
   onPipeWire.store(false);
   struct Answer {
