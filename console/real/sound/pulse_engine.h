@@ -74,8 +74,8 @@ struct PulseSink::Engine : DeviceThreadState {
   std::atomic<Connection> connection{Connection::Asking};
   bool threadStarted = false;  // set before the device thread starts
 
-  std::atomic<bool> lostNow{false};
-  std::atomic<bool> ranDry{false};  // the server ran out of our sound (libpulse's thread)
+  std::atomic<bool> lostNow{false};  // set on libpulse's thread when the server goes away
+  std::atomic<bool> ranDry{false};   // the server ran out of our sound (libpulse's thread)
   // The server's read position ran ahead of all we wrote: the next write is placed anew,
   // `heldBeyondRead` seconds (what the server holds past its read position) nearer to it.
   bool resyncDue GUARDED_BY(loopLock) = false;
