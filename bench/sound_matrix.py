@@ -16,7 +16,8 @@ from a file on each stack, side by side in one table.
   marks and rests: the worst error, in samples, of every mark and rest of a run in the
   shape of a run from a file against the model, from the capture tests (test_real): a
   rewinding sink beside a 5 ms client, three runs in a row on one server; ALSA's clock PCM;
-  ALSA's file plug-in over its null device. Target: within one sample.
+  ALSA's file plug-in over its null device; a plain sink beside a 5 ms client for 95 s
+  without a break (a probe that test_real keeps disabled). Target: within one sample.
 Run as: bench/sound_matrix.py BUILD_DIR."""
 
 import os
@@ -256,14 +257,18 @@ CAPTURES = [
                 r"rests ([\d.]+)")),
     ("ALSA, file plug-in over the null device", "*ThroughTheFilePlugin*",
      re.compile(r"file plug-in, (\w+): .*tones within ([\d.]+) samples, rests ([\d.]+)")),
+    ("PulseAudio, plain sink, beside a 5 ms client, 95 s without a break", "*OverALongRun*",
+     re.compile(r"95 s beside a 5 ms client on a plain sink, (\w+): tones within ([\d.]+) samples, rests ([\d.]+)")),
 ]
+# A run whose capture had holes prints how many edges it found instead of its figures.
+HOLES = re.compile(r", (\w+): (\d+) edges of (\d+), underflows (\d+)")
 
 
 def marks_and_rests_table(build):
     lines = ["| stack | shape | worst mark | worst rest | within one sample |", "|---|---|---|---|---|"]
     for stack, test, pattern in CAPTURES:
-        done = subprocess.run([os.path.join(build, "tests", "test_real"), f"--gtest_filter={test}"],
-                              capture_output=True, text=True, timeout=600)
+        done = subprocess.run([os.path.join(build, "tests", "test_real"), f"--gtest_filter={test}",
+                               "--gtest_also_run_disabled_tests"], capture_output=True, text=True, timeout=600)
         out = done.stdout
         failed = sorted(set(re.findall(r"\[  FAILED  \] (\S+)", out)))
         if done.returncode != 0:
@@ -272,8 +277,13 @@ def marks_and_rests_table(build):
         for shape, tones, rests in pattern.findall(out):
             old = worst.get(shape, (0.0, 0.0))
             worst[shape] = (max(old[0], float(tones)), max(old[1], float(rests)))
-        if not worst:
+        holed = HOLES.findall(out)
+        if not worst and not holed:
             lines.append(f"| {stack} | | not measured (test_real printed no figures) | | |")
+        for shape, found, wanted, underflows in holed:
+            if found != wanted and shape not in worst:
+                lines.append(f"| {stack} | {shape} | {found} edges of {wanted}: tones with holes, "
+                             f"{underflows} underflows | | no |")
         for shape, (tones, rests) in sorted(worst.items()):
             verdict = "yes" if tones <= 1 and rests <= 1 else "no"
             lines.append(f"| {stack} | {shape} | {tones:.3f} samples | {rests:.3f} samples | {verdict} |")

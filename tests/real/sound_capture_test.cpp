@@ -483,6 +483,51 @@ TEST(SoundCaptureAfterAStall, EveryToneAfterAServerStallInARestStaysInPlace) {
   }
 }
 
+// A minute and a half of sending without a break, beside another program with a short
+// buffer, on a sink that does not rewind. PulseAudio's null sink takes our stream a little
+// faster than the machine clock runs (200 to 1,000 parts per million), and the timeline,
+// which never renders ahead of the clock, gives it a little less than it plays: the queue
+// shrinks until the server finds it empty at each request, and from then on every tone has
+// holes: after about half a minute with the prompt shape's 20 ms, later with the relaxed
+// shape's longer queue. It fails until the timeline follows the device's own rate instead of
+// the clock's. Not among the tests (each shape takes 95 s): the sound bench runs it
+// (bench/sound_matrix.py).
+class SoundCaptureOverALongRun : public ::testing::TestWithParam<ToneUrgency> {};
+
+INSTANTIATE_TEST_SUITE_P(BothShapes, SoundCaptureOverALongRun,
+                         ::testing::Values(ToneUrgency::Relaxed, ToneUrgency::Prompt), [](const auto& param) {
+                           return std::string(param.param == ToneUrgency::Relaxed ? "Relaxed" : "Prompt");
+                         });
+
+TEST_P(SoundCaptureOverALongRun, DISABLED_EveryToneWholeForNinetySecondsBesideAnotherClient) {
+  PulseNullSink pulse;
+  std::string why;
+  if (!pulse.start(why, PulseNullSink::Rewinds::No)) GTEST_SKIP() << "no sound server: " << why;
+  ShortBufferClient other;
+  ASSERT_TRUE(other.start(why)) << why;
+  PulseSink sink;
+  ASSERT_TRUE(sink.waitUntilOpen(5));
+  sink.setUrgency(GetParam());
+  ASSERT_TRUE(pulse.startRecording(why)) << why;
+  Player player(sink);
+  player.send("- .... .  --.- ..- .. -.-. -.-  -... .-. --- .-- -.  ..-. --- -..- ", 20, 7);
+  player.finish();
+  const SoundStats end = sink.stats();
+  const std::vector<float> x = pulse.stopRecording();
+  const std::vector<Edge> edges = measureEdges(x, 0.5);
+  const char* shape = GetParam() == ToneUrgency::Relaxed ? "relaxed" : "prompt";
+  std::printf(
+      "95 s beside a 5 ms client on a plain sink, %s: %zu edges of %zu, underflows %llu, resyncs %llu\n",
+      shape, edges.size(), player.edges.size(), static_cast<unsigned long long>(end.underflows),
+      static_cast<unsigned long long>(end.resyncs));
+  ASSERT_EQ(edges.size(), player.edges.size()) << "every tone once, whole";
+  const SpanFit spans = compareSpans(edges, 0, player.edges);
+  std::printf("95 s beside a 5 ms client on a plain sink, %s: tones within %.3f samples, rests %.3f\n", shape,
+              spans.tones, spans.rests);
+  EXPECT_LE(spans.tones, 1.0) << "every tone as long as the model's";
+  EXPECT_LE(spans.rests, 1.0) << "every rest as long as the model's";
+}
+
 // What the clock PCM (bench/alsa_clock) recorded of one stream: its samples from the start to
 // the end of playing, and the machine time of the first.
 struct ClockRecord {
