@@ -517,9 +517,10 @@ TEST_P(SoundCaptureOverALongRun, DISABLED_EveryToneWholeForNinetySecondsBesideAn
   const std::vector<Edge> edges = measureEdges(x, 0.5);
   const char* shape = GetParam() == ToneUrgency::Relaxed ? "relaxed" : "prompt";
   std::printf(
-      "95 s beside a 5 ms client on a plain sink, %s: %zu edges of %zu, underflows %llu, resyncs %llu\n",
+      "95 s beside a 5 ms client on a plain sink, %s: %zu edges of %zu, underflows %llu, resyncs %llu, clock "
+      "%+.0f ppm, lag kept %.1f ms\n",
       shape, edges.size(), player.edges.size(), static_cast<unsigned long long>(end.underflows),
-      static_cast<unsigned long long>(end.resyncs));
+      static_cast<unsigned long long>(end.resyncs), end.clockRateAhead * 1e6, end.lagKept * 1e3);
   ASSERT_EQ(edges.size(), player.edges.size()) << "every tone once, whole";
   const SpanFit spans = compareSpans(edges, 0, player.edges);
   std::printf("95 s beside a 5 ms client on a plain sink, %s: tones within %.3f samples, rests %.3f\n", shape,

@@ -29,7 +29,7 @@ struct StageLog {
 
 std::atomic<bool> on{false};
 std::string path;
-double clockOrigin = 0;  // where the machine clock's zero lies on the steady clock
+double clockOrigin = 0;  // where the machine clock's zero lies on the steady clock itself
 std::array<StageLog, 3> logs;
 constexpr std::array<const char*, 3> kNames{"key", "handed", "rendered"};
 
@@ -42,7 +42,7 @@ void start() {
   // Written on the steady clock itself (CLOCK_MONOTONIC), which the benchmark reads too.
   const double sinceBoot =
       std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-  clockOrigin = sinceBoot - steadySeconds();
+  clockOrigin = sinceBoot - machineSeconds();
   if (std::FILE* file = std::fopen(path.c_str(), "w")) {
     std::fclose(file);
     on.store(true, std::memory_order_release);
@@ -56,7 +56,9 @@ void mark(Stage stage, double at, double toneStart) {
   StageLog& log = logs[static_cast<std::size_t>(stage)];
   const std::size_t slot = log.filled.load(std::memory_order_relaxed);
   if (slot >= StageLog::kCapacity) return;
-  log.marks[slot] = Mark{at, toneStart};
+  // On the steady clock's own scale: the program's may run at the sound device's rate.
+  const double toMachine = machineSeconds() - steadySeconds();
+  log.marks[slot] = Mark{at + toMachine, toneStart == 0 ? 0 : toneStart + toMachine};
   log.filled.store(slot + 1, std::memory_order_release);
 }
 

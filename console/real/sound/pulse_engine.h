@@ -28,6 +28,19 @@ inline constexpr double kFirstRequestSeconds = 2.0;
 // before the next write is placed anew.
 inline constexpr double kBehindSeconds = 0.1;
 
+// While a stream runs, the server is asked this often where it plays, and the program's clock
+// is kept at the rate its sink plays at: the lag between a moment on the clock and its sound
+// stays the one the stream began with. The rate follows how far the lag is off (a millisecond
+// off makes it 500 parts per million faster or slower) and, more slowly, what it has been off
+// (the device's own rate against the machine's, which outlasts the stream); it never parts
+// from the machine's by more than kMostDrift.
+inline constexpr double kRateLookSeconds = 0.1;
+inline constexpr double kLagGain = 0.5;       // per second
+inline constexpr double kDriftGain = 0.0625;  // per second squared: settles in about 4 s
+inline constexpr double kMostDrift = 0.003;
+// The lag a stream keeps is taken this long after its first write, once the server plays.
+inline constexpr double kLagSettleSeconds = 0.5;
+
 inline std::int64_t nanos(double seconds) { return std::llround(seconds * 1e9); }
 inline double seconds(std::int64_t ns) { return static_cast<double>(ns) / 1e9; }
 inline std::uint32_t bytesFor(double secs) {
@@ -82,6 +95,14 @@ struct PulseSink::Engine : DeviceThreadState {
   double behindSince GUARDED_BY(loopLock) = -1;  // since when answers find the server past us
   double heldBeyondRead GUARDED_BY(loopLock) = 0;
   std::atomic<std::uint64_t> resyncs{0};
+  // Keeping the program's clock at the device's rate (onTimingForRate).
+  double firstWriteAt GUARDED_BY(loopLock) = 0;
+  double lastRateLook GUARDED_BY(loopLock) = -1e300;
+  double lagToKeep GUARDED_BY(loopLock) = -1;  // -1 until the stream has settled
+  double lastLagAt GUARDED_BY(loopLock) = 0;
+  std::uint64_t movesSeen GUARDED_BY(loopLock) = 0;  // timeline moves and resyncs so far
+  double driftRate GUARDED_BY(loopLock) = 0;         // the device's rate less the machine's, found so far
+  std::atomic<double> lagKept{0};
   std::atomic<int> streamState{PA_STREAM_UNCONNECTED};
   std::atomic<int> contextState{PA_CONTEXT_UNCONNECTED};
   std::atomic<std::int64_t> lastRequestNs{0};
@@ -110,6 +131,7 @@ struct PulseSink::Engine : DeviceThreadState {
   static void onWrite(pa_stream* s, std::size_t bytes, void* user);
   static void onUnderflow(pa_stream* s, void* user);
   static void onTimingAfterUnderflow(pa_stream* s, int success, void* user);
+  static void onTimingForRate(pa_stream* s, int success, void* user);
 };
 
 }  // namespace console

@@ -135,6 +135,8 @@ SoundStats PulseSink::stats() const {
   s.framesPerBuffer = static_cast<long>(e.requestBytes.load() / sizeof(float));
   s.deviceLatency = e.latency.load();
   s.resyncs = e.resyncs.load();
+  s.clockRateAhead = clockRate() - 1;
+  s.lagKept = e.lagKept.load();
   return s;
 }
 

@@ -55,6 +55,7 @@ void PulseSink::Engine::onWrite(pa_stream* s, std::size_t bytes, void* user) {
   e->callbacks.fetch_add(1, std::memory_order_relaxed);
   e->requestBytes.store(bytes, std::memory_order_relaxed);
   bytes = e->framesToWrite(now, bytes / sizeof(float)) * sizeof(float);
+  if (e->timeline.anchorPending()) e->firstWriteAt = now;
   std::int64_t offset = 0;
   pa_seek_mode_t seek = PA_SEEK_RELATIVE;
   const bool writes = bytes >= sizeof(float) && !e->timeline.anchorPending();
@@ -85,7 +86,46 @@ void PulseSink::Engine::onWrite(pa_stream* s, std::size_t bytes, void* user) {
     if (pa_operation* asked = pa_stream_update_timing_info(s, &Engine::onTimingAfterUnderflow, e)) {
       pa_operation_unref(asked);
     }
+  } else if (!e->timeline.anchorPending() && now - e->lastRateLook >= kRateLookSeconds) {
+    e->lastRateLook = now;
+    if (pa_operation* asked = pa_stream_update_timing_info(s, &Engine::onTimingForRate, e)) {
+      pa_operation_unref(asked);
+    }
   }
+}
+
+// Where the server plays against what we wrote: the moment on the program's clock whose sound
+// plays now lies what the server holds (its queue, and the sink's latency beyond its read
+// position) before the end of what we wrote. Its distance from the clock is the lag, and the
+// program's clock runs a little faster while the device plays ahead of that lag (its clock is
+// faster than the machine's) and a little slower while it falls behind, so the device takes
+// just what the timeline renders, run long: every rest stays as timed, and no queue runs dry.
+void PulseSink::Engine::onTimingForRate(pa_stream* s, int success, void* user) {
+  auto* e = static_cast<Engine*>(user);
+  e->loopLock.assertHeld();
+  const pa_timing_info* timing = success != 0 ? pa_stream_get_timing_info(s) : nullptr;
+  if (timing == nullptr || timing->read_index_corrupt != 0 || timing->write_index_corrupt != 0) return;
+  const double now = steadySeconds();
+  if (now - e->firstWriteAt < kLagSettleSeconds) return;
+  const double held = static_cast<double>(timing->write_index - timing->read_index) / sizeof(float) / kRate +
+                      static_cast<double>(timing->sink_usec) / 1e6;
+  // The server's figures are those of the moment it answered.
+  const double age = std::clamp(static_cast<double>(pa_timeval_age(&timing->timestamp)) / 1e6, 0.0, 0.05);
+  const double lag = now - age - (e->timeline.renderedUntil() - held);
+  // A timeline moved on purpose (a loss, a write placed anew) has a lag of its own.
+  const std::uint64_t moves = e->timeline.moves() + e->resyncs.load(std::memory_order_relaxed);
+  if (e->lagToKeep < 0 || moves != e->movesSeen) {
+    e->movesSeen = moves;
+    e->lagToKeep = lag;
+    e->lastLagAt = now;
+    e->lagKept.store(lag, std::memory_order_relaxed);
+    return;
+  }
+  const double dt = std::min(now - e->lastLagAt, 1.0);
+  e->lastLagAt = now;
+  const double ahead = e->lagToKeep - lag;  // how far the device plays ahead of the lag kept
+  e->driftRate = std::clamp(e->driftRate + kDriftGain * ahead * dt, -kMostDrift, kMostDrift);
+  setClockRate(1 + std::clamp(e->driftRate + kLagGain * ahead, -kMostDrift, kMostDrift));
 }
 
 // After an underflow, once we have written again: where the server reads against what we
@@ -268,6 +308,10 @@ bool PulseSink::Engine::connectStream(const char* device, std::string& why) {
     if (pa_stream_get_latency(stream, &usec, &negative) == 0 && negative == 0) {
       latency.store(static_cast<double>(usec) / 1e6);
     }
+    // The device plays at the rate it did before; the lag is taken again once it has settled.
+    lagToKeep = -1;
+    lastRateLook = -1e300;
+    setClockRate(1 + driftRate);
     loopLock.unlock();
     return true;
   }
@@ -359,6 +403,7 @@ void PulseSink::Engine::dropStream() {
     pa_stream_disconnect(stream);
     pa_stream_unref(stream);
     stream = nullptr;
+    setClockRate(1);  // no device plays: the machine's rate
   }
   loopLock.unlock();
   running = false;

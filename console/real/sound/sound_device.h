@@ -43,6 +43,10 @@ struct SoundStats {
   // The last tone that came after silence: from the moment it was asked for to the moment
   // its first sample was handed to the device, seconds.
   double lastOnsetRenderDelay = 0;
+  // How much faster than the machine's the program's clock runs (the device's rate), and the
+  // lag the stream keeps between a moment on it and its sound, seconds.
+  double clockRateAhead = 0;
+  double lagKept = 0;
 };
 
 class SoundDevice : public ToneSink {
