@@ -485,21 +485,23 @@ TEST(SoundCaptureAfterAStall, EveryToneAfterAServerStallInARestStaysInPlace) {
 
 // A minute and a half of sending without a break, beside another program with a short
 // buffer, on a sink that does not rewind. PulseAudio's null sink takes our stream a little
-// faster than the machine clock runs (200 to 1,000 parts per million), and the timeline,
-// which never renders ahead of the clock, gives it a little less than it plays: the queue
-// shrinks until the server finds it empty at each request, and from then on every tone has
-// holes: after about half a minute with the prompt shape's 20 ms, later with the relaxed
-// shape's longer queue. It fails until the timeline follows the device's own rate instead of
-// the clock's. Not among the tests (each shape takes 95 s): the sound bench runs it
-// (bench/sound_matrix.py).
+// faster than the machine clock runs (200 to 1,000 parts per million), so a timeline that
+// never renders ahead of the machine's clock would give it a little less than it plays: the
+// queue would shrink until the server found it empty at each request, and from then on every
+// tone would have holes (after about half a minute with the prompt shape's 20 ms). On the
+// device's rate, every tone stays whole. The prompt shape, the first to run dry, is among the
+// tests; the relaxed one, 95 s more, only in the sound bench (bench/sound_matrix.py).
 class SoundCaptureOverALongRun : public ::testing::TestWithParam<ToneUrgency> {};
 
-INSTANTIATE_TEST_SUITE_P(BothShapes, SoundCaptureOverALongRun,
-                         ::testing::Values(ToneUrgency::Relaxed, ToneUrgency::Prompt), [](const auto& param) {
-                           return std::string(param.param == ToneUrgency::Relaxed ? "Relaxed" : "Prompt");
-                         });
+const auto shapeName = [](const auto& param) {
+  return std::string(param.param == ToneUrgency::Relaxed ? "Relaxed" : "Prompt");
+};
+INSTANTIATE_TEST_SUITE_P(ShortestQueue, SoundCaptureOverALongRun, ::testing::Values(ToneUrgency::Prompt),
+                         shapeName);
+INSTANTIATE_TEST_SUITE_P(DISABLED_ForTheBench, SoundCaptureOverALongRun,
+                         ::testing::Values(ToneUrgency::Relaxed), shapeName);
 
-TEST_P(SoundCaptureOverALongRun, DISABLED_EveryToneWholeForNinetySecondsBesideAnotherClient) {
+TEST_P(SoundCaptureOverALongRun, EveryToneWholeForNinetySecondsBesideAnotherClient) {
   PulseNullSink pulse;
   std::string why;
   if (!pulse.start(why, PulseNullSink::Rewinds::No)) GTEST_SKIP() << "no sound server: " << why;
