@@ -191,6 +191,22 @@ def first_after(times, start, window=0.4):
     return later[0] - start if later else None
 
 
+def capture_drift(triggers, delays):
+    """How fast the capture's sample clock runs against the machine's, from the reference's
+    delays (seconds per second): the reference keeps 5 ms queued on the device, so its delay
+    is the same at every press, and any slope of it over the run is the capture's own clock
+    (a null sink's runs hundreds of parts per million off). 0 with fewer than two delays."""
+    pairs = [(t, d) for t, d in zip(triggers, delays) if d is not None]
+    if len(pairs) < 2:
+        return 0.0
+    mean_t = statistics.mean(t for t, _ in pairs)
+    mean_d = statistics.mean(d for _, d in pairs)
+    spread = sum((t - mean_t) ** 2 for t, _ in pairs)
+    if spread == 0:
+        return 0.0
+    return sum((t - mean_t) * (d - mean_d) for t, d in pairs) / spread
+
+
 def resident(pid):
     with open(f"/proc/{pid}/status") as f:
         fields = dict(line.split(":", 1) for line in f if ":" in line)

@@ -4,8 +4,9 @@ from a file on each stack, side by side in one table.
 
   key to tone: a keyboard-source run of ditdah1 in tmux, 20 presses of "e", each against the
   5 ms pa_simple reference triggered half a second later in the same capture (see
-  sound_bench.py). Target: median at most 15 ms above the reference, spread (max - min) at
-  most 5 ms. Stacks: a PulseAudio null sink that does not rewind, one that rewinds (as a
+  sound_bench.py), every delay on the machine's clock (the capture counts samples on the
+  sink's clock, whose rate the reference's delays give: capture_drift). Target: median at
+  most 15 ms above the reference, spread (max - min) at most 5 ms. Stacks: a PulseAudio null sink that does not rewind, one that rewinds (as a
   card's sink does), and PipeWire through pipewire-pulse where PipeWire is installed. Server
   states: fresh (the first program the server serves), used before (a second ditdah1 on the
   same server), and beside a client (a 5 ms pacat stream playing silence all along).
@@ -29,7 +30,7 @@ import sys
 import tempfile
 import time
 
-from sound_bench import KEYBOARD_RUN, MAIN_MENU, RANDOM_RUN, PulseDevice, Tmux, bursts, cost, first_after, press_then_reference, start_morse, ticks
+from sound_bench import KEYBOARD_RUN, MAIN_MENU, RANDOM_RUN, PulseDevice, Tmux, bursts, capture_drift, cost, first_after, press_then_reference, start_morse, ticks
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
 from pulse_null_sink import PulseNullSink, ServerDidNotStart  # noqa: E402
@@ -79,8 +80,11 @@ def measure_key_to_tone(build, device, screen=KEYBOARD_RUN, key="e"):
         tmux.close()
         shutil.rmtree(work, ignore_errors=True)
     heard = [start for start, _ in found]
-    ours = [d for d in (first_after(heard, p) for p in presses) if d is not None]
-    refs = [d for d in (first_after(heard, t) for t in triggers) if d is not None]
+    ref_delays = [first_after(heard, t) for t in triggers]
+    # Each delay on the machine's clock: the capture's samples are counted on the sink's.
+    drift = capture_drift(triggers, ref_delays)
+    ours = [d - drift * (p - triggers[0]) for d, p in ((first_after(heard, p), p) for p in presses) if d is not None]
+    refs = [d - drift * (t - triggers[0]) for d, t in zip(ref_delays, triggers) if d is not None]
     if len(ours) < PRESSES or len(refs) < PRESSES - 2:
         return None, f"{len(ours)} of {PRESSES} presses and {len(refs)} references heard"
     ours_bursts = [next((b for b in found if p <= b[0] < p + 0.4)) for p in presses]
@@ -94,7 +98,7 @@ def measure_key_to_tone(build, device, screen=KEYBOARD_RUN, key="e"):
         if max(lengths) - min(lengths) > 0.002 or abs(statistics.median(lengths) - FIVE_TICKS) > 0.005:
             return None, (f"bursts {min(lengths) * 1e3:.1f} to {max(lengths) * 1e3:.1f} ms, "
                           f"not all 5 ticks ({FIVE_TICKS * 1e3:.1f} ms)")
-    return (statistics.median(ours), max(ours) - min(ours), statistics.median(refs)), ""
+    return (statistics.median(ours), max(ours) - min(ours), statistics.median(refs), drift), ""
 
 
 # A 700 Hz sine at half scale stays under the burst threshold for at most a sample at each
@@ -149,11 +153,11 @@ def short_buffer_client(server):
 def row(stack, state, result, why):
     if result is None:
         return f"| {stack} | {state} | not measured: {why} | | |"
-    median, spread, reference = result
+    median, spread, reference, drift = result
     above = median - reference
     verdict = "yes" if above <= 0.015 and spread <= 0.005 else "no"
     return (f"| {stack} | {state} | {median * 1e3:.1f} ms, reference {reference * 1e3:.1f} ms: "
-            f"{above * 1e3:+.1f} ms | {spread * 1e3:.1f} ms | {verdict} |")
+            f"{above * 1e3:+.1f} ms (capture clock {drift * 1e6:+.0f} ppm) | {spread * 1e3:.1f} ms | {verdict} |")
 
 
 class PipeWireServer:

@@ -20,17 +20,21 @@ struct PulseStreamShape {
   // How much sound the server holds from the start: the lag between a key and its tone is
   // this and the margin. 0: what the server asks for first.
   double queuedSeconds = 0;
+  // The server asks as soon as a request's worth is missing from the target, which is then our
+  // queue alone, and its sink holds no more than a request beyond it (PA_STREAM_EARLY_REQUESTS).
+  // Otherwise the server splits the target between our queue and the sink's latency.
+  bool earlyRequests = false;
 };
 
 // Prompt: a key is heard about 16 ms later (13 ms queued, 3 ms behind the clock), at 250
 // requests a second while the stream runs. The server may ask for more (up to 16 ms), and
-// gets what the clock has made due. On PulseAudio's own server, 30 ms (20 queued, 10 behind
-// the clock) at 250 requests a second: see PulseSink::Engine::askWhichServer. Relaxed:
-// the queue the server asks for first (about 40 ms) and a tenth of the requests, where
-// nothing waits for the sound.
+// gets what the clock has made due. On PulseAudio's own server the same 16 ms (12 queued, 4
+// behind the clock), its server asking as soon as 4 ms are missing: see
+// PulseSink::Engine::askWhichServer. Relaxed: the queue the server asks for first (about
+// 40 ms) and a tenth of the requests, where nothing waits for the sound.
 struct PulseStreamShapes {
   PulseStreamShape prompt{0.016, 0.004, 0.003, 0.013};
-  PulseStreamShape promptOnPulseAudio{0.020, 0.004, 0.010, 0.020};
+  PulseStreamShape promptOnPulseAudio{0.020, 0.004, 0.004, 0.012, true};
   PulseStreamShape relaxed;
 };
 

@@ -211,13 +211,13 @@ bool PulseSink::Engine::connectContext(double timeout) {
 }
 
 // Which server answers: PipeWire's pulse server keeps a stream with a short queue whole
-// beside any other client. PulseAudio's own, on a sink that rewinds for a short-buffer
-// client beside us, runs a short queue dry within seconds: there the longer one. Its queue
-// target is half the one asked for (the other half is the sink's), and it asks for more only
-// once a whole request is missing from that half: a request as long as the half comes only
-// when the queue is empty, and after one late answer every answer came late (a hundred
-// underflows and more in 45 s of sending, with 10 ms requests). A server that does not say
-// within the time is taken as PulseAudio.
+// beside any other client. PulseAudio's own, asked to adjust the latency, keeps half the
+// target as our queue (the other half is the sink's) and asks for more only once a whole
+// request is missing from that half: with a short target, only when the queue is nearly
+// empty, and after one late answer every answer came late (a hundred underflows and more in
+// 45 s of sending). There the stream asks for early requests instead: the server asks as soon
+// as a request's worth is missing, and its sink holds no more than a request. A server that
+// does not say within the time is taken as PulseAudio.
 void PulseSink::Engine::askWhichServer() {
   onPipeWire.store(false);
   struct Answer {
@@ -288,7 +288,8 @@ bool PulseSink::Engine::connectStream(const char* device, std::string& why) {
     pa_stream_set_state_callback(stream, &Engine::onStreamState, this);
     pa_stream_set_write_callback(stream, &Engine::onWrite, this);
     pa_stream_set_underflow_callback(stream, &Engine::onUnderflow, this);
-    const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY);
+    const auto flags = static_cast<pa_stream_flags_t>(shape.earlyRequests ? PA_STREAM_EARLY_REQUESTS
+                                                                          : PA_STREAM_ADJUST_LATENCY);
     if (pa_stream_connect_playback(stream, device, &attr, flags, nullptr, nullptr) < 0) {
       streamState.store(PA_STREAM_FAILED);
     }
