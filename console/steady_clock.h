@@ -30,14 +30,15 @@ struct ProgramClock {
   std::atomic<double> rate{1};
 
   double now() {
+    // Acquire loads throughout, so none of the fields is read after the second look at the
+    // version (and no fence, which ThreadSanitizer cannot follow).
     for (;;) {
       const std::uint32_t before = version.load(std::memory_order_acquire);
       const double machine = machineSeconds();
-      const double base = fromMachine.load(std::memory_order_relaxed);
-      const double program = fromProgram.load(std::memory_order_relaxed);
-      const double r = rate.load(std::memory_order_relaxed);
-      std::atomic_thread_fence(std::memory_order_acquire);
-      if ((before & 1u) == 0 && version.load(std::memory_order_relaxed) == before) {
+      const double base = fromMachine.load(std::memory_order_acquire);
+      const double program = fromProgram.load(std::memory_order_acquire);
+      const double r = rate.load(std::memory_order_acquire);
+      if ((before & 1u) == 0 && version.load(std::memory_order_acquire) == before) {
         return program + (machine - base) * r;
       }
     }
@@ -49,15 +50,15 @@ struct ProgramClock {
     do {
       seen &= ~1u;  // wait for an even version: another writer is done
     } while (
-        !version.compare_exchange_weak(seen, seen + 1, std::memory_order_acquire, std::memory_order_relaxed));
-    std::atomic_thread_fence(std::memory_order_release);
+        !version.compare_exchange_weak(seen, seen + 1, std::memory_order_acq_rel, std::memory_order_relaxed));
+    // Release stores: none of them is seen before the odd version.
     const double machine = machineSeconds();
     const double program =
         fromProgram.load(std::memory_order_relaxed) +
         (machine - fromMachine.load(std::memory_order_relaxed)) * rate.load(std::memory_order_relaxed);
-    fromMachine.store(machine, std::memory_order_relaxed);
-    fromProgram.store(program, std::memory_order_relaxed);
-    rate.store(newRate, std::memory_order_relaxed);
+    fromMachine.store(machine, std::memory_order_release);
+    fromProgram.store(program, std::memory_order_release);
+    rate.store(newRate, std::memory_order_release);
     version.store(seen + 2, std::memory_order_release);
   }
 };

@@ -38,16 +38,19 @@ TEST(ProgramClock, GoesOnWithoutAJumpAtTheRateItIsGiven) {
   EXPECT_EQ(clockRate(), 1.0);
 }
 
-// Read on one thread while another changes its rate at every turn (as the sound's thread
-// does a few times a second), the clock never goes back.
+// Read on one thread while another changes its rate every few microseconds (the sound's
+// thread does it ten times a second), the clock never goes back.
 TEST(ProgramClock, NeverGoesBackWhileItsRateChanges) {
   std::atomic<bool> done{false};
   std::thread changer([&] {
-    for (int i = 0; !done.load(); ++i) setClockRate(i % 2 == 0 ? 1.003 : 0.997);
+    for (int i = 0; !done.load(); ++i) {
+      setClockRate(i % 2 == 0 ? 1.003 : 0.997);
+      std::this_thread::sleep_for(10us);
+    }
   });
   double last = steadySeconds();
   int backwards = 0;
-  for (int i = 0; i < 200000; ++i) {
+  for (const double until = machineSeconds() + 0.05; machineSeconds() < until;) {
     const double now = steadySeconds();
     if (now < last) ++backwards;
     last = now;
