@@ -109,8 +109,10 @@ void PulseSink::Engine::onTimingForRate(pa_stream* s, int success, void* user) {
   if (now - e->firstWriteAt < kLagSettleSeconds) return;
   const double held = static_cast<double>(timing->write_index - timing->read_index) / sizeof(float) / kRate +
                       static_cast<double>(timing->sink_usec) / 1e6;
-  // The server's figures are those of the moment it answered.
-  const double age = std::clamp(static_cast<double>(pa_timeval_age(&timing->timestamp)) / 1e6, 0.0, 0.05);
+  // The server's figures are those of the moment it answered; an answer that comes late (or a
+  // wall clock that was set meanwhile: the stamp is on it) says nothing of the rate.
+  const double age = static_cast<double>(pa_timeval_age(&timing->timestamp)) / 1e6;
+  if (age > kLateAnswerSeconds) return;
   const double lag = now - age - (e->timeline.renderedUntil() - held);
   // A timeline moved on purpose (a loss, a write placed anew) has a lag of its own.
   const std::uint64_t moves = e->timeline.moves() + e->resyncs.load(std::memory_order_relaxed);
