@@ -18,7 +18,7 @@ from a file on each stack, side by side in one table.
   shape of a run from a file against the model, from the capture tests (test_real): a
   rewinding sink beside a 5 ms client, three runs in a row on one server; ALSA's clock PCM;
   ALSA's file plug-in over its null device; a plain sink beside a 5 ms client for 95 s
-  without a break (a probe that test_real keeps disabled). Target: within one sample.
+  without a break (the relaxed shape only here: DITDAH_SOUND_BENCH). Target: within one sample.
 Run as: bench/sound_matrix.py BUILD_DIR."""
 
 import os
@@ -271,8 +271,9 @@ HOLES = re.compile(r", (\w+): (\d+) edges of (\d+), underflows (\d+)")
 def marks_and_rests_table(build):
     lines = ["| stack | shape | worst mark | worst rest | within one sample |", "|---|---|---|---|---|"]
     for stack, test, pattern in CAPTURES:
-        done = subprocess.run([os.path.join(build, "tests", "test_real"), f"--gtest_filter={test}",
-                               "--gtest_also_run_disabled_tests"], capture_output=True, text=True, timeout=600)
+        done = subprocess.run([os.path.join(build, "tests", "test_real"), f"--gtest_filter={test}"],
+                              capture_output=True, text=True, timeout=600,
+                              env=dict(os.environ, DITDAH_SOUND_BENCH="1"))
         out = done.stdout
         failed = sorted(set(re.findall(r"\[  FAILED  \] (\S+)", out)))
         if done.returncode != 0:

@@ -488,18 +488,21 @@ TEST(SoundCaptureAfterAStall, EveryToneAfterAServerStallInARestStaysInPlace) {
 // faster than the machine clock runs (200 to 1,000 parts per million), so a timeline that
 // never renders ahead of the machine's clock would give it a little less than it plays: the
 // queue would shrink until the server found it empty at each request, and from then on every
-// tone would have holes (after about half a minute with the prompt shape's 20 ms). On the
+// tone would have holes (within a minute with the prompt shape's short queue). On the
 // device's rate, every tone stays whole. The prompt shape, the first to run dry, is among the
 // tests; the relaxed one, 95 s more, only in the sound bench (bench/sound_matrix.py).
 class SoundCaptureOverALongRun : public ::testing::TestWithParam<ToneUrgency> {};
 
-const auto shapeName = [](const auto& param) {
-  return std::string(param.param == ToneUrgency::Relaxed ? "Relaxed" : "Prompt");
-};
-INSTANTIATE_TEST_SUITE_P(ShortestQueue, SoundCaptureOverALongRun, ::testing::Values(ToneUrgency::Prompt),
-                         shapeName);
-INSTANTIATE_TEST_SUITE_P(DISABLED_ForTheBench, SoundCaptureOverALongRun,
-                         ::testing::Values(ToneUrgency::Relaxed), shapeName);
+// The relaxed shape only where the sound bench asks for it (DITDAH_SOUND_BENCH).
+std::vector<ToneUrgency> longRunShapes() {
+  if (std::getenv("DITDAH_SOUND_BENCH") != nullptr) return {ToneUrgency::Prompt, ToneUrgency::Relaxed};
+  return {ToneUrgency::Prompt};
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, SoundCaptureOverALongRun, ::testing::ValuesIn(longRunShapes()),
+                         [](const auto& param) {
+                           return std::string(param.param == ToneUrgency::Relaxed ? "Relaxed" : "Prompt");
+                         });
 
 TEST_P(SoundCaptureOverALongRun, EveryToneWholeForNinetySecondsBesideAnotherClient) {
   PulseNullSink pulse;
