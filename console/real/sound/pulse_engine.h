@@ -41,6 +41,7 @@ inline constexpr double kMostDrift = 0.003;
 // The lag a stream keeps is taken this long after its first write, once the server plays.
 inline constexpr double kLagSettleSeconds = 0.5;
 inline constexpr double kLateAnswerSeconds = 0.05;
+inline constexpr double kLagStepSeconds = 0.002;  // the most of the lag's error the rate learns from
 
 inline std::int64_t nanos(double seconds) { return std::llround(seconds * 1e9); }
 inline double seconds(std::int64_t ns) { return static_cast<double>(ns) / 1e9; }

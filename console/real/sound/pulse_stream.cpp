@@ -126,7 +126,11 @@ void PulseSink::Engine::onTimingForRate(pa_stream* s, int success, void* user) {
   const double dt = std::min(now - e->lastLagAt, 1.0);
   e->lastLagAt = now;
   const double ahead = e->lagToKeep - lag;  // how far the device plays ahead of the lag kept
-  e->driftRate = std::clamp(e->driftRate + kDriftGain * ahead * dt, -kMostDrift, kMostDrift);
+  // A rate parts the two by a fraction of a millisecond between two looks; what is off by more
+  // (a server catching up after a stall, this process just back from a stop) must not wind
+  // the device's rate up.
+  const double heard = std::clamp(ahead, -kLagStepSeconds, kLagStepSeconds);
+  e->driftRate = std::clamp(e->driftRate + kDriftGain * heard * dt, -kMostDrift, kMostDrift);
   setClockRate(1 + std::clamp(e->driftRate + kLagGain * ahead, -kMostDrift, kMostDrift));
 }
 
