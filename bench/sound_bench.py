@@ -197,14 +197,9 @@ def capture_drift(triggers, delays):
     is the same at every press, and any slope of it over the run is the capture's own clock
     (a null sink's runs hundreds of parts per million off). 0 with fewer than two delays."""
     pairs = [(t, d) for t, d in zip(triggers, delays) if d is not None]
-    if len(pairs) < 2:
+    if len({t for t, _ in pairs}) < 2:
         return 0.0
-    mean_t = statistics.mean(t for t, _ in pairs)
-    mean_d = statistics.mean(d for _, d in pairs)
-    spread = sum((t - mean_t) ** 2 for t, _ in pairs)
-    if spread == 0:
-        return 0.0
-    return sum((t - mean_t) * (d - mean_d) for t, d in pairs) / spread
+    return statistics.linear_regression([t for t, _ in pairs], [d for _, d in pairs]).slope
 
 
 def resident(pid):

@@ -6,10 +6,11 @@ from a file on each stack, side by side in one table.
   5 ms pa_simple reference triggered half a second later in the same capture (see
   sound_bench.py), every delay on the machine's clock (the capture counts samples on the
   sink's clock, whose rate the reference's delays give: capture_drift). Target: median at
-  most 15 ms above the reference, spread (max - min) at most 5 ms. Stacks: a PulseAudio null sink that does not rewind, one that rewinds (as a
-  card's sink does), and PipeWire through pipewire-pulse where PipeWire is installed. Server
-  states: fresh (the first program the server serves), used before (a second ditdah1 on the
-  same server), and beside a client (a 5 ms pacat stream playing silence all along).
+  most 15 ms above the reference, spread (max - min) at most 5 ms. Stacks: a PulseAudio
+  null sink that does not rewind, one that rewinds (as a card's sink does), and PipeWire
+  through pipewire-pulse where PipeWire is installed. Server states: fresh (the first
+  program the server serves), used before (a second ditdah1 on the same server), and beside
+  a client (a 5 ms pacat stream playing silence all along).
   the tone menu's S: the same 20 presses of S in the tone menu, on the server used before;
   every burst as long as the others and about the menu's 5 ticks.
   cost: ticks of 10 s of sending random characters, and of morse (Debian's, the peer) sending

@@ -67,10 +67,8 @@ inline ProgramClock programClock;
 
 }  // namespace clock_detail
 
-inline double steadySeconds() {
-  machineSeconds();  // the origin is set by the first call on either scale
-  return clock_detail::programClock.now();
-}
+// Its reading of the steady clock sets the origin where this is the first call.
+inline double steadySeconds() { return clock_detail::programClock.now(); }
 
 // From now on the program's clock runs `rate` times as fast as the steady clock.
 inline void setClockRate(double rate) { clock_detail::programClock.setRate(rate); }

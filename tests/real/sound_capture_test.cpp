@@ -378,10 +378,12 @@ SpanFit compareSpans(const std::vector<Edge>& captured, std::size_t from, const 
 // other (a server that has served a stream before behaves differently from a fresh one).
 class SoundCaptureBesideAnotherClient : public ::testing::TestWithParam<ToneUrgency> {};
 
+std::string shapeName(const ::testing::TestParamInfo<ToneUrgency>& param) {
+  return param.param == ToneUrgency::Relaxed ? "Relaxed" : "Prompt";
+}
+
 INSTANTIATE_TEST_SUITE_P(BothShapes, SoundCaptureBesideAnotherClient,
-                         ::testing::Values(ToneUrgency::Relaxed, ToneUrgency::Prompt), [](const auto& param) {
-                           return std::string(param.param == ToneUrgency::Relaxed ? "Relaxed" : "Prompt");
-                         });
+                         ::testing::Values(ToneUrgency::Relaxed, ToneUrgency::Prompt), shapeName);
 
 TEST_P(SoundCaptureBesideAnotherClient, EveryToneAndRestAsTimedOnARewindingSink) {
   PulseNullSink pulse;
@@ -499,10 +501,7 @@ std::vector<ToneUrgency> longRunShapes() {
   return {ToneUrgency::Prompt};
 }
 
-INSTANTIATE_TEST_SUITE_P(Shapes, SoundCaptureOverALongRun, ::testing::ValuesIn(longRunShapes()),
-                         [](const auto& param) {
-                           return std::string(param.param == ToneUrgency::Relaxed ? "Relaxed" : "Prompt");
-                         });
+INSTANTIATE_TEST_SUITE_P(Shapes, SoundCaptureOverALongRun, ::testing::ValuesIn(longRunShapes()), shapeName);
 
 TEST_P(SoundCaptureOverALongRun, EveryToneWholeForNinetySecondsBesideAnotherClient) {
   PulseNullSink pulse;
